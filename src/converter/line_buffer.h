@@ -1,0 +1,94 @@
+// The map being converted, as an editable sequence of lines.
+//
+// Conversion only ever rewrites a line or inserts one, and every insertion
+// lands next to the actor block being converted, which moves steadily down
+// the map. The buffer is therefore a gap buffer: inserting near the last
+// insertion costs O(1), and the gap travels with the conversion instead of
+// the rest of the map being shifted for each new line.
+//
+// Lines are views. Lines read from the input point into the input text,
+// which the owner keeps alive; rewritten and inserted lines are copied into
+// an arena owned by the buffer.
+//
+// The buffer also answers the two block-locator questions of T3D, "where is
+// the next End Actor line" and "where is the nearest Begin Actor line above",
+// remembering the last answer and keeping it up to date through rewrites and
+// insertions, so that a map whose blocks are never closed does not make each
+// handler scan to the end of the map.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace t3d {
+
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  // Replaces the whole content. The views must outlive the buffer.
+  void Assign(const std::vector<std::string_view>& lines);
+
+  size_t size() const { return slots_.size() - GapSize(); }
+  std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
+
+  // Rewrites the line at `pos` (a copy of `text` is kept).
+  void Set(size_t pos, std::string_view text);
+
+  // Inserts a copy of `text` at `pos`; the line there and all below move
+  // down by one. `pos` may equal size() to append.
+  void Insert(size_t pos, std::string_view text);
+
+  // The first position at or after `k` whose line contains "End Actor", or
+  // size() when there is none.
+  size_t NextEndActor(size_t k);
+
+  // The nearest position at or above `k`, but above 0, whose line contains
+  // "Begin Actor", or `k` itself when there is none. Line 0 is never looked
+  // at.
+  size_t PreviousBeginActor(size_t k);
+
+  // Calls `fn(line)` for every line in order.
+  template <typename Fn>
+  void ForEach(Fn fn) const {
+    for (size_t s = 0; s < gap_begin_; ++s) fn(slots_[s]);
+    for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s]);
+  }
+
+ private:
+  size_t GapSize() const { return gap_end_ - gap_begin_; }
+  size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
+  void MoveGapTo(size_t pos);
+  void GrowGap();
+  std::string_view Keep(std::string_view text);
+
+  std::vector<std::string_view> slots_;
+  size_t gap_begin_ = 0;
+  size_t gap_end_ = 0;
+
+  // Arena for rewritten and inserted text: large chunks, never freed before
+  // the buffer, so views into them stay valid.
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t chunk_used_ = 0;
+  size_t chunk_size_ = 0;
+
+  // Remembered "End Actor" answer: no line in [end_from_, end_at_) contains
+  // it, and line end_at_ does (or end_at_ == size()).
+  bool end_known_ = false;
+  size_t end_from_ = 0;
+  size_t end_at_ = 0;
+
+  // Remembered "Begin Actor" answer: no line in (begin_at_, begin_to_]
+  // contains it, and line begin_at_ does; when begin_found_ is false, no line
+  // in [1, begin_to_] does.
+  bool begin_known_ = false;
+  bool begin_found_ = false;
+  size_t begin_at_ = 0;
+  size_t begin_to_ = 0;
+};
+
+}  // namespace t3d

@@ -1,0 +1,36 @@
+// Number conversions for property values read from a map.
+//
+// Values are parsed strictly: a text that is not, as a whole, a number of
+// the required kind is rejected, and the caller turns that into a fatal
+// error naming the offending line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace t3d {
+
+// An optional single '+' or '-', then one or more ASCII digits, nothing else,
+// within the range of a 32-bit signed integer.
+std::optional<int32_t> ParseInt32(std::string_view text);
+
+// Digits and at most one '.', with at least one digit (".5" and "5." are
+// fine). Parsed in double precision and narrowed to the nearest float; a
+// value beyond the float range is rejected.
+std::optional<float> ParseFloat(std::string_view text);
+
+// Why ParseInt32 / ParseFloat rejected a text, for error messages.
+std::string DescribeBadInt32(std::string_view text);
+std::string DescribeBadFloat(std::string_view text);
+
+// Plain decimal, '-' for negatives, no leading zeros.
+std::string FormatInt(int64_t value);
+
+// The short float form: the float widened to double and written like
+// printf("%g"), six significant digits with trailing zeros dropped
+// (0.5, 1, 0.333333, 7e-05, 1.4e+06).
+std::string FormatShortFloat(float value);
+
+}  // namespace t3d

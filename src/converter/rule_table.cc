@@ -1,0 +1,132 @@
+#include "converter/rule_table.h"
+
+#include <array>
+#include <vector>
+
+#include "converter/converter.h"
+
+namespace t3d {
+
+namespace {
+
+using Action = Rule::Action;
+
+constexpr Rule ClassRename(std::string_view contains, std::string_view from, std::string_view to) {
+  return Rule{contains, Action::kRename, {}, {}, from, to, nullptr, {}};
+}
+
+constexpr Rule ReferenceRename(std::string_view name, std::string_view to) {
+  return Rule{name, Action::kRename, name, to, {}, {}, nullptr, {}};
+}
+
+// For names that stand both in object references and after "Class=".
+constexpr Rule ReferenceAndClassRename(std::string_view name, std::string_view to) {
+  return Rule{name, Action::kRename, name, to, name, to, nullptr, {}};
+}
+
+constexpr Rule Special(std::string_view contains, Action action) {
+  return Rule{contains, action, {}, {}, {}, {}, nullptr, {}};
+}
+
+constexpr Rule Handler(std::string_view contains, void (Converter::*handler)(size_t),
+                       std::string_view targets) {
+  return Rule{contains, Action::kHandler, {}, {}, {}, {}, handler, targets};
+}
+
+// Order matters: a line is handled by the first rule it matches. Bare names
+// catch every line that mentions them (opening line or reference) unless an
+// earlier "Actor Class=" rule claims it; longer class names come before the
+// shorter ones they begin with.
+const Rule kRules[] = {
+    ReferenceAndClassRename("WOTZoneInfo", "ZoneInfo"),
+    ClassRename("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
+    Handler("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
+            "SpecialEvent (when it does not spawn lightning)"),
+    Handler("Actor Class=WotPathNode", &Converter::HandlePathNode, "AlarmPoint or PathNode"),
+    ReferenceRename("WotPathNode", "NavigationPoint"),
+    ReferenceAndClassRename("MashadarPathNode", "NavigationPoint"),
+    Handler("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "ArbitItem"),
+    ReferenceRename("CommonAngrealSpawnPool", "ArbitItem"),
+    Handler("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "ArbitItem"),
+    ReferenceRename("UncommonAngrealSpawnPool", "ArbitItem"),
+    Handler("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "ArbitItem"),
+    ReferenceRename("RareAngrealSpawnPool", "ArbitItem"),
+    ClassRename("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
+    ClassRename("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
+    ClassRename("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
+    Handler("Actor Class=Lightning", &Converter::HandleLightning, "DynamicAmbientSound or UIThunder"),
+    Handler("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "NaliFruit"),
+    ReferenceRename("AndilayRoot", "NaliFruit"),
+    ClassRename("Actor Class=candle", "candle", "Candle"),
+    ClassRename("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
+    Handler("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch, "Sconce"),
+    Handler("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "Lantern"),
+    Handler("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "Sconce"),
+    Handler("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "Lamp1"),
+    ClassRename("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
+    ClassRename("Actor Class=HangingLight", "HangingLight", "Lantern2"),
+    ClassRename("Actor Class=Skull ", "Skull", "MaleHead"),
+    Handler("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "Barrel"),
+    ClassRename("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
+    Handler("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "MonkStatue"),
+    Handler("Actor Class=Smoke01", &Converter::HandleSmoke, "SmokeHoseDest, after a new SmokeHose"),
+    Handler("Actor Class=SunLight", &Converter::HandleSunLight, "DistantLightActor"),
+    ClassRename("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
+    ClassRename("Actor Class=LockableMover", "LockableMover", "Mover"),
+    ClassRename("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
+    ClassRename("Actor Class=SpecialEffectsTrigger", "SpecialEffectsTrigger", "StochasticTrigger"),
+    ClassRename("Actor Class=Chunk05", "Chunk05", "WallFragments"),
+    Special("Actor Class=", Action::kItemRename),
+    Special("Begin Polygon", Action::kPolygonFlags),
+};
+
+constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+
+// Rules grouped by the first byte of their text. Scanning a line, only
+// positions holding such a byte can start a match, and most bytes of a map
+// (digits, signs, blanks in vertex lines) start none.
+class FirstByteIndex {
+ public:
+  FirstByteIndex() {
+    for (size_t r = 0; r < kRuleCount; ++r) {
+      by_byte_[static_cast<unsigned char>(kRules[r].contains[0])].push_back(r);
+    }
+  }
+
+  const Rule* Find(std::string_view line) const {
+    size_t best = kRuleCount;
+    const char* data = line.data();
+    const size_t size = line.size();
+    for (size_t pos = 0; pos < size; ++pos) {
+      const std::vector<size_t>& candidates = by_byte_[static_cast<unsigned char>(data[pos])];
+      if (candidates.empty()) continue;
+      std::string_view rest(data + pos, size - pos);
+      for (size_t r : candidates) {
+        if (r < best && rest.starts_with(kRules[r].contains)) best = r;
+      }
+      if (best == 0) break;
+    }
+    return best < kRuleCount ? &kRules[best] : nullptr;
+  }
+
+ private:
+  std::array<std::vector<size_t>, 256> by_byte_;
+};
+
+}  // namespace
+
+std::span<const Rule> Rules() { return kRules; }
+
+const Rule* FindRule(std::string_view line) {
+  static const FirstByteIndex index;
+  return index.Find(line);
+}
+
+const Rule* FindRuleByScanning(std::string_view line) {
+  for (const Rule& rule : kRules) {
+    if (line.find(rule.contains) != std::string_view::npos) return &rule;
+  }
+  return nullptr;
+}
+
+}  // namespace t3d

@@ -1,0 +1,195 @@
+#include "driver/map_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "converter/converter.h"
+
+namespace t3d {
+
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Everything goes through one buffer of this size: a few large writes
+// instead of one per line.
+constexpr size_t kWriteChunk = 1 << 20;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool WriteLines(int fd, const LineBuffer& lines) {
+  std::vector<char> buffer;
+  buffer.reserve(kWriteChunk);
+  bool ok = true;
+  auto flush = [&] {
+    ok = ok && WriteAll(fd, buffer.data(), buffer.size());
+    buffer.clear();
+  };
+  lines.ForEach([&](std::string_view line) {
+    if (!ok) return;
+    if (buffer.size() + line.size() + 1 > kWriteChunk) {
+      flush();
+      if (line.size() + 1 > kWriteChunk) {  // a huge line goes out directly
+        ok = ok && WriteAll(fd, line.data(), line.size()) && WriteAll(fd, "\n", 1);
+        return;
+      }
+    }
+    buffer.insert(buffer.end(), line.begin(), line.end());
+    buffer.push_back('\n');
+  });
+  flush();
+  return ok;
+}
+
+mode_t CreationMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string RandomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (int k = 0; k < 10; ++k) suffix.push_back(kLetters[generator() % 36]);
+  return suffix;
+}
+
+// An open temporary file in `dir`. With O_TMPFILE it has no name while it
+// is written, so a killed run leaves nothing behind; `Publish` gives it one
+// and renames it onto the target.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& dir) : dir_(dir) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    // Not every file system offers unnamed files: fall back to a named one.
+    name_ = dir + "/.t3dconv-XXXXXX";
+    fd_ = ::mkstemp(name_.data());
+    if (fd_ < 0) name_.clear();
+  }
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  // Closes the file and moves it to `target`; false with errno set on error.
+  bool Publish(const std::string& target) {
+    if (name_.empty()) {
+      std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+      for (int attempt = 0; name_.empty(); ++attempt) {
+        std::string candidate = dir_ + "/.t3dconv-" + RandomSuffix();
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          name_ = candidate;
+        } else if (errno != EEXIST || attempt > 100) {
+          return false;
+        }
+      }
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+    name_.clear();
+    return true;
+  }
+
+ private:
+  std::string dir_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::string OutputPathFor(std::string_view input_path) {
+  size_t name_start = input_path.rfind('/');
+  name_start = name_start == std::string_view::npos ? 0 : name_start + 1;
+  size_t stem_start = input_path.find_first_not_of('.', name_start);
+  size_t dot = input_path.rfind('.');
+  std::string_view stem = input_path;
+  if (stem_start != std::string_view::npos && dot != std::string_view::npos && dot > stem_start) {
+    stem = input_path.substr(0, dot);
+  }
+  return std::string(stem) + "-Unreal.t3d";
+}
+
+std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
+  TemporaryFile file(DirectoryOf(path));
+  if (file.fd() < 0) return SystemReason(errno);
+  if (::fchmod(file.fd(), CreationMode()) != 0) return SystemReason(errno);
+  if (!WriteLines(file.fd(), lines)) return SystemReason(errno);
+  if (!file.Publish(path)) return SystemReason(errno);
+  return {};
+}
+
+bool Converter::processFile(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Say("Error: processFile: Input file " + path + " does not exist or is not a valid file! Skipping.");
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ConversionError(0, "cannot read the map: " + SystemReason(errno));
+  // One read for the whole file (the extra byte lets it see the end), and
+  // more only if the file grew meanwhile.
+  struct stat opened;
+  size_t expected = ::fstat(fd, &opened) == 0 && opened.st_size > 0 ? static_cast<size_t>(opened.st_size) : 0;
+  std::string text(expected + 1, '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      throw ConversionError(0, "cannot read the map: " + SystemReason(error));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  text.resize(used);
+  LoadText(std::move(text));
+  return true;
+}
+
+void Converter::outputFile(const std::string& path) {
+  std::string output_path = OutputPathFor(path);
+  std::string failure = WriteLinesAtomically(output_path, lines);
+  if (!failure.empty()) {
+    throw ConversionError(0, "cannot write " + output_path + ": " + failure);
+  }
+  Say("Info: Output file written, proceeding to the next file, if any.");
+}
+
+}  // namespace t3d

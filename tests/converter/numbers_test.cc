@@ -1,0 +1,106 @@
+#include "converter/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace t3d {
+namespace {
+
+TEST(ParseInt32, AcceptsExactlyOptionalSignAndDigitsWithin32Bits) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> want;
+  } cases[] = {
+      {"0", 0},
+      {"16384", 16384},
+      {"+7", 7},
+      {"-8192", -8192},
+      {"00012", 12},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"5-", std::nullopt},
+      {"1-2", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1.0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseInt32(c.text), c.want) << "\"" << c.text << "\"";
+  }
+}
+
+TEST(ParseFloat, AcceptsDigitsWithAtMostOnePoint) {
+  static const std::string kHuge(400, '9');
+  struct Case {
+    const char* text;
+    std::optional<float> want;
+  } cases[] = {
+      {"1.5", 1.5f},
+      {"1.500000", 1.5f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"007", 7.0f},
+      {"0.000100", 0.0001f},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"1..2", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"..", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e5", std::nullopt},
+      // Beyond the float range is not a usable scale.
+      {"400000000000000000000000000000000000000", std::nullopt},
+      {kHuge.c_str(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseFloat(c.text), c.want) << "\"" << c.text << "\"";
+  }
+}
+
+TEST(ParseFloat, NarrowsFromDoubleAndKeepsTinyValuesAsZero) {
+  // Parsed in double, then rounded to the nearest float.
+  EXPECT_EQ(ParseFloat("0.1"), static_cast<float>(0.1));
+  EXPECT_EQ(ParseFloat("0." + std::string(400, '0') + "1"), 0.0f);
+  EXPECT_EQ(ParseFloat("340282346638528859811704183484516925440"), 3.4028234663852886e38f);
+}
+
+TEST(FormatShortFloat, WritesSixSignificantDigitsLikePrintfG) {
+  struct Case {
+    float value;
+    const char* want;
+  } cases[] = {
+      {0.5f, "0.5"},         {1.0f, "1"},          {1.0f / 3.0f, "0.333333"},
+      {0.7f, "0.7"},         {0.75f, "0.75"},      {0.0f, "0"},
+      {7e-05f, "7e-05"},     {1400000.0f, "1.4e+06"}, {123456.0f, "123456"},
+      {1234567.0f, "1.23457e+06"}, {0.0001f, "0.0001"}, {0.405f, "0.405"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatShortFloat(c.value), c.want) << c.value;
+  }
+}
+
+TEST(FormatInt, PlainDecimal) {
+  EXPECT_EQ(FormatInt(0), "0");
+  EXPECT_EQ(FormatInt(-8192), "-8192");
+  EXPECT_EQ(FormatInt(72768), "72768");
+}
+
+TEST(DescribeBadNumber, SaysWhatIsWrong) {
+  EXPECT_EQ(DescribeBadInt32("2147483648"), "\"2147483648\" is outside the range of a 32-bit integer");
+  EXPECT_EQ(DescribeBadInt32("1-"), "\"1-\" is not a whole number");
+  EXPECT_EQ(DescribeBadFloat("1..2"), "\"1..2\" is not a decimal number");
+  EXPECT_EQ(DescribeBadFloat(std::string(50, '9')),
+            "\"" + std::string(40, '9') + "...\" (50 characters) is too large for a decimal number");
+}
+
+}  // namespace
+}  // namespace t3d

@@ -1,0 +1,69 @@
+#include "converter/rule_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace t3d {
+namespace {
+
+std::string RuleText(const Rule* rule) { return rule ? std::string(rule->contains) : "<none>"; }
+
+TEST(FindRule, FirstRuleInTableOrderWins) {
+  struct Case {
+    const char* line;
+    const char* want;  // the text of the rule that applies
+  } cases[] = {
+      {"Begin Actor Class=WOTZoneInfo Name=WOTZoneInfo0", "WOTZoneInfo"},
+      {"Begin Actor Class=WotPathNode Name=WotPathNode3", "Actor Class=WotPathNode"},
+      {"    Paths(0)=WotPathNode'MyLevel.WotPathNode3'", "WotPathNode"},
+      {"Begin Actor Class=SkullTorchWithout Name=S", "Actor Class=SkullTorchWith"},
+      {"Begin Actor Class=Skull Name=Skull0", "Actor Class=Skull "},
+      {"Begin Actor Class=Skulls Name=Skull0", "Actor Class="},
+      {"Begin Actor Class=HangingLightChain Name=H", "Actor Class=HangingLightChain"},
+      {"Begin Actor Class=HangingLight Name=H", "Actor Class=HangingLight"},
+      {"Begin Actor Class=LightningBolt Name=L", "Actor Class=Lightning"},
+      {"Begin Actor Class=UncommonAngrealSpawnPool Name=U", "Actor Class=UncommonAngrealSpawnPool"},
+      // Tests are case-sensitive: "Uncommon..." does not hold "Common...".
+      {"    Owner=UncommonAngrealSpawnPool'MyLevel.U0'", "UncommonAngrealSpawnPool"},
+      {"Begin Actor Class=Light Name=AndilayRoot2", "AndilayRoot"},
+      {"Begin Polygon Texture=WotPathNodeTex Flags=8192", "WotPathNode"},
+      {"Begin Polygon Texture=Wall Flags=8192", "Begin Polygon"},
+      {"Begin Actor Class=Brush Name=Brush0", "Actor Class="},
+      {"             Vertex   +00128.000000,+00128.000000,-00128.000000", "<none>"},
+      {"Begin Actor Class=candle Name=candle0", "Actor Class=candle"},
+      {"", "<none>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RuleText(FindRule(c.line)), c.want) << c.line;
+  }
+}
+
+TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
+  // Lines built from pieces of rule texts, so that near misses, overlaps and
+  // several matches on one line all occur.
+  std::vector<std::string> pieces;
+  for (const Rule& rule : Rules()) {
+    pieces.emplace_back(rule.contains);
+    pieces.emplace_back(rule.contains.substr(0, rule.contains.size() / 2));
+    pieces.emplace_back(rule.contains.substr(rule.contains.size() / 2));
+  }
+  pieces.insert(pieces.end(), {" ", "=", "'", "Flags=8", "Actor ", "Class=", "A", "B"});
+  std::mt19937 random(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    for (size_t k = 0, count = random() % 6; k < count; ++k) line += pieces[random() % pieces.size()];
+    ASSERT_EQ(FindRule(line), FindRuleByScanning(line)) << line;
+  }
+}
+
+TEST(Rules, TableHasEveryRowInOrder) {
+  auto rules = Rules();
+  ASSERT_EQ(rules.size(), 39u);
+  EXPECT_EQ(rules.front().contains, "WOTZoneInfo");
+  EXPECT_EQ(rules[37].contains, "Actor Class=");
+  EXPECT_EQ(rules.back().contains, "Begin Polygon");
+}
+
+}  // namespace
+}  // namespace t3d

@@ -1,0 +1,107 @@
+#include "driver/map_files.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace t3d {
+namespace {
+
+TEST(OutputPathFor, ReplacesTheFileNameExtensionOnly) {
+  struct Case {
+    const char* input;
+    const char* want;
+  } cases[] = {
+      {"maps/e1.t3d", "maps/e1-Unreal.t3d"},
+      {"e1.t3d", "e1-Unreal.t3d"},
+      {"e1", "e1-Unreal.t3d"},
+      {"./e1", "./e1-Unreal.t3d"},
+      {"../maps/e1", "../maps/e1-Unreal.t3d"},
+      {"dir.v2/e1", "dir.v2/e1-Unreal.t3d"},
+      {".hidden", ".hidden-Unreal.t3d"},
+      {"..hidden.t3d", "..hidden-Unreal.t3d"},
+      {"e1.bak.t3d", "e1.bak-Unreal.t3d"},
+      {"/abs/path/e1.T3D", "/abs/path/e1-Unreal.t3d"},
+      {"e1.", "e1-Unreal.t3d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutputPathFor(c.input), c.want) << c.input;
+}
+
+class WriteLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/t3dconv-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(WriteLinesTest, WritesEveryLineWithALineFeedAndTheUmaskMode) {
+  std::vector<std::string_view> input = {"a", "", "b"};
+  LineBuffer lines;
+  lines.Assign(input);
+  mode_t old = ::umask(027);
+  std::string failure = WriteLinesAtomically(dir_ + "/out.t3d", lines);
+  ::umask(old);
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(Read(dir_ + "/out.t3d"), "a\n\nb\n");
+  struct stat info;
+  ASSERT_EQ(::stat((dir_ + "/out.t3d").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.t3d"});
+}
+
+TEST_F(WriteLinesTest, ReplacesAnExistingFileWhole) {
+  { std::ofstream(dir_ + "/out.t3d") << "old content that is longer than the new one\n"; }
+  std::vector<std::string_view> input = {"new"};
+  LineBuffer lines;
+  lines.Assign(input);
+  ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", lines), "");
+  EXPECT_EQ(Read(dir_ + "/out.t3d"), "new\n");
+}
+
+TEST_F(WriteLinesTest, EmptyBufferGivesAnEmptyFile) {
+  LineBuffer lines;
+  ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", lines), "");
+  EXPECT_EQ(Read(dir_ + "/out.t3d"), "");
+}
+
+TEST_F(WriteLinesTest, FailureLeavesNothingBehind) {
+  ASSERT_EQ(::mkdir((dir_ + "/out.t3d").c_str(), 0755), 0);
+  std::vector<std::string_view> input = {"a"};
+  LineBuffer lines;
+  lines.Assign(input);
+  EXPECT_NE(WriteLinesAtomically(dir_ + "/out.t3d", lines), "");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.t3d"});
+  EXPECT_NE(WriteLinesAtomically(dir_ + "/missing/out.t3d", lines), "");
+}
+
+}  // namespace
+}  // namespace t3d
