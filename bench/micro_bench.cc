@@ -1,0 +1,75 @@
+// Micro benchmarks of the pieces every line of a map goes through.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "converter/numbers.h"
+#include "converter/patterns.h"
+#include "converter/rule_table.h"
+#include "converter/text_lines.h"
+
+namespace {
+
+// A slice of a typical brush: one polygon line, four vertex-like lines.
+std::string BrushText(size_t lines) {
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) {
+    switch (i % 6) {
+      case 0: text += "          Begin Polygon Item=OUTSIDE Texture=WallTex Flags=8224 Link=3\n"; break;
+      case 1: text += "             Normal   +00000.000000,+00000.000000,-00001.000000\n"; break;
+      case 2: text += "             TextureU +00001.000000,+00000.000000,+00000.000000\n"; break;
+      default: text += "             Vertex   +00128.000000,+00128.000000,-00128.000000\n"; break;
+    }
+  }
+  return text;
+}
+
+void BM_SplitLines(benchmark::State& state) {
+  std::string text = BrushText(100000);
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::SplitLines(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SplitLines);
+
+void BM_FindInvalidUtf8(benchmark::State& state) {
+  std::string text = BrushText(100000);
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindInvalidUtf8(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindInvalidUtf8);
+
+template <const t3d::Rule* (*Find)(std::string_view)>
+void BM_RuleTest(benchmark::State& state) {
+  std::string text = BrushText(10000);
+  auto lines = t3d::SplitLines(text);
+  for (auto _ : state) {
+    for (std::string_view line : lines) benchmark::DoNotOptimize(Find(line));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRule)->Name("BM_RuleTest/indexed");
+BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRuleByScanning)->Name("BM_RuleTest/every_rule");
+
+void BM_FindValueAfter(benchmark::State& state) {
+  std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t3d::FindValueAfter(line, "Yaw=", t3d::ValueChars::kDigitsOrMinus));
+  }
+}
+BENCHMARK(BM_FindValueAfter);
+
+void BM_RenameClass(benchmark::State& state) {
+  std::string line = "Begin Actor Class=BoxyLamp Name=BoxyLamp12";
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::RenameClass(line, "BoxyLamp", "Lantern"));
+}
+BENCHMARK(BM_RenameClass);
+
+void BM_FormatShortFloat(benchmark::State& state) {
+  float value = 0.333333f;
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::FormatShortFloat(value));
+}
+BENCHMARK(BM_FormatShortFloat);
+
+}  // namespace
