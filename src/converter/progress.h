@@ -22,18 +22,45 @@ class Progress {
   // A multiple of ten is printed whenever it differs from the previous
   // percentage, so it can appear again after insertions pulled it down.
   void Update(size_t i, size_t count) {
-    float quotient = static_cast<float>(i) / static_cast<float>(count);
-    auto percentage = static_cast<int32_t>(static_cast<double>(quotient) * 100.0);
+    // The percentage never falls while the count stays, so lines before the
+    // next change need not be computed again.
+    if (count == count_ && i < next_change_) return;
+    int32_t percentage = Percentage(i, count);
     if (percentage % 10 == 0 && percentage != last_ && messages_) {
       messages_(std::string(label_) + std::to_string(percentage) + "%");
     }
     last_ = percentage;
+    count_ = count;
+    next_change_ = NextChange(i, count, percentage);
+  }
+
+  static int32_t Percentage(size_t i, size_t count) {
+    float quotient = static_cast<float>(i) / static_cast<float>(count);
+    return static_cast<int32_t>(static_cast<double>(quotient) * 100.0);
   }
 
  private:
+  // The first position after `i` whose percentage of `count` is above
+  // `percentage` (positions past the end count as 100 %).
+  static size_t NextChange(size_t i, size_t count, int32_t percentage) {
+    if (percentage >= 100) return SIZE_MAX;
+    size_t low = i + 1, high = count;
+    while (low < high) {
+      size_t mid = low + (high - low) / 2;
+      if (Percentage(mid, count) > percentage) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    return low;
+  }
+
   std::string_view label_;
   const MessageSink& messages_;
   int32_t last_ = 0;
+  size_t count_ = 0;
+  size_t next_change_ = 0;
 };
 
 }  // namespace t3d

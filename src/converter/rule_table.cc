@@ -1,9 +1,14 @@
 #include "converter/rule_table.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "converter/converter.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace t3d {
 
@@ -83,13 +88,16 @@ const Rule kRules[] = {
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
 // Rules grouped by the first byte of their text. Scanning a line, only
-// positions holding such a byte can start a match, and most bytes of a map
-// (digits, signs, blanks in vertex lines) start none.
+// positions holding such a byte can start a match, and most lines of a map
+// (vertex lines of brushes: digits, signs, blanks) hold none: they are
+// looked at sixteen bytes at a time.
 class FirstByteIndex {
  public:
   FirstByteIndex() {
     for (size_t r = 0; r < kRuleCount; ++r) {
-      by_byte_[static_cast<unsigned char>(kRules[r].contains[0])].push_back(r);
+      auto first = static_cast<unsigned char>(kRules[r].contains[0]);
+      if (by_byte_[first].empty()) first_bytes_.push_back(first);
+      by_byte_[first].push_back(r);
     }
   }
 
@@ -97,20 +105,40 @@ class FirstByteIndex {
     size_t best = kRuleCount;
     const char* data = line.data();
     const size_t size = line.size();
-    for (size_t pos = 0; pos < size; ++pos) {
-      const std::vector<size_t>& candidates = by_byte_[static_cast<unsigned char>(data[pos])];
-      if (candidates.empty()) continue;
-      std::string_view rest(data + pos, size - pos);
-      for (size_t r : candidates) {
-        if (r < best && rest.starts_with(kRules[r].contains)) best = r;
+    size_t pos = 0;
+#ifdef __SSE2__
+    __m128i splats[8];
+    const size_t splat_count = std::min<size_t>(first_bytes_.size(), 8);
+    for (size_t k = 0; k < splat_count; ++k) splats[k] = _mm_set1_epi8(static_cast<char>(first_bytes_[k]));
+    if (splat_count == first_bytes_.size()) {
+      for (; pos + 16 <= size && best > 0; pos += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        __m128i hits = _mm_setzero_si128();
+        for (size_t k = 0; k < splat_count; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, splats[k]));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+          TryAt(line, pos + static_cast<size_t>(__builtin_ctz(mask)), best);
+        }
       }
-      if (best == 0) break;
     }
+#endif
+    for (; pos < size && best > 0; ++pos) TryAt(line, pos, best);
     return best < kRuleCount ? &kRules[best] : nullptr;
   }
 
  private:
+  // Lowers `best` to the first rule whose text starts at `pos`.
+  void TryAt(std::string_view line, size_t pos, size_t& best) const {
+    const std::vector<size_t>& candidates = by_byte_[static_cast<unsigned char>(line[pos])];
+    if (candidates.empty()) return;
+    std::string_view rest = line.substr(pos);
+    for (size_t r : candidates) {
+      if (r >= best) break;  // candidates are in rule order
+      if (rest.starts_with(kRules[r].contains)) best = r;
+    }
+  }
+
   std::array<std::vector<size_t>, 256> by_byte_;
+  std::vector<unsigned char> first_bytes_;
 };
 
 }  // namespace
