@@ -145,15 +145,18 @@ void LineBuffer::GrowGap() {
 }
 
 std::string_view LineBuffer::Keep(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > chunk_size_ - chunk_used_) {
-    chunk_size_ = std::max(kMinChunk, text.size());
-    chunks_.push_back(std::make_unique<char[]>(chunk_size_));
+  // Each kept text is followed by a line feed, so that writing the map can
+  // send a line and its terminator as one piece.
+  const size_t needed = text.size() + 1;
+  if (needed > chunk_size_ - chunk_used_) {
+    chunk_size_ = std::max(kMinChunk, needed);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size_));
     chunk_used_ = 0;
   }
   char* dest = chunks_.back().get() + chunk_used_;
   std::memcpy(dest, text.data(), text.size());
-  chunk_used_ += text.size();
+  dest[text.size()] = '\n';
+  chunk_used_ += needed;
   return {dest, text.size()};
 }
 

@@ -30,7 +30,10 @@ class LineBuffer {
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
 
-  // Replaces the whole content. The views must outlive the buffer.
+  // Replaces the whole content. The views must outlive the buffer, and the
+  // byte just after each view must be readable (a terminator, or the NUL
+  // that ends a std::string): writing looks at it to send a line and its
+  // line feed together.
   void Assign(const std::vector<std::string_view>& lines);
 
   size_t size() const { return slots_.size() - GapSize(); }
@@ -52,7 +55,8 @@ class LineBuffer {
   // at.
   size_t PreviousBeginActor(size_t k);
 
-  // Calls `fn(line)` for every line in order.
+  // Calls `fn(line)` for every line in order. The byte after each line is
+  // readable; it is a line feed for every rewritten or inserted line.
   template <typename Fn>
   void ForEach(Fn fn) const {
     for (size_t s = 0; s < gap_begin_; ++s) fn(slots_[s]);

@@ -87,17 +87,29 @@ const Rule kRules[] = {
 
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
-// Rules grouped by the first byte of their text. Scanning a line, only
-// positions holding such a byte can start a match, and most lines of a map
-// (vertex lines of brushes: digits, signs, blanks) hold none: they are
-// looked at sixteen bytes at a time.
-class FirstByteIndex {
+// Finds the first rule a line contains without trying every rule.
+//
+// Rules are grouped by the first byte of their text, and the many rules that
+// begin with "Actor Class=" by the first byte after it, so that a position
+// of the line is only compared with the few rules that can start there.
+// Every rule text begins with a capital letter; most lines of a map (brush
+// vertices: blanks, digits, signs) have few of them, and the scan skips the
+// rest sixteen bytes at a time.
+class RuleIndex {
  public:
-  FirstByteIndex() {
+  static constexpr std::string_view kActorClass = "Actor Class=";
+
+  RuleIndex() {
     for (size_t r = 0; r < kRuleCount; ++r) {
-      auto first = static_cast<unsigned char>(kRules[r].contains[0]);
-      if (by_byte_[first].empty()) first_bytes_.push_back(first);
-      by_byte_[first].push_back(r);
+      std::string_view text = kRules[r].contains;
+      if (text.starts_with(kActorClass) && text.size() > kActorClass.size()) {
+        by_class_byte_[Byte(text[kActorClass.size()])].push_back(r);
+      } else if (text == kActorClass) {
+        any_class_ = r;
+      } else {
+        by_byte_[Byte(text[0])].push_back(r);
+      }
+      if (text[0] < 'A' || text[0] > 'Z') all_capitals_ = false;
     }
   }
 
@@ -107,15 +119,14 @@ class FirstByteIndex {
     const size_t size = line.size();
     size_t pos = 0;
 #ifdef __SSE2__
-    __m128i splats[8];
-    const size_t splat_count = std::min<size_t>(first_bytes_.size(), 8);
-    for (size_t k = 0; k < splat_count; ++k) splats[k] = _mm_set1_epi8(static_cast<char>(first_bytes_[k]));
-    if (splat_count == first_bytes_.size()) {
+    if (all_capitals_) {
+      // Signed compare after a bias: bytes 'A'..'Z' map to the lowest 26 values.
+      const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+      const __m128i limit = _mm_set1_epi8(static_cast<char>(0x80 + 26 - 0x100));
       for (; pos + 16 <= size && best > 0; pos += 16) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        __m128i hits = _mm_setzero_si128();
-        for (size_t k = 0; k < splat_count; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, splats[k]));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        __m128i capitals = _mm_cmplt_epi8(_mm_add_epi8(chunk, bias), limit);
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(capitals)); mask != 0; mask &= mask - 1) {
           TryAt(line, pos + static_cast<size_t>(__builtin_ctz(mask)), best);
         }
       }
@@ -126,19 +137,31 @@ class FirstByteIndex {
   }
 
  private:
+  static unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
   // Lowers `best` to the first rule whose text starts at `pos`.
   void TryAt(std::string_view line, size_t pos, size_t& best) const {
-    const std::vector<size_t>& candidates = by_byte_[static_cast<unsigned char>(line[pos])];
-    if (candidates.empty()) return;
     std::string_view rest = line.substr(pos);
-    for (size_t r : candidates) {
-      if (r >= best) break;  // candidates are in rule order
+    for (size_t r : by_byte_[Byte(line[pos])]) {
+      if (r >= best) break;  // groups are in rule order
       if (rest.starts_with(kRules[r].contains)) best = r;
+    }
+    if (line[pos] == 'A' && rest.starts_with(kActorClass)) {
+      std::string_view cls = rest.substr(kActorClass.size());
+      if (!cls.empty()) {
+        for (size_t r : by_class_byte_[Byte(cls[0])]) {
+          if (r >= best) break;
+          if (cls.starts_with(kRules[r].contains.substr(kActorClass.size()))) best = r;
+        }
+      }
+      best = std::min(best, any_class_);
     }
   }
 
   std::array<std::vector<size_t>, 256> by_byte_;
-  std::vector<unsigned char> first_bytes_;
+  std::array<std::vector<size_t>, 256> by_class_byte_;
+  size_t any_class_ = kRuleCount;  // the rule "Actor Class=" itself
+  bool all_capitals_ = true;
 };
 
 }  // namespace
@@ -146,7 +169,7 @@ class FirstByteIndex {
 std::span<const Rule> Rules() { return kRules; }
 
 const Rule* FindRule(std::string_view line) {
-  static const FirstByteIndex index;
+  static const RuleIndex index;
   return index.Find(line);
 }
 

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -24,10 +26,6 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Everything goes through one buffer of this size: a few large writes
-// instead of one per line.
-constexpr size_t kWriteChunk = 1 << 20;
-
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t written = ::write(fd, data, size);
@@ -41,28 +39,76 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool WriteLines(int fd, const LineBuffer& lines) {
-  std::vector<char> buffer;
-  buffer.reserve(kWriteChunk);
-  bool ok = true;
-  auto flush = [&] {
-    ok = ok && WriteAll(fd, buffer.data(), buffer.size());
-    buffer.clear();
-  };
-  lines.ForEach([&](std::string_view line) {
-    if (!ok) return;
-    if (buffer.size() + line.size() + 1 > kWriteChunk) {
-      flush();
-      if (line.size() + 1 > kWriteChunk) {  // a huge line goes out directly
-        ok = ok && WriteAll(fd, line.data(), line.size()) && WriteAll(fd, "\n", 1);
+// Sends the lines with writev, straight from where they are kept: a line
+// whose line feed follows it in memory goes out with it, and lines that
+// stand next to each other in the input go out as one piece, so an
+// unchanged stretch of the map is written without being copied.
+class LineWriter {
+ public:
+  explicit LineWriter(int fd) : fd_(fd) {}
+
+  void Add(std::string_view line) {
+    const char* data = line.data();
+    size_t size = line.size();
+    bool ends_with_newline = data != nullptr && data[size] == '\n';
+    if (ends_with_newline) ++size;
+    Append(data, size);
+    if (!ends_with_newline) Append(kNewline, 1);
+  }
+
+  bool Finish() {
+    Flush();
+    return ok_;
+  }
+
+ private:
+  static constexpr char kNewline[] = "\n";
+  static constexpr size_t kMaxPieces = 1024;
+
+  void Append(const char* data, size_t size) {
+    if (size == 0) return;
+    if (!pieces_.empty()) {
+      iovec& last = pieces_.back();
+      if (static_cast<const char*>(last.iov_base) + last.iov_len == data) {
+        last.iov_len += size;
         return;
       }
     }
-    buffer.insert(buffer.end(), line.begin(), line.end());
-    buffer.push_back('\n');
-  });
-  flush();
-  return ok;
+    if (pieces_.size() == kMaxPieces) Flush();
+    pieces_.push_back({const_cast<char*>(data), size});
+  }
+
+  void Flush() {
+    size_t first = 0;
+    while (ok_ && first < pieces_.size()) {
+      int count = static_cast<int>(std::min(pieces_.size() - first, kMaxPieces));
+      ssize_t written = ::writev(fd_, pieces_.data() + first, count);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        ok_ = false;
+        break;
+      }
+      // Skip what went out; a short write leaves part of a piece.
+      auto left = static_cast<size_t>(written);
+      while (first < pieces_.size() && left >= pieces_[first].iov_len) left -= pieces_[first++].iov_len;
+      if (left > 0) {
+        iovec& partial = pieces_[first];
+        ok_ = WriteAll(fd_, static_cast<const char*>(partial.iov_base) + left, partial.iov_len - left);
+        ++first;
+      }
+    }
+    pieces_.clear();
+  }
+
+  int fd_;
+  bool ok_ = true;
+  std::vector<iovec> pieces_;
+};
+
+bool WriteLines(int fd, const LineBuffer& lines) {
+  LineWriter writer(fd);
+  lines.ForEach([&](std::string_view line) { writer.Add(line); });
+  return writer.Finish();
 }
 
 mode_t CreationMode() {
