@@ -1,11 +1,15 @@
 // t3dconv MAP...: converts each map and writes MAP-Unreal.t3d beside it.
+//
+// Maps are converted one after another. A path that is not a regular file
+// is reported and skipped; the first fatal error (unreadable or non-UTF-8
+// input, a property that must be a number and is not, an output that cannot
+// be written) ends the run with exit status 1, leaving the outputs already
+// written in place.
 
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 
-#include "converter/converter.h"
+#include "t3dconv/t3dconv.h"
 
 namespace {
 
@@ -14,35 +18,20 @@ void PrintLine(std::string_view message) {
   std::fputc('\n', stdout);
 }
 
-// Ends the run: one "Error: " line on the error stream, exit status 1.
-int Fail(const std::string& path, size_t line, const char* reason) {
-  std::fflush(stdout);
-  if (line > 0) {
-    std::fprintf(stderr, "Error: %s:%zu: %s\n", path.c_str(), line, reason);
-  } else {
-    std::fprintf(stderr, "Error: %s: %s\n", path.c_str(), reason);
-  }
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string path = argv[a];
-    try {
-      t3d::Converter converter(PrintLine);
-      PrintLine("Info: Processing file " + path);
-      if (!converter.processFile(path)) continue;
-      if (!converter.parseT3D()) continue;
-      converter.outputFile(path);
-    } catch (const t3d::ConversionError& error) {
-      return Fail(path, error.line(), error.what());
-    } catch (const std::bad_alloc&) {
-      return Fail(path, 0, "out of memory");
-    } catch (const std::exception& error) {
-      return Fail(path, 0, error.what());
+    t3dconv::FileResult result = t3dconv::ConvertFile(path, PrintLine);
+    if (result.outcome != t3dconv::FileOutcome::kFailed) continue;
+    std::fflush(stdout);
+    if (result.errorLine > 0) {
+      std::fprintf(stderr, "Error: %s:%zu: %s\n", path.c_str(), result.errorLine, result.error.c_str());
+    } else {
+      std::fprintf(stderr, "Error: %s: %s\n", path.c_str(), result.error.c_str());
     }
+    return 1;
   }
   std::fflush(stdout);
   return 0;

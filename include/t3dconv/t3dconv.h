@@ -1,0 +1,75 @@
+// t3dconv as a library: converting maps from the source game's T3D to the
+// T3D that the editor of Unreal imports.
+//
+// Two entry points:
+//   - ConvertMap works on a map held in memory and touches no file, for
+//     editor plug-ins, batch front ends and tests;
+//   - ConvertFile does what the t3dconv command does for one argument:
+//     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
+//     (atomically: a failed or interrupted run never leaves a partial file).
+//
+// Console messages ("Info: Processing 10%", ...) are passed to a callback as
+// they occur, one line each without terminator.
+//
+// Example:
+//   t3dconv::MapResult result = t3dconv::ConvertMap(text, [](std::string_view line) {
+//     std::cout << line << '\n';
+//   });
+//   if (!result.ok()) std::cerr << "line " << result.errorLine << ": " << result.error << '\n';
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace t3dconv {
+
+// Receives each console message, without line terminator.
+using MessageSink = std::function<void(std::string_view)>;
+
+struct MapResult {
+  // The converted map, one element per line, without terminators. Written
+  // out, each line is followed by a line feed. Empty when conversion failed.
+  std::vector<std::string> lines;
+  // Why conversion failed (the map is not UTF-8, or a property value that
+  // must be a number is not one); empty on success.
+  std::string error;
+  // The 1-based input line at fault, or 0 when no single line is.
+  size_t errorLine = 0;
+
+  bool ok() const { return error.empty(); }
+  // The converted map as text: every line followed by a line feed.
+  std::string Text() const;
+};
+
+// Converts the T3D text of one map (UTF-8; lines ending in LF, CR, CR LF,
+// U+2028 or U+2029).
+MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
+
+// The same for a map given as lines without terminators.
+MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
+
+enum class FileOutcome {
+  kConverted,  // MAP-Unreal.t3d was written
+  kSkipped,    // the path is not a regular file; the skip message was sent
+  kFailed,     // nothing was written for this map; see `error`
+};
+
+struct FileResult {
+  FileOutcome outcome = FileOutcome::kFailed;
+  std::string outputPath;  // where the converted map goes
+  std::string error;       // kFailed: the reason
+  size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
+};
+
+// Converts the map at `path` and writes it to OutputPathFor(path). Sends
+// "Info: Processing file PATH" first, then the conversion's messages.
+FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
+
+// "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
+// dot in a directory name or at the start of the file name) is replaced.
+std::string OutputPathFor(std::string_view inputPath);
+
+}  // namespace t3dconv
