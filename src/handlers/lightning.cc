@@ -1,14 +1,258 @@
 // Lightning actors, random lightning, and the links made between them and
 // the lights and sounds they name once the whole map has been seen.
+//
+// A source Lightning actor plays thunder and flashes the lights whose Tag
+// equals its LightTag. The target game splits this up: the actor becomes an
+// ambient sound (DynamicAmbientSound when it drives lights, UIThunder when it
+// only thunders) and the lights themselves become DistanceLightning actors.
+// A RandomLightning actor fires its Event at random intervals; in the target
+// game the ambient sound that carries that event as its Tag re-checks at the
+// same intervals instead. Lights and sounds may stand anywhere in the map, so
+// the tags and events are collected during the pass and linked afterwards.
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "converter/converter.h"
+#include "converter/patterns.h"
+#include "converter/progress.h"
 
 namespace t3d {
 
-void Converter::HandleLightning(size_t) {}
+namespace {
 
-void Converter::HandleRandomLightning(size_t) {}
+size_t Offset(const char* base, const void* at) { return static_cast<size_t>(static_cast<const char*>(at) - base); }
 
-void Converter::ProcessLightningEvents() {}
+bool Contains(std::string_view line, std::string_view text) {
+  return line.find(text) != std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------
+// Lightning blocks
+
+constexpr std::string_view kDefaultSoundLine = "    Sounds(0)=Sound'Environment.Thunder10'";
+constexpr std::string_view kDefaultRadiusLine = "    TransientSoundRadius=5000.000000";
+
+// What a Lightning block has shown so far while its lines are scanned.
+struct LightningScan {
+  explicit LightningScan(std::vector<std::string>& tags) : lightTags(tags) {}
+  std::vector<std::string>& lightTags;
+  bool hasLightTag = false;
+  bool hasRadius = false;
+  std::string soundName;
+};
+
+// A line action returns the new text of the line, or nothing to keep it.
+using LightningAction = std::optional<std::string> (*)(LightningScan&, std::string_view line);
+
+std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view line) {
+  scan.hasLightTag = true;
+  if (auto tag = RestAfter(line, "LightTag=")) scan.lightTags.emplace_back(*tag);
+  return std::nullopt;
+}
+
+// The target keeps its sounds in slots; the thunder goes to the first one.
+// The source wrote the sound name in double quotes, which a Sound'...'
+// reference must not contain.
+std::optional<std::string> RewriteThunderSound(LightningScan& scan, std::string_view line) {
+  auto sound = RestAfter(line, "ThunderSound=");
+  if (!sound) return std::nullopt;
+  scan.soundName = RemoveDoubleQuotes(*sound);
+  return "    Sounds(0)=Sound'" + scan.soundName + "'";
+}
+
+// The value carries over unchanged; only the key is the target's.
+std::optional<std::string> RenameThunderRadius(LightningScan& scan, std::string_view line) {
+  scan.hasRadius = true;
+  auto match = FindFollowedBy(line, "Thunder", "Radius=");
+  if (!match) return std::nullopt;
+  return ReplaceMatch(line, *match, "TransientSound");
+}
+
+struct LightningRule {
+  std::string_view key;
+  LightningAction action;
+};
+
+// Every rule is tried on every line, in this order, each on the line as the
+// previous rule left it.
+const LightningRule kLightningRules[] = {
+    {"LightTag=", RecordLightTag},
+    {"ThunderSound=", RewriteThunderSound},
+    {"ThunderRadius=", RenameThunderRadius},
+};
+
+// ---------------------------------------------------------------------------
+// RandomLightning blocks
+
+// The first rule whose key a line holds applies to it, and no other. A rule
+// with a field copies the rest of the line after the key into the record; the
+// rule without one marks an actor that only fires its event, which the target
+// game calls a SpecialEvent.
+struct RandomLightningRule {
+  std::string_view key;
+  std::string Converter::S_RLEvent::*field;
+};
+
+const RandomLightningRule kRandomLightningRules[] = {
+    {"Event=", &Converter::S_RLEvent::event},
+    {"MaxLightningTime=", &Converter::S_RLEvent::maxLightningTime},
+    {"MinLightningTime=", &Converter::S_RLEvent::minLightningTime},
+    {"bSpawnsLightning=False", nullptr},
+};
+
+// ---------------------------------------------------------------------------
+// Linking after the pass
+
+constexpr std::string_view kTagKey = " Tag=";
+constexpr std::string_view kDefaultMaxReCheckTime = "7.000000";
+constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
+
+// The recorded tags and events, indexed by value. A line links to a value
+// when, after some " Tag=" on it, the rest of the line is exactly that value
+// (the leading blank keeps "LightTag=" lines out). Empty values link to
+// nothing. The index lets the walk over the map cost one hash lookup per
+// " Tag=" instead of one search per recorded value.
+class TagLinks {
+ public:
+  TagLinks(const std::vector<std::string>& lightTags, const std::vector<Converter::S_RLEvent>& events) {
+    for (const std::string& tag : lightTags) {
+      if (Add(tag)) light_tags_.insert(tag);
+    }
+    for (size_t index = 0; index < events.size(); ++index) {
+      if (Add(events[index].event)) events_[events[index].event].push_back(index);
+    }
+  }
+
+  // What one line links to: whether it carries a recorded light tag, and
+  // the indices of the event records it carries, in record order.
+  struct Links {
+    bool lightTag = false;
+    std::vector<size_t> events;
+  };
+
+  void Find(std::string_view line, Links& links) const {
+    links.lightTag = false;
+    links.events.clear();
+    bool several_event_values = false;
+    // Found through its '=', which most lines of a map (brush vertices) lack
+    // while they are full of blanks.
+    const char* data = line.data();
+    for (const void* eq = std::memchr(data, '=', line.size()); eq != nullptr;
+         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', line.size() - Offset(data, eq) - 1)) {
+      const size_t after = Offset(data, eq) + 1;
+      if (after < kTagKey.size() || line.substr(after - kTagKey.size(), kTagKey.size()) != kTagKey) continue;
+      std::string_view value = line.substr(after);
+      if (value.size() >= has_length_.size() || !has_length_[value.size()]) continue;
+      if (light_tags_.contains(value)) links.lightTag = true;
+      if (auto found = events_.find(value); found != events_.end()) {
+        several_event_values = !links.events.empty();
+        links.events.insert(links.events.end(), found->second.begin(), found->second.end());
+      }
+    }
+    // Each " Tag=" leaves a value of its own length, so two of them can link
+    // to different events, and the records must still come in list order.
+    if (several_event_values) std::sort(links.events.begin(), links.events.end());
+  }
+
+ private:
+  // Notes the length of a non-empty value; false for an empty one.
+  bool Add(std::string_view value) {
+    if (value.empty()) return false;
+    if (value.size() >= has_length_.size()) has_length_.resize(value.size() + 1);
+    has_length_[value.size()] = true;
+    return true;
+  }
+
+  // A cheap filter before hashing: most rests of lines have a length that
+  // no recorded value has.
+  std::vector<bool> has_length_;
+  std::unordered_set<std::string_view> light_tags_;
+  std::unordered_map<std::string_view, std::vector<size_t>> events_;
+};
+
+}  // namespace
+
+void Converter::HandleLightning(size_t index) {
+  const size_t end = FindActorEnd(index);
+  LightningScan scan(lightTags);
+  for (size_t pos = index + 1; pos < end; ++pos) {
+    for (const LightningRule& rule : kLightningRules) {
+      const std::string_view line = lines[pos];
+      if (Contains(line, rule.key)) SetLine(pos, rule.action(scan, line));
+    }
+  }
+  // Both defaults go directly below the opening line, so the one inserted
+  // last (the radius) ends up on top.
+  if (scan.soundName.empty()) InsertLine(index + 1, kDefaultSoundLine);
+  if (!scan.hasRadius) InsertLine(index + 1, kDefaultRadiusLine);
+  SetLine(index,
+          RenameClass(lines[index], "Lightning", scan.hasLightTag ? "DynamicAmbientSound" : "UIThunder"));
+}
+
+void Converter::HandleRandomLightning(size_t index) {
+  const size_t end = FindActorEnd(index);
+  S_RLEvent record;
+  for (size_t pos = index + 1; pos < end; ++pos) {
+    const std::string_view line = lines[pos];
+    for (const RandomLightningRule& rule : kRandomLightningRules) {
+      if (!Contains(line, rule.key)) continue;
+      if (rule.field) {
+        if (auto value = RestAfter(line, rule.key)) record.*rule.field = std::string(*value);
+      } else {
+        SetLine(index, RenameClass(lines[index], "RandomLightning", "SpecialEvent"));
+      }
+      break;
+    }
+  }
+  // Without an event the times have nothing to attach to.
+  if (!record.event.empty()) rlEvents.push_back(std::move(record));
+}
+
+void Converter::ProcessLightningEvents() {
+  if (lightTags.empty() && rlEvents.empty()) return;
+  const TagLinks tag_links(lightTags, rlEvents);
+  Progress progress("Info: Post-processing ", messages_);
+  TagLinks::Links links;
+  // The walk covers the lines as they stand now. Every line it inserts goes
+  // directly below an opening line at or above the line in hand, so view
+  // line i is found at i + inserted, and its text there is still the one it
+  // had when the walk began: only opening lines at or above the line in hand
+  // are ever rewritten.
+  const size_t view_count = lines.size();
+  size_t inserted = 0;
+  for (size_t i = 0; i < view_count; ++i) {
+    progress.Update(i, lines.size());
+    const std::string_view text = lines[i + inserted];
+    tag_links.Find(text, links);
+    if (links.lightTag) {
+      // Renaming twice would change nothing, so one rename serves every
+      // recorded tag the line carries.
+      const size_t start = FindActorStart(i + inserted);
+      SetLine(start, RenameClass(lines[start], "Light", "DistanceLightning"));
+    }
+    for (size_t record_index : links.events) {
+      const S_RLEvent& record = rlEvents[record_index];
+      const size_t start = FindActorStart(i + inserted);
+      if (!Contains(lines[start], "DynamicAmbientSound")) continue;
+      const std::string_view min_time = record.minLightningTime.empty()
+                                            ? kDefaultMinReCheckTime
+                                            : std::string_view(record.minLightningTime);
+      const std::string_view max_time = record.maxLightningTime.empty()
+                                            ? kDefaultMaxReCheckTime
+                                            : std::string_view(record.maxLightningTime);
+      lines.Insert(start + 1, "    minReCheckTime=" + std::string(min_time));
+      ++inserted;
+      lines.Insert(start + 1, "    maxReCheckTime=" + std::string(max_time));
+      ++inserted;
+    }
+  }
+}
 
 }  // namespace t3d

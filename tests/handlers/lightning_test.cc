@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace t3d {
+namespace {
+
+using testing::Convert;
+using testing::Loaded;
+using testing::Map;
+
+using Lines = std::vector<std::string>;
+
+TEST(HandleLightning, ConvertsBlock) {
+  struct Case {
+    const char* name;
+    Lines input;
+    Lines want;
+    Lines wantTags;
+  } cases[] = {
+      {"light tag only: both defaults, radius on top",
+       {"Begin Actor Class=Lightning Name=Lightning0", "    LightTag=Storm", "End Actor",
+        "    ThunderRadius=1"},
+       {"Begin Actor Class=DynamicAmbientSound Name=Lightning0", "    TransientSoundRadius=5000.000000",
+        "    Sounds(0)=Sound'Environment.Thunder10'", "    LightTag=Storm", "End Actor",
+        "    ThunderRadius=1"},
+       {"Storm"}},
+      {"all three: quotes dropped, four-space sound line, radius value kept",
+       {"Begin Actor Class=Lightning Name=Lightning1", "        ThunderSound=\"Amb.Thun\"der'2\"",
+        "\tThunderRadius=2500.000000", "    LightTag=Storm", "End Actor"},
+       {"Begin Actor Class=DynamicAmbientSound Name=Lightning1", "    Sounds(0)=Sound'Amb.Thunder'2'",
+        "\tTransientSoundRadius=2500.000000", "    LightTag=Storm", "End Actor"},
+       {"Storm"}},
+      {"no light tag: UIThunder, the object name keeps its Lightning",
+       {"Begin Actor Class=Lightning Name=Lightning2", "    ThunderRadius=800", "End Actor"},
+       {"Begin Actor Class=UIThunder Name=Lightning2", "    Sounds(0)=Sound'Environment.Thunder10'",
+        "    TransientSoundRadius=800", "End Actor"},
+       {}},
+      {"empty sound: rewritten and the default added",
+       {"Begin Actor Class=Lightning Name=Lightning3", "    ThunderSound=\"\"", "    ThunderRadius=1",
+        "End Actor"},
+       {"Begin Actor Class=UIThunder Name=Lightning3", "    Sounds(0)=Sound'Environment.Thunder10'",
+        "    Sounds(0)=Sound''", "    TransientSoundRadius=1", "End Actor"},
+       {}},
+      {"a later empty sound overwrites an earlier one",
+       {"Begin Actor Class=Lightning Name=Lightning4", "    ThunderSound=Amb.A",
+        "    ThunderSound=", "    ThunderRadius=1", "End Actor"},
+       {"Begin Actor Class=UIThunder Name=Lightning4", "    Sounds(0)=Sound'Environment.Thunder10'",
+        "    Sounds(0)=Sound'Amb.A'", "    Sounds(0)=Sound''", "    TransientSoundRadius=1", "End Actor"},
+       {}},
+      {"two light tags, one empty",
+       {"Begin Actor Class=Lightning Name=Lightning5", "    LightTag=A",
+        "    LightTag=", "    ThunderSound=S", "    ThunderRadius=1", "End Actor"},
+       {"Begin Actor Class=DynamicAmbientSound Name=Lightning5", "    LightTag=A",
+        "    LightTag=", "    Sounds(0)=Sound'S'", "    TransientSoundRadius=1", "End Actor"},
+       {"A", ""}},
+      {"each key is tested on the line as the previous key left it",
+       {"Begin Actor Class=Lightning Name=Lightning6", "    ThunderSound=A ThunderRadius=5", "End Actor"},
+       {"Begin Actor Class=UIThunder Name=Lightning6", "    Sounds(0)=Sound'A TransientSoundRadius=5'",
+        "End Actor"},
+       {}},
+      {"no End Actor: no line is scanned",
+       {"Begin Actor Class=Lightning Name=Lightning7", "    LightTag=Storm", "    ThunderRadius=10"},
+       {"Begin Actor Class=UIThunder Name=Lightning7", "    TransientSoundRadius=5000.000000",
+        "    Sounds(0)=Sound'Environment.Thunder10'", "    LightTag=Storm", "    ThunderRadius=10"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Loaded map(c.input);
+    map.converter.HandleLightning(0);
+    EXPECT_EQ(map.Lines(), c.want) << c.name;
+    EXPECT_EQ(map.converter.lightTags, c.wantTags) << c.name;
+    EXPECT_EQ(map.converter.lineOffset, static_cast<int64_t>(c.want.size() - c.input.size())) << c.name;
+  }
+}
+
+TEST(HandleRandomLightning, RecordsEventAndTimes) {
+  using Record = std::array<std::string, 3>;  // event, max, min
+  struct Case {
+    const char* name;
+    Lines input;
+    const char* wantOpening;
+    std::vector<Record> wantRecords;
+  } cases[] = {
+      {"event and both times, class kept",
+       {"Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=Rumble",
+        "    MaxLightningTime=9.5000", "    MinLightningTime=2.000000", "End Actor"},
+       "Begin Actor Class=RandomLightning Name=RandomLightning0",
+       {{"Rumble", "9.5000", "2.000000"}}},
+      {"no spawned lightning and no event: SpecialEvent, nothing recorded",
+       {"Begin Actor Class=RandomLightning Name=RandomLightning1", "    bSpawnsLightning=False",
+        "    MaxLightningTime=4", "End Actor"},
+       "Begin Actor Class=SpecialEvent Name=RandomLightning1",
+       {}},
+      {"empty event: nothing recorded",
+       {"Begin Actor Class=RandomLightning Name=RandomLightning2", "    Event=", "    MinLightningTime=1",
+        "End Actor"},
+       "Begin Actor Class=RandomLightning Name=RandomLightning2",
+       {}},
+      {"first key of a line wins, later lines overwrite",
+       {"Begin Actor Class=RandomLightning Name=RandomLightning3", "    Event=Old",
+        "    Event=Rumble MinLightningTime=4", "End Actor"},
+       "Begin Actor Class=RandomLightning Name=RandomLightning3",
+       {{"Rumble MinLightningTime=4", "", ""}}},
+      {"no End Actor: no line is scanned",
+       {"Begin Actor Class=RandomLightning Name=RandomLightning4", "    Event=Rumble",
+        "    bSpawnsLightning=False"},
+       "Begin Actor Class=RandomLightning Name=RandomLightning4",
+       {}},
+  };
+  for (const Case& c : cases) {
+    Loaded map(c.input);
+    map.converter.HandleRandomLightning(0);
+    Lines want = c.input;
+    want[0] = c.wantOpening;
+    EXPECT_EQ(map.Lines(), want) << c.name;
+    std::vector<Record> records;
+    for (const auto& r : map.converter.rlEvents) {
+      records.push_back({r.event, r.maxLightningTime, r.minLightningTime});
+    }
+    EXPECT_EQ(records, c.wantRecords) << c.name;
+    EXPECT_EQ(map.converter.lineOffset, 0) << c.name;
+  }
+}
+
+TEST(ProcessLightningEvents, LinksTagsAndEvents) {
+  struct Case {
+    const char* name;
+    Lines input;
+    Lines want;
+  } cases[] = {
+      {"lights and sounds before and after the actors that name them",
+       {"Begin Map",
+        "Begin Actor Class=Light Name=Light0",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=Lightning Name=Lightning0",
+        "    LightTag=Storm",
+        "    ThunderSound=Thunder.Crack",
+        "    ThunderRadius=3000.000000",
+        "    Tag=Rumble",
+        "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning0",
+        "    Event=Rumble",
+        "    MaxLightningTime=9.5000",
+        "End Actor",
+        "Begin Actor Class=Lightning Name=Lightning1",
+        "    LightTag=Storm",
+        "    ThunderSound=Thunder.Crack",
+        "    ThunderRadius=3000.000000",
+        "    Tag=Rumble",
+        "End Actor",
+        "Begin Actor Class=LightFlicker Name=LightFlicker0",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=TriggerLight Name=TriggerLight0",
+        "    Tag=Storm",
+        "End Actor",
+        "End Map"},
+       {"Begin Map",
+        "Begin Actor Class=DistanceLightning Name=Light0",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=Lightning0",
+        "    maxReCheckTime=9.5000",
+        "    minReCheckTime=3.000000",
+        "    LightTag=Storm",
+        "    Sounds(0)=Sound'Thunder.Crack'",
+        "    TransientSoundRadius=3000.000000",
+        "    Tag=Rumble",
+        "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning0",
+        "    Event=Rumble",
+        "    MaxLightningTime=9.5000",
+        "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=Lightning1",
+        "    maxReCheckTime=9.5000",
+        "    minReCheckTime=3.000000",
+        "    LightTag=Storm",
+        "    Sounds(0)=Sound'Thunder.Crack'",
+        "    TransientSoundRadius=3000.000000",
+        "    Tag=Rumble",
+        "End Actor",
+        "Begin Actor Class=DistanceLightningFlicker Name=LightFlicker0",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=TriggerLight Name=TriggerLight0",
+        "    Tag=Storm",
+        "End Actor",
+        "End Map"}},
+      {"two records with one event: the later pair on top; only ambient sounds take them",
+       {"Begin Map", "Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=Rumble",
+        "    MinLightningTime=1.0", "    MaxLightningTime=2.0", "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning1", "    Event=Rumble", "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound0 Tag=Rumble", "End Actor",
+        "Begin Actor Class=Trigger Name=Trigger0", "    Tag=Rumble", "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound1", "    Tag=Rumble", "End Actor",
+        "End Map"},
+       {"Begin Map",
+        "Begin Actor Class=RandomLightning Name=RandomLightning0",
+        "    Event=Rumble",
+        "    MinLightningTime=1.0",
+        "    MaxLightningTime=2.0",
+        "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning1",
+        "    Event=Rumble",
+        "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound0 Tag=Rumble",
+        "    maxReCheckTime=7.000000",
+        "    minReCheckTime=3.000000",
+        "    maxReCheckTime=2.0",
+        "    minReCheckTime=1.0",
+        "End Actor",
+        "Begin Actor Class=Trigger Name=Trigger0",
+        "    Tag=Rumble",
+        "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound1",
+        "    maxReCheckTime=7.000000",
+        "    minReCheckTime=3.000000",
+        "    maxReCheckTime=2.0",
+        "    minReCheckTime=1.0",
+        "    Tag=Rumble",
+        "End Actor",
+        "End Map"}},
+      {"every Tag= of a line is tried, the records still come in list order",
+       {"Begin Map", "Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=B",
+        "    MaxLightningTime=1", "End Actor", "Begin Actor Class=RandomLightning Name=RandomLightning1",
+        "    Event=A Tag=B", "    MaxLightningTime=2", "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound0", "    Tag=A Tag=B", "End Actor",
+        "End Map"},
+       {"Begin Map", "Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=B",
+        "    MaxLightningTime=1", "End Actor", "Begin Actor Class=RandomLightning Name=RandomLightning1",
+        "    Event=A Tag=B", "    MaxLightningTime=2", "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=DynamicAmbientSound0", "    maxReCheckTime=2",
+        "    minReCheckTime=3.000000", "    maxReCheckTime=1", "    minReCheckTime=3.000000",
+        "    Tag=A Tag=B", "End Actor", "End Map"}},
+      {"whole values only; an empty light tag links nothing",
+       {"Begin Map",
+        "Begin Actor Class=Lightning Name=Lightning0",
+        "    LightTag=Storm",
+        "    LightTag=",
+        "    ThunderSound=A",
+        "    ThunderRadius=1",
+        "    Tag=Rumble2",
+        "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning0",
+        "    Event=Rumble",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light0",
+        "    Tag=Storm2",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light1",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light2",
+        "    Tag=",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light3",
+        "    Tag=Other",
+        "End Actor",
+        "End Map"},
+       {"Begin Map",
+        "Begin Actor Class=DynamicAmbientSound Name=Lightning0",
+        "    LightTag=Storm",
+        "    LightTag=",
+        "    Sounds(0)=Sound'A'",
+        "    TransientSoundRadius=1",
+        "    Tag=Rumble2",
+        "End Actor",
+        "Begin Actor Class=RandomLightning Name=RandomLightning0",
+        "    Event=Rumble",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light0",
+        "    Tag=Storm2",
+        "End Actor",
+        "Begin Actor Class=DistanceLightning Name=Light1",
+        "    Tag=Storm",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light2",
+        "    Tag=",
+        "End Actor",
+        "Begin Actor Class=Light Name=Light3",
+        "    Tag=Other",
+        "End Actor",
+        "End Map"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(Map(c.input)).text, Map(c.want)) << c.name;
+  }
+}
+
+std::vector<std::string> PostProcessingProgress(const std::vector<std::string>& messages) {
+  constexpr std::string_view kLabel = "Info: Post-processing ";
+  std::vector<std::string> out;
+  for (const std::string& m : messages) {
+    if (m.starts_with(kLabel)) out.push_back(m.substr(kLabel.size()));
+  }
+  return out;
+}
+
+TEST(ProcessLightningEvents, ProgressOnlyWhenSomethingWasRecorded) {
+  struct Case {
+    const char* name;
+    Lines input;
+    std::vector<std::string> want;
+  } cases[] = {
+      // Ten lines, none inserted: 7/10 and 9/10 in single precision lie
+      // just below 0.7 and 0.9.
+      {"a recorded tag that links nothing",
+       {"Begin Actor Class=Lightning Name=Lightning0", "    LightTag=Storm", "    ThunderSound=A",
+        "    ThunderRadius=1", "End Actor", "a", "b", "c", "d", "e"},
+       {"10%", "20%", "30%", "40%", "50%", "60%", "80%"}},
+      {"nothing recorded",
+       {"Begin Actor Class=Lightning Name=Lightning0", "    ThunderSound=A", "    ThunderRadius=1",
+        "End Actor", "Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=", "End Actor",
+        "a", "b", "c"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PostProcessingProgress(Convert(Map(c.input)).messages), c.want) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace t3d
