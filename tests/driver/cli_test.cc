@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 #include "driver/run_binary.h"
@@ -35,8 +36,33 @@ const std::string kMap = "Begin Map\r\nBegin Actor Class=RainCyd Name=RainCyd0\r
 const std::string kConverted = "Begin Map\nBegin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\nEnd Map\n";
 const std::string kMapProgress = "Info: Processing 50%\n";
 
+// A string literal with its NUL bytes.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+const char kIconvHint[] =
+    ". Maps saved by older editors are often in a Windows code page; convert the file to UTF-8 first, for "
+    "example with iconv -f WINDOWS-1252 -t UTF-8\n";
+
+// A map holding `bad` on line `line` of three, which must end the run with
+// `reason` naming that line.
+CliCase BadUtf8(const char* name, int line, const std::string& bad, const std::string& reason) {
+  std::string text;
+  for (int l = 1; l <= 3; ++l) text += (l == line ? "    Note=" + bad : std::string("    Plain=1")) + "\n";
+  if (line == 4) text += bad;  // at the very end, after the last terminator
+  return {name,
+          [text](const ScratchDir& d) { d.Write("bad.t3d", text); },
+          {"bad.t3d"},
+          1,
+          Processing("bad.t3d"),
+          "Error: bad.t3d:" + std::to_string(line) + ": not valid UTF-8: " + reason + kIconvHint,
+          {"bad.t3d"}};
+}
+
 std::vector<CliCase> Cases() {
-  return {
+  std::vector<CliCase> cases = {
       {"NoArgumentsDoNothing", [](const ScratchDir&) {}, {}, 0, "", "", {}},
       {"ConvertsBesideTheInput",
        [](const ScratchDir& d) { d.Write("e1.t3d", kMap); },
@@ -114,7 +140,52 @@ std::vector<CliCase> Cases() {
        Processing("e1.t3d") + kMapProgress,
        "Error: e1.t3d: cannot write e1-Unreal.t3d: Is a directory\n",
        {"e1-Unreal.t3d", "e1.t3d"}},
+      {"PathThroughADanglingLinkIsSkipped",
+       [](const ScratchDir& d) {
+         ::mkdir((d / "maps").c_str(), 0755);
+         d.Write("maps/e1.t3d", kMap);
+         ::symlink("/nonexistent/maps", (d / "gone").c_str());
+       },
+       {"gone/e1.t3d", "maps/e1.t3d"},
+       0,
+       Processing("gone/e1.t3d") + Skipped("gone/e1.t3d") + Processing("maps/e1.t3d") + kMapProgress +
+           kWritten,
+       "",
+       {"gone", "maps", "maps/e1-Unreal.t3d", "maps/e1.t3d"}},
+      {"OnlyTerminatorsGiveAnEmptyLine",
+       [](const ScratchDir& d) { d.Write("blank.t3d", "\r\n\r\n\n"); },
+       {"blank.t3d"},
+       0,
+       Processing("blank.t3d") + "Info: Processing 50%\n" + kWritten,
+       "",
+       {"blank-Unreal.t3d", "blank.t3d"},
+       {{"blank-Unreal.t3d", "\n\n"}}},
+      {"NulBytesPassThrough",
+       [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
+       {"nul.t3d"},
+       0,
+       Processing("nul.t3d") + kMapProgress + kWritten,
+       "",
+       {"nul-Unreal.t3d", "nul.t3d"},
+       {{"nul-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
+      {"HugeSingleLine",
+       [](const ScratchDir& d) { d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x')); },
+       {"huge.t3d"},
+       0,
+       Processing("huge.t3d") + kWritten,
+       "",
+       {"huge-Unreal.t3d", "huge.t3d"},
+       {{"huge-Unreal.t3d", "Begin Polygon Flags=0 " + std::string(20 << 20, 'x') + "\n"}}},
+      BadUtf8("Utf8BadContinuationAtStart", 1, "\xC3(", "byte 0xC3 is followed by 0x28, which does not continue a character"),
+      BadUtf8("Utf8LoneContinuationInMiddle", 2, "\x80", "byte 0x80 continues no character"),
+      BadUtf8("Utf8OverlongInMiddle", 2, "\xC0\xAF", "byte 0xC0 starts an overlong encoding"),
+      BadUtf8("Utf8OverlongThreeBytes", 3, "\xE0\x80\xAF", "byte 0xE0 starts an overlong encoding"),
+      BadUtf8("Utf8Surrogate", 3, "\xED\xA0\x80", "byte 0xED starts an encoded surrogate"),
+      BadUtf8("Utf8BeyondUnicode", 1, "\xF4\x90\x80\x80", "byte 0xF4 starts a code point beyond U+10FFFF"),
+      BadUtf8("Utf8TruncatedAtEnd", 4, "\xE2\x82", "byte 0xE2 starts a character cut off by the end of the file"),
+      BadUtf8("Utf8WindowsCodePage", 2, "caf\xE9", "byte 0xE9 is followed by 0x0A, which does not continue a character"),
   };
+  return cases;
 }
 
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
@@ -135,6 +206,50 @@ TEST_P(Cli, Case) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace t3d
+
+namespace t3d {
+namespace {
+
+// Killing a conversion at any moment leaves either the old output or the
+// complete new one at the output path, and no stray file.
+TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
+  testing::ScratchDir dir;
+  std::string map;
+  for (int i = 0; i < 400000; ++i) map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
+  dir.Write("big.t3d", map);
+  auto converted = testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path());
+  ASSERT_EQ(converted.status, 0);
+  const std::string complete = dir.Read("big-Unreal.t3d");
+  ASSERT_GT(complete.size(), 10u << 20);
+  for (int delay_ms : {0, 2, 5, 10, 20, 40, 80, 120, 200, 300}) {
+    dir.Write("big-Unreal.t3d", "old output\n");
+    std::string binary = T3DCONV_BINARY;
+    std::string arg = "big.t3d";
+    char* argv[] = {binary.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string cwd = dir.path();
+    pid_t pid;
+    // The binary writes beside its input, so it runs with the scratch
+    // directory as working directory.
+    char old_cwd[4096];
+    ASSERT_NE(::getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ), 0);
+    ASSERT_EQ(::chdir(old_cwd), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::string left = dir.Read("big-Unreal.t3d");
+    EXPECT_TRUE(left == "old output\n" || left == complete) << "after " << delay_ms << " ms: " << left.size() << " bytes";
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << delay_ms << " ms";
+  }
+}
 
 }  // namespace
 }  // namespace t3d
