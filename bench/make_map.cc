@@ -106,18 +106,43 @@ void Actor(Writer& w, const std::string& cls, int n, std::initializer_list<std::
 void HandledActor(Writer& w, std::mt19937& r, int n) {
   std::string tag = "T" + std::to_string(n);
   switch (r() % 12) {
-    case 0: Actor(w, "BoxyLamp", n, {"Rotation=(Pitch=0,Yaw=16384,Roll=0)", "DrawScale=1.500000"}); break;
-    case 1: Actor(w, "CandleStandA", n, {"DrawScale=0.500000", "bBlockActors=False"}); break;
-    case 2: Actor(w, "CommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(0)=Class'Angreal.AngrealInvHeal'"}); break;
-    case 3: Actor(w, "RareAngrealSpawnPool", n, {"Pool(12)=Class'Angreal.AngrealInvIce'"}); break;
-    case 4: Actor(w, "WotPathNode", n, {n % 2 ? "bSnipe=True" : "bSnipe=False"}); break;
-    case 5: Actor(w, "Lightning", n, {"LightTag=" + tag, "ThunderSound=\"Ambient.Thunder\"", "ThunderRadius=300.000000"}); break;
-    case 6: Actor(w, "Light", n, {"Tag=" + tag, "LightBrightness=64"}); break;
-    case 7: Actor(w, "Smoke01", n, {"DrawScale=0.300000"}); break;
-    case 8: Actor(w, "MordethStatue", n, {"DrawScale=3.000000"}); break;
-    case 9: Actor(w, "AngrealInvSeeker", n, {}); break;
-    case 10: Actor(w, "SunLight", n, {}); break;
-    default: Actor(w, "PlayerStart", n, {"Rotation=(Yaw=0)"}); break;
+    case 0:
+      Actor(w, "BoxyLamp", n, {"Rotation=(Pitch=0,Yaw=16384,Roll=0)", "DrawScale=1.500000"});
+      break;
+    case 1:
+      Actor(w, "CandleStandA", n, {"DrawScale=0.500000", "bBlockActors=False"});
+      break;
+    case 2:
+      Actor(w, "CommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(0)=Class'Angreal.AngrealInvHeal'"});
+      break;
+    case 3:
+      Actor(w, "RareAngrealSpawnPool", n, {"Pool(12)=Class'Angreal.AngrealInvIce'"});
+      break;
+    case 4:
+      Actor(w, "WotPathNode", n, {n % 2 ? "bSnipe=True" : "bSnipe=False"});
+      break;
+    case 5:
+      Actor(w, "Lightning", n,
+            {"LightTag=" + tag, "ThunderSound=\"Ambient.Thunder\"", "ThunderRadius=300.000000"});
+      break;
+    case 6:
+      Actor(w, "Light", n, {"Tag=" + tag, "LightBrightness=64"});
+      break;
+    case 7:
+      Actor(w, "Smoke01", n, {"DrawScale=0.300000"});
+      break;
+    case 8:
+      Actor(w, "MordethStatue", n, {"DrawScale=3.000000"});
+      break;
+    case 9:
+      Actor(w, "AngrealInvSeeker", n, {});
+      break;
+    case 10:
+      Actor(w, "SunLight", n, {});
+      break;
+    default:
+      Actor(w, "PlayerStart", n, {"Rotation=(Yaw=0)"});
+      break;
   }
 }
 
@@ -141,10 +166,18 @@ void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
 void Pools(Writer& w, int count) {
   for (int n = 0; n < count; ++n) {
     switch (n % 4) {
-      case 0: Actor(w, "UncommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(12)=Class'Angreal.AngrealInvIce'"}); break;
-      case 1: Actor(w, "CommonAngrealSpawnPool", n, {}); break;
-      case 2: Actor(w, "CandleStandA", n, {}); break;
-      default: Actor(w, "BoxyLamp", n, {}); break;
+      case 0:
+        Actor(w, "UncommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(12)=Class'Angreal.AngrealInvIce'"});
+        break;
+      case 1:
+        Actor(w, "CommonAngrealSpawnPool", n, {});
+        break;
+      case 2:
+        Actor(w, "CandleStandA", n, {});
+        break;
+      default:
+        Actor(w, "BoxyLamp", n, {});
+        break;
     }
   }
 }
@@ -160,8 +193,8 @@ void Lightning(Writer& w, int pairs) {
 }
 
 void Unclosed(Writer& w, int count) {
-  static const char* kClasses[] = {"BoxyLamp", "WotPathNode", "Lightning", "CommonAngrealSpawnPool",
-                                   "Smoke01", "RandomLightning", "MordethStatue", "SunLight"};
+  static const char* kClasses[] = {"BoxyLamp", "WotPathNode",     "Lightning",     "CommonAngrealSpawnPool",
+                                   "Smoke01",  "RandomLightning", "MordethStatue", "SunLight"};
   for (int n = 0; n < count; ++n) {
     w.Line(std::string("Begin Actor Class=") + kClasses[n % 8] + " Name=A" + std::to_string(n));
     w.Line("    Tag=A" + std::to_string(n));

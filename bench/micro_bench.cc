@@ -17,10 +17,18 @@ std::string BrushText(size_t lines) {
   std::string text;
   for (size_t i = 0; i < lines; ++i) {
     switch (i % 6) {
-      case 0: text += "          Begin Polygon Item=OUTSIDE Texture=WallTex Flags=8224 Link=3\n"; break;
-      case 1: text += "             Normal   +00000.000000,+00000.000000,-00001.000000\n"; break;
-      case 2: text += "             TextureU +00001.000000,+00000.000000,+00000.000000\n"; break;
-      default: text += "             Vertex   +00128.000000,+00128.000000,-00128.000000\n"; break;
+      case 0:
+        text += "          Begin Polygon Item=OUTSIDE Texture=WallTex Flags=8224 Link=3\n";
+        break;
+      case 1:
+        text += "             Normal   +00000.000000,+00000.000000,-00001.000000\n";
+        break;
+      case 2:
+        text += "             TextureU +00001.000000,+00000.000000,+00000.000000\n";
+        break;
+      default:
+        text += "             Vertex   +00128.000000,+00128.000000,-00128.000000\n";
+        break;
     }
   }
   return text;

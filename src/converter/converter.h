@@ -36,8 +36,7 @@ using MessageSink = std::function<void(std::string_view)>;
 // written.
 class ConversionError : public std::runtime_error {
  public:
-  ConversionError(size_t line, const std::string& reason)
-      : std::runtime_error(reason), line_(line) {}
+  ConversionError(size_t line, const std::string& reason) : std::runtime_error(reason), line_(line) {}
   // 1-based line of the input at fault, or 0 when no line is concerned.
   size_t line() const { return line_; }
 
@@ -53,6 +52,10 @@ struct TextHash {
 using TextTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 class Converter {
+  // The decoration handlers' shared fix-up works through the protected
+  // helpers below.
+  friend class DecorationFixer;
+
  public:
   // One random-lightning actor's event and lightning times, as text.
   struct S_RLEvent {
@@ -76,8 +79,7 @@ class Converter {
   virtual void HandleRandomLightning(size_t index);
   virtual void HandleLightning(size_t index);
   virtual void HandlePathNode(size_t index);
-  virtual void HandleASP(size_t index, std::span<const std::string_view> items,
-                         std::string_view poolClass);
+  virtual void HandleASP(size_t index, std::span<const std::string_view> items, std::string_view poolClass);
   virtual void HandleCommonASP(size_t index);
   virtual void HandleUncommonASP(size_t index);
   virtual void HandleRareASP(size_t index);
@@ -121,6 +123,8 @@ class Converter {
   void SetLine(size_t pos, const std::optional<std::string>& text);
 
   // Reads a number from line `pos`, ending the run when it is not one.
+  // Handlers read their numbers before inserting any line, so that the
+  // input line named in the error is the right one.
   int32_t ReadInt32(size_t pos, std::string_view text) const;
   float ReadFloat(size_t pos, std::string_view text) const;
   // Ends the run with `reason`, naming the input line that stands at
@@ -133,7 +137,7 @@ class Converter {
   void RenameItemClass(size_t pos, std::string_view text);
 
   MessageSink messages_;
-  std::string input_;                    // the map's text as read
+  std::string input_;                   // the map's text as read
   std::vector<std::string_view> view_;  // its lines, as the pass sees them
 };
 

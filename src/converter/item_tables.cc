@@ -92,29 +92,25 @@ constexpr ItemRow kNameRows[] = {
 };
 
 constexpr std::string_view kCommon[] = {
-    "Class'UnrealShare.Stinger'",   "Class'UnrealShare.Eightball'",
-    "Class'UnrealI.FlakCannon'",    "Class'UnrealShare.Armor'",
-    "Class'UnrealShare.WeaponPowerUp'", "Class'UnrealI.GESBioRifle'",
-    "Class'UnrealShare.VoiceBox'",  "Class'UnrealShare.AutoMag'",
+    "Class'UnrealShare.Stinger'",  "Class'UnrealShare.Eightball'",     "Class'UnrealI.FlakCannon'",
+    "Class'UnrealShare.Armor'",    "Class'UnrealShare.WeaponPowerUp'", "Class'UnrealI.GESBioRifle'",
+    "Class'UnrealShare.VoiceBox'", "Class'UnrealShare.AutoMag'",
 };
 
 constexpr std::string_view kUncommon[] = {
-    "Class'UnrealShare.ShieldBelt'", "Class'UnrealI.Seeds'",
-    "Class'UPak.RocketLauncher'",    "Class'UnrealI.Minigun'",
-    "Class'UnrealI.RazorJack'",      "Class'UnrealShare.ASMD'",
-    "Class'UnrealShare.Bandages'",   "Class'UnrealI.Forcefield'",
-    "Class'UnrealI.JumpBoots'",      "Class'UPak.GrenadeLauncher'",
+    "Class'UnrealShare.ShieldBelt'", "Class'UnrealI.Seeds'",      "Class'UPak.RocketLauncher'",
+    "Class'UnrealI.Minigun'",        "Class'UnrealI.RazorJack'",  "Class'UnrealShare.ASMD'",
+    "Class'UnrealShare.Bandages'",   "Class'UnrealI.Forcefield'", "Class'UnrealI.JumpBoots'",
+    "Class'UPak.GrenadeLauncher'",
 };
 
 constexpr std::string_view kRare[] = {
-    "Class'UnrealI.Quadshot'",        "Class'UnrealI.RazorAmmo'",
-    "Class'UnrealShare.RocketCan'",   "Class'UnrealShare.StingerAmmo'",
-    "Class'UnrealI.Invisibility'",    "Class'UPak.Cloak'",
-    "Class'UnrealShare.Health'",      "Class'UnrealShare.SuperHealth'",
-    "Class'UPak.CARifle'",            "Class'UnrealI.Rifle'",
-    "Class'UnrealShare.Amplifier'",   "Class'UnrealI.AsbestosSuit'",
-    "Class'UnrealShare.KevlarSuit'",  "Class'UnrealI.ToxinSuit'",
-    "Class'UnrealShare.SCUBAGear'",   "Class'UnrealI.FlakBox'",
+    "Class'UnrealI.Quadshot'",        "Class'UnrealI.RazorAmmo'",       "Class'UnrealShare.RocketCan'",
+    "Class'UnrealShare.StingerAmmo'", "Class'UnrealI.Invisibility'",    "Class'UPak.Cloak'",
+    "Class'UnrealShare.Health'",      "Class'UnrealShare.SuperHealth'", "Class'UPak.CARifle'",
+    "Class'UnrealI.Rifle'",           "Class'UnrealShare.Amplifier'",   "Class'UnrealI.AsbestosSuit'",
+    "Class'UnrealShare.KevlarSuit'",  "Class'UnrealI.ToxinSuit'",       "Class'UnrealShare.SCUBAGear'",
+    "Class'UnrealI.FlakBox'",
 };
 
 }  // namespace

@@ -8,9 +8,7 @@ constexpr std::string_view kClassKey = "Class=";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsWordChar(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool IsWordChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 bool IsValueChar(char c, ValueChars chars) {
   switch (chars) {
@@ -80,8 +78,7 @@ std::optional<std::string_view> RestAfter(std::string_view line, std::string_vie
   return line.substr(hit + key.size());
 }
 
-std::optional<Match> FindDigitsBetween(std::string_view line, std::string_view open,
-                                       std::string_view close) {
+std::optional<Match> FindDigitsBetween(std::string_view line, std::string_view open, std::string_view close) {
   for (size_t hit = line.find(open); hit != std::string_view::npos; hit = line.find(open, hit + 1)) {
     size_t start = hit + open.size();
     size_t end = DigitRunEnd(line, start);
@@ -103,8 +100,7 @@ std::optional<Match> FindIndexedKey(std::string_view line, std::string_view name
   return std::nullopt;
 }
 
-std::optional<Match> FindFollowedBy(std::string_view line, std::string_view word,
-                                    std::string_view next) {
+std::optional<Match> FindFollowedBy(std::string_view line, std::string_view word, std::string_view next) {
   std::string joined;
   joined.reserve(word.size() + next.size());
   joined.append(word).append(next);
@@ -132,8 +128,7 @@ std::string ReplaceMatch(std::string_view line, Match match, std::string_view re
   return out;
 }
 
-std::optional<std::string> RenameClass(std::string_view line, std::string_view from,
-                                       std::string_view to) {
+std::optional<std::string> RenameClass(std::string_view line, std::string_view from, std::string_view to) {
   return RenameAfterClassKey(line, from, to, [](size_t end) { return end; });
 }
 

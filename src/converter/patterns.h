@@ -22,9 +22,9 @@ struct Match {
 
 // The value characters a property pattern accepts after its key.
 enum class ValueChars {
-  kDigits,          // \d+
-  kDigitsOrMinus,   // [-\d]+ and [\d-]+
-  kDigitsOrPoint,   // [\d\.]+
+  kDigits,         // \d+
+  kDigitsOrMinus,  // [-\d]+ and [\d-]+
+  kDigitsOrPoint,  // [\d\.]+
 };
 
 // "(?<=KEY)[chars]+", first match: the longest run of value characters
@@ -39,15 +39,13 @@ std::optional<std::string_view> RestAfter(std::string_view line, std::string_vie
 // "(?<=OPEN)\d+(?=CLOSE)", first match: a digit run directly after `open`
 // and directly before `close`, as in "(?<=Pool\()\d+(?=\))" with open
 // "Pool(" and close ")".
-std::optional<Match> FindDigitsBetween(std::string_view line, std::string_view open,
-                                       std::string_view close);
+std::optional<Match> FindDigitsBetween(std::string_view line, std::string_view open, std::string_view close);
 
 // "NAME\(\d+\)=", first match, whole: an indexed key such as "Pool(3)=".
 std::optional<Match> FindIndexedKey(std::string_view line, std::string_view name);
 
 // "WORD(?=NEXT)", first match: `word` where `next` follows it directly.
-std::optional<Match> FindFollowedBy(std::string_view line, std::string_view word,
-                                    std::string_view next);
+std::optional<Match> FindFollowedBy(std::string_view line, std::string_view word, std::string_view next);
 
 // "Class'.*'", first match: from the first "Class'" through the last
 // apostrophe of the line, if one stands after it.
@@ -59,8 +57,7 @@ std::string ReplaceMatch(std::string_view line, Match match, std::string_view re
 // Class rename "(?<=(Class=))FROM", flag g: every `from` that directly
 // follows "Class=" becomes `to`; a class name that merely begins with `from`
 // keeps its continuation. Returns nothing when the line has no match.
-std::optional<std::string> RenameClass(std::string_view line, std::string_view from,
-                                       std::string_view to);
+std::optional<std::string> RenameClass(std::string_view line, std::string_view from, std::string_view to);
 
 // "(?<=(Class=))FROM\w*", flag g: as RenameClass, but the word characters
 // continuing the name are replaced too.
@@ -69,8 +66,7 @@ std::optional<std::string> RenameClassWithContinuation(std::string_view line, st
 
 // Reference rename "(?<==)FROM(?=')", flag g: `from` between an equals sign
 // and an apostrophe, as the class of an object reference Class'Pkg.Obj'.
-std::optional<std::string> RenameReference(std::string_view line, std::string_view from,
-                                           std::string_view to);
+std::optional<std::string> RenameReference(std::string_view line, std::string_view from, std::string_view to);
 
 // The pattern '"' with flag g and an empty replacement.
 std::string RemoveDoubleQuotes(std::string_view text);

@@ -21,8 +21,7 @@ size_t TerminatorLength(std::string_view text, size_t pos) {
   unsigned char c = static_cast<unsigned char>(text[pos]);
   if (c == '\n') return 1;
   if (c == '\r') return pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
-  if (c == kSeparatorLead && pos + 2 < text.size() &&
-      static_cast<unsigned char>(text[pos + 1]) == 0x80 &&
+  if (c == kSeparatorLead && pos + 2 < text.size() && static_cast<unsigned char>(text[pos + 1]) == 0x80 &&
       (static_cast<unsigned char>(text[pos + 2]) == 0xA8 ||
        static_cast<unsigned char>(text[pos + 2]) == 0xA9)) {
     return 3;
@@ -65,8 +64,7 @@ class TerminatorFinder {
   size_t Refresh(size_t& cached, char byte, size_t pos) {
     if (cached < pos || cached == kUnknown) {
       const void* hit = std::memchr(text_.data() + pos, byte, text_.size() - pos);
-      cached = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text_.data())
-                   : text_.size();
+      cached = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
     }
     return cached;
   }

@@ -50,7 +50,7 @@ size_t SlowPreviousBeginActor(const std::vector<std::string>& lines, size_t k) {
 // The edits follow the way conversion uses the buffer (queries and edits
 // near a cursor moving down) but also jump around to exercise the caches.
 TEST(LineBuffer, LocatorsAgreeWithPlainScansThroughRandomEdits) {
-  const std::string kTexts[] = {"Begin Actor Class=X", "End Actor", "    Prop=1", "", "x End Actor y",
+  const std::string kTexts[] = {"Begin Actor Class=X",  "End Actor", "    Prop=1", "", "x End Actor y",
                                 "Begin Actor End Actor"};
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);

@@ -48,7 +48,8 @@ TEST(Pass, ClassAndReferenceRenames) {
       {"    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0',iLeaf=3)",
        "    Region=(Zone=ZoneInfo'MyLevel.WOTZoneInfo0',iLeaf=3)"},
       {"Begin Actor Class=PrimitiveInfo Name=P0", "Begin Actor Class=SpecialEvent Name=P0"},
-      {"    Paths(0)=WotPathNode'MyLevel.WotPathNode3'", "    Paths(0)=NavigationPoint'MyLevel.WotPathNode3'"},
+      {"    Paths(0)=WotPathNode'MyLevel.WotPathNode3'",
+       "    Paths(0)=NavigationPoint'MyLevel.WotPathNode3'"},
       {"Begin Actor Class=MashadarPathNode Name=MashadarPathNode1",
        "Begin Actor Class=NavigationPoint Name=MashadarPathNode1"},
       {"    Owner=CommonAngrealSpawnPool'MyLevel.C0'", "    Owner=ArbitItem'MyLevel.C0'"},
@@ -90,7 +91,8 @@ TEST(Pass, PlacedItemsAreRenamedByTheClassAfterClassKey) {
       // No name-table row for this one: it keeps its class.
       {"Begin Actor Class=AngrealInvChampion Name=C", "Begin Actor Class=AngrealInvChampion Name=C"},
       // An object name holding another key does not block the rename.
-      {"Begin Actor Class=AngrealInvHeal Name=AngrealInvIce3", "Begin Actor Class=Health Name=AngrealInvIce3"},
+      {"Begin Actor Class=AngrealInvHeal Name=AngrealInvIce3",
+       "Begin Actor Class=Health Name=AngrealInvIce3"},
       // A key only in the name changes nothing.
       {"Begin Actor Class=Trigger Name=AngrealInvIce3", "Begin Actor Class=Trigger Name=AngrealInvIce3"},
       // A class that continues after a key keeps the continuation.

@@ -106,8 +106,7 @@ TEST(RenameClass, OnlyNamesDirectlyAfterClassKey) {
       // Every match is replaced (flag g).
       {"Class=A Class=A", "A", "B", "Class=B Class=B"},
       {"Begin Actor Class=Brush Name=RainCyd", "RainCyd", "X", nullptr},
-      {"Begin Actor Class=candle Name=candle3", "candle", "Candle",
-       "Begin Actor Class=Candle Name=candle3"},
+      {"Begin Actor Class=candle Name=candle3", "candle", "Candle", "Begin Actor Class=Candle Name=candle3"},
   };
   for (const Case& c : cases) {
     auto got = RenameClass(c.line, c.from, c.to);
@@ -120,9 +119,9 @@ TEST(RenameClass, OnlyNamesDirectlyAfterClassKey) {
 }
 
 TEST(RenameClassWithContinuation, SwallowsWordCharacters) {
-  EXPECT_EQ(RenameClassWithContinuation("Begin Actor Class=MordethStatue2_b Name=M", "MordethStatue",
-                                        "MonkStatue"),
-            "Begin Actor Class=MonkStatue Name=M");
+  EXPECT_EQ(
+      RenameClassWithContinuation("Begin Actor Class=MordethStatue2_b Name=M", "MordethStatue", "MonkStatue"),
+      "Begin Actor Class=MonkStatue Name=M");
   EXPECT_EQ(RenameClassWithContinuation("Class=MordethStatue", "MordethStatue", "MonkStatue"),
             "Class=MonkStatue");
 }

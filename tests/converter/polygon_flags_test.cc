@@ -36,8 +36,8 @@ TEST(HandleFlags, ClearsBits8192And16Only) {
 }
 
 TEST(HandleFlags, UnparsableFlagWordEndsTheRun) {
-  for (const char* line : {"Begin Polygon Flags=-", "Begin Polygon Flags=12-3", "Begin Polygon Flags=2147483648",
-                           "Begin Polygon Flags=--16"}) {
+  for (const char* line : {"Begin Polygon Flags=-", "Begin Polygon Flags=12-3",
+                           "Begin Polygon Flags=2147483648", "Begin Polygon Flags=--16"}) {
     Loaded map({"first line", line});
     try {
       map.converter.HandleFlags(1);

@@ -19,7 +19,10 @@ TEST(SplitLines, AllFiveTerminatorsAndTheEnd) {
       {"a\n", {"a"}},
       {"a\nb", {"a", "b"}},
       {"a\rb\r\nc\nd", {"a", "b", "c", "d"}},
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", {"a", "b", "c"}},
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9"
+       "c",
+       {"a", "b", "c"}},
       {"a\xE2\x80\xA9", {"a"}},
       // Exactly one empty line at the end is lost.
       {"a\n\n", {"a"}},
@@ -54,7 +57,9 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
   } cases[] = {
       {"plain ascii", std::nullopt, ""},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8", std::nullopt, ""},
-      {"\x80" "abc", 0, "continues no character"},
+      {"\x80"
+       "abc",
+       0, "continues no character"},
       {"abc\xE9z", 3, "0xE9 is followed by 0x7A"},
       {"ab\xC0\xAF", 2, "overlong"},
       {"\xE0\x80\xAF", 0, "overlong"},
@@ -75,7 +80,9 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
 }
 
 TEST(LineNumberAt, CountsEveryTerminatorOnce) {
-  std::string text = "a\r\nb\rc\nd\xE2\x80\xA8" "e";
+  std::string text =
+      "a\r\nb\rc\nd\xE2\x80\xA8"
+      "e";
   EXPECT_EQ(LineNumberAt(text, 0), 1u);
   EXPECT_EQ(LineNumberAt(text, text.find('b')), 2u);
   EXPECT_EQ(LineNumberAt(text, text.find('c')), 3u);

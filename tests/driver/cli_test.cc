@@ -10,7 +10,6 @@
 namespace t3d {
 namespace {
 
-
 using testing::ScratchDir;
 
 constexpr char kWritten[] = "Info: Output file written, proceeding to the next file, if any.\n";
@@ -28,7 +27,7 @@ struct CliCase {
   int status;
   std::string out;
   std::string err;
-  std::vector<std::string> entries;  // what the directory holds afterwards
+  std::vector<std::string> entries;                  // what the directory holds afterwards
   std::map<std::string, std::string> contents = {};  // files whose content is checked
 };
 
@@ -81,7 +80,8 @@ std::vector<CliCase> Cases() {
        {"missing.t3d", "dir.t3d", "dangling.t3d", "e1.t3d"},
        0,
        Processing("missing.t3d") + Skipped("missing.t3d") + Processing("dir.t3d") + Skipped("dir.t3d") +
-           Processing("dangling.t3d") + Skipped("dangling.t3d") + Processing("e1.t3d") + kMapProgress + kWritten,
+           Processing("dangling.t3d") + Skipped("dangling.t3d") + Processing("e1.t3d") + kMapProgress +
+           kWritten,
        "",
        {"dangling.t3d", "dir.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       {"FollowsALinkToAMap",
@@ -124,7 +124,9 @@ std::vector<CliCase> Cases() {
        "first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
        {"a-Unreal.t3d", "a.t3d", "b.t3d", "c.t3d"}},
       {"BadNumberWritesNoOutputForThatMap",
-       [](const ScratchDir& d) { d.Write("bad.t3d", "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n"); },
+       [](const ScratchDir& d) {
+         d.Write("bad.t3d", "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n");
+       },
        {"bad.t3d"},
        1,
        Processing("bad.t3d"),
@@ -169,21 +171,26 @@ std::vector<CliCase> Cases() {
        {"nul-Unreal.t3d", "nul.t3d"},
        {{"nul-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
       {"HugeSingleLine",
-       [](const ScratchDir& d) { d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x')); },
+       [](const ScratchDir& d) {
+         d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));
+       },
        {"huge.t3d"},
        0,
        Processing("huge.t3d") + kWritten,
        "",
        {"huge-Unreal.t3d", "huge.t3d"},
        {{"huge-Unreal.t3d", "Begin Polygon Flags=0 " + std::string(20 << 20, 'x') + "\n"}}},
-      BadUtf8("Utf8BadContinuationAtStart", 1, "\xC3(", "byte 0xC3 is followed by 0x28, which does not continue a character"),
+      BadUtf8("Utf8BadContinuationAtStart", 1, "\xC3(",
+              "byte 0xC3 is followed by 0x28, which does not continue a character"),
       BadUtf8("Utf8LoneContinuationInMiddle", 2, "\x80", "byte 0x80 continues no character"),
       BadUtf8("Utf8OverlongInMiddle", 2, "\xC0\xAF", "byte 0xC0 starts an overlong encoding"),
       BadUtf8("Utf8OverlongThreeBytes", 3, "\xE0\x80\xAF", "byte 0xE0 starts an overlong encoding"),
       BadUtf8("Utf8Surrogate", 3, "\xED\xA0\x80", "byte 0xED starts an encoded surrogate"),
       BadUtf8("Utf8BeyondUnicode", 1, "\xF4\x90\x80\x80", "byte 0xF4 starts a code point beyond U+10FFFF"),
-      BadUtf8("Utf8TruncatedAtEnd", 4, "\xE2\x82", "byte 0xE2 starts a character cut off by the end of the file"),
-      BadUtf8("Utf8WindowsCodePage", 2, "caf\xE9", "byte 0xE9 is followed by 0x0A, which does not continue a character"),
+      BadUtf8("Utf8TruncatedAtEnd", 4, "\xE2\x82",
+              "byte 0xE2 starts a character cut off by the end of the file"),
+      BadUtf8("Utf8WindowsCodePage", 2, "caf\xE9",
+              "byte 0xE9 is followed by 0x0A, which does not continue a character"),
   };
   return cases;
 }
@@ -218,7 +225,8 @@ namespace {
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
   testing::ScratchDir dir;
   std::string map;
-  for (int i = 0; i < 400000; ++i) map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 400000; ++i)
+    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
   dir.Write("big.t3d", map);
   auto converted = testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path());
   ASSERT_EQ(converted.status, 0);
@@ -246,7 +254,8 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     std::string left = dir.Read("big-Unreal.t3d");
-    EXPECT_TRUE(left == "old output\n" || left == complete) << "after " << delay_ms << " ms: " << left.size() << " bytes";
+    EXPECT_TRUE(left == "old output\n" || left == complete)
+        << "after " << delay_ms << " ms: " << left.size() << " bytes";
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << delay_ms << " ms";
   }
 }

@@ -1,16 +1,16 @@
-#include "t3dconv/t3dconv.h"
-
 #include <gtest/gtest.h>
+
+#include "t3dconv/t3dconv.h"
 
 namespace {
 
 TEST(Library, ConvertsAMapInMemoryWithItsMessages) {
   std::vector<std::string> messages;
-  t3dconv::MapResult result = t3dconv::ConvertMap(
-      "Begin Actor Class=RainCyd Name=RainCyd0\r\nEnd Actor\r\n",
-      [&](std::string_view m) { messages.emplace_back(m); });
+  t3dconv::MapResult result = t3dconv::ConvertMap("Begin Actor Class=RainCyd Name=RainCyd0\r\nEnd Actor\r\n",
+                                                  [&](std::string_view m) { messages.emplace_back(m); });
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(result.lines, (std::vector<std::string>{"Begin Actor Class=RainEmitter Name=RainCyd0", "End Actor"}));
+  EXPECT_EQ(result.lines,
+            (std::vector<std::string>{"Begin Actor Class=RainEmitter Name=RainCyd0", "End Actor"}));
   EXPECT_EQ(result.Text(), "Begin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\n");
   EXPECT_EQ(messages, std::vector<std::string>{"Info: Processing 50%"});
 }

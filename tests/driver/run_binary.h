@@ -86,7 +86,8 @@ inline std::string Slurp(int fd) {
 }
 
 // Runs `binary args...` with `dir` as working directory.
-inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir) {
+inline RunResult Run(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& dir) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
