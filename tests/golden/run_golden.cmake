@@ -1,8 +1,12 @@
 # Converts one golden map with the real binary and compares the written map
 # and the console output with the expected files beside it.
 #   -DT3DCONV=<binary> -DMAP=<dir>/NAME.t3d -DWORK=<scratch dir>
+#   [-DEXPECTED=<dir holding NAME.expected and NAME.console>, default <dir>]
 get_filename_component(name ${MAP} NAME_WE)
 get_filename_component(dir ${MAP} DIRECTORY)
+if(DEFINED EXPECTED)
+  set(dir ${EXPECTED})
+endif()
 file(MAKE_DIRECTORY ${WORK})
 configure_file(${MAP} ${WORK}/${name}.t3d COPYONLY)
 execute_process(COMMAND ${T3DCONV} ${name}.t3d WORKING_DIRECTORY ${WORK}
