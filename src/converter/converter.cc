@@ -13,6 +13,13 @@ Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
 }
 
 void Converter::LoadText(std::string text) {
+  auto owned = std::make_shared<const std::string>(std::move(text));
+  // A std::string always ends in a readable NUL.
+  std::string_view view = *owned;
+  LoadText(view, std::move(owned));
+}
+
+void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
   if (auto error = FindInvalidUtf8(text)) {
     throw ConversionError(LineNumberAt(text, error->offset),
                           "not valid UTF-8: " + error->reason +
@@ -20,9 +27,9 @@ void Converter::LoadText(std::string text) {
                               "convert the file to UTF-8 first, for example with "
                               "iconv -f WINDOWS-1252 -t UTF-8");
   }
-  input_ = std::move(text);
-  view_ = SplitLines(input_);
-  lines.Assign(view_);
+  input_owner_ = std::move(owner);
+  input_ = text;
+  lines.Assign(SplitLines(input_));
   lineOffset = 0;
 }
 

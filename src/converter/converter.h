@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -105,6 +107,9 @@ class Converter {
   // The in-memory halves of processFile and outputFile: takes the text of a
   // map (throws ConversionError unless it is UTF-8) and fills `lines`.
   void LoadText(std::string text);
+  // The same for text kept alive by `owner` (a mapped file, say). The byte
+  // just after `text` must be readable.
+  void LoadText(std::string_view text, std::shared_ptr<const void> owner);
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
 
@@ -137,8 +142,8 @@ class Converter {
   void RenameItemClass(size_t pos, std::string_view text);
 
   MessageSink messages_;
-  std::string input_;                   // the map's text as read
-  std::vector<std::string_view> view_;  // its lines, as the pass sees them
+  std::shared_ptr<const void> input_owner_;  // keeps input_ alive
+  std::string_view input_;                   // the map's text as read
 };
 
 }  // namespace t3d

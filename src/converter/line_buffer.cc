@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr size_t kMinChunk = 64 * 1024;
+constexpr size_t kMaxChunk = 16 << 20;
 
 bool Contains(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos;
@@ -17,14 +18,37 @@ bool Contains(std::string_view line, std::string_view marker) {
 
 }  // namespace
 
-void LineBuffer::Assign(const std::vector<std::string_view>& lines) {
-  slots_ = lines;
-  gap_begin_ = gap_end_ = slots_.size();
+void LineBuffer::Assign(BigVector<std::string_view>&& lines) {
+  const size_t count = lines.size();
+  // Only part of the spare room is made the gap: every slot of it is
+  // written, and a map gets few new lines. GrowGap adds more if needed.
+  const size_t gap = std::min(lines.capacity() - count, std::max<size_t>(1024, count / 8));
+  slots_ = std::move(lines);
+  slots_.resize(count + gap);
+  inserted_ = 0;
+  gap_begin_ = count;
+  gap_end_ = slots_.size();
   end_known_ = begin_known_ = false;
+  end_free_from_ = SIZE_MAX;
+}
+
+void LineBuffer::Assign(std::span<const std::string_view> lines) {
+  // The gap starts at the end, with room for the lines a typical map gets.
+  const size_t gap = std::max<size_t>(1024, lines.size() / 8);
+  slots_.clear();
+  slots_.reserve(lines.size() + gap);
+  slots_.assign(lines.begin(), lines.end());
+  slots_.resize(lines.size() + gap);
+  inserted_ = 0;
+  gap_begin_ = lines.size();
+  gap_end_ = slots_.size();
+  end_known_ = begin_known_ = false;
+  end_free_from_ = SIZE_MAX;
 }
 
 void LineBuffer::Set(size_t pos, std::string_view text) {
   bool has_end = Contains(text, kEndActor);
+  if (has_end && pos >= end_free_from_) end_free_from_ = pos + 1;
   if (end_known_ && pos >= end_from_ && pos <= end_at_ && pos < size()) {
     if (pos == end_at_ && !has_end) {
       end_known_ = false;
@@ -46,6 +70,13 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
+  if (end_free_from_ != SIZE_MAX) {
+    if (pos < end_free_from_) {
+      ++end_free_from_;
+    } else if (Contains(text, kEndActor)) {
+      end_free_from_ = pos + 1;
+    }
+  }
   if (end_known_) {
     if (pos <= end_from_) {
       ++end_from_, ++end_at_;
@@ -66,6 +97,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
     }
   }
   if (gap_begin_ == gap_end_) GrowGap();
+  ++inserted_;
   MoveGapTo(pos);
   slots_[gap_begin_++] = Keep(text);
 }
@@ -79,11 +111,13 @@ size_t LineBuffer::NextEndActor(size_t k) {
       found = end_at_;
       break;
     }
+    if (j >= end_free_from_) break;  // none from here on
     if (Contains((*this)[j], kEndActor)) {
       found = j;
       break;
     }
   }
+  if (found == count) end_free_from_ = std::min(end_free_from_, k);
   end_known_ = true;
   end_from_ = k;
   end_at_ = found;
@@ -134,13 +168,15 @@ void LineBuffer::MoveGapTo(size_t pos) {
 }
 
 void LineBuffer::GrowGap() {
-  // The gap grows with the map so that reallocations stay rare: each one
-  // costs the whole map, and leaves room for an eighth of it.
-  size_t extra = std::max<size_t>(64, size() / 8);
-  size_t tail = slots_.size() - gap_end_;
-  slots_.resize(slots_.size() + extra);
-  std::move_backward(slots_.end() - static_cast<ptrdiff_t>(extra + tail),
-                     slots_.end() - static_cast<ptrdiff_t>(extra), slots_.end());
+  // Each growth copies the whole map, so it leaves room for as many lines
+  // as were inserted so far (at least an eighth of the map): a map that
+  // gets few new lines grows once, one that gets many grows geometrically.
+  size_t extra = std::max({size_t{1024}, size() / 8, inserted_});
+  BigVector<std::string_view> grown(slots_.size() + extra);
+  std::copy(slots_.begin(), slots_.begin() + static_cast<ptrdiff_t>(gap_begin_), grown.begin());
+  std::copy(slots_.begin() + static_cast<ptrdiff_t>(gap_end_), slots_.end(),
+            grown.begin() + static_cast<ptrdiff_t>(gap_end_ + extra));
+  slots_ = std::move(grown);
   gap_end_ += extra;
 }
 
@@ -149,11 +185,11 @@ std::string_view LineBuffer::Keep(std::string_view text) {
   // send a line and its terminator as one piece.
   const size_t needed = text.size() + 1;
   if (needed > chunk_size_ - chunk_used_) {
-    chunk_size_ = std::max(kMinChunk, needed);
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size_));
+    chunk_size_ = std::max({kMinChunk, needed, std::min(kMaxChunk, 2 * chunk_size_)});
+    chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
     chunk_used_ = 0;
   }
-  char* dest = chunks_.back().get() + chunk_used_;
+  char* dest = chunks_.back().data() + chunk_used_;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
   chunk_used_ += needed;

@@ -18,9 +18,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "converter/big_vector.h"
 
 namespace t3d {
 
@@ -34,7 +38,9 @@ class LineBuffer {
   // byte just after each view must be readable (a terminator, or the NUL
   // that ends a std::string): writing looks at it to send a line and its
   // line feed together.
-  void Assign(const std::vector<std::string_view>& lines);
+  void Assign(std::span<const std::string_view> lines);
+  // The same, taking over the array; its spare capacity becomes the gap.
+  void Assign(BigVector<std::string_view>&& lines);
 
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
@@ -70,13 +76,16 @@ class LineBuffer {
   void GrowGap();
   std::string_view Keep(std::string_view text);
 
-  std::vector<std::string_view> slots_;
+  BigVector<std::string_view> slots_;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;
+  size_t inserted_ = 0;  // lines inserted since Assign
 
   // Arena for rewritten and inserted text: large chunks, never freed before
   // the buffer, so views into them stay valid.
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // Chunks double in size (up to kMaxChunk), so a map that gets millions
+  // of new lines keeps them in a few large, huge-page-backed blocks.
+  std::vector<ByteBlock> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;
 
@@ -85,6 +94,12 @@ class LineBuffer {
   bool end_known_ = false;
   size_t end_from_ = 0;
   size_t end_at_ = 0;
+
+  // No line in [end_free_from_, size()) contains "End Actor". Kept apart
+  // from the answer above: an "End Actor" line inserted behind the query
+  // position (a block added in front of an actor) must not make the next
+  // query rescan a long tail already known to hold none.
+  size_t end_free_from_ = SIZE_MAX;
 
   // Remembered "Begin Actor" answer: no line in (begin_at_, begin_to_]
   // contains it, and line begin_at_ does; when begin_found_ is false, no line

@@ -4,18 +4,22 @@
 #include "converter/patterns.h"
 #include "converter/progress.h"
 #include "converter/rule_table.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
-  // The walk visits the lines as they were when it began (view_), so lines
-  // that handlers insert are never visited and a handler's rewrite of a
-  // later line never triggers a rule. View line i stands at i + lineOffset.
-  for (size_t i = 0; i < view_.size(); ++i) {
+  RuleMatches rules(input_);
+  // The walk visits the lines as they were when it began, split afresh from
+  // the input, so lines that handlers insert are never visited and a
+  // handler's rewrite of a later line never triggers a rule. View line i
+  // stands at i + lineOffset.
+  LineSplitter view(input_);
+  std::string_view text;
+  for (size_t i = 0; view.Next(text); ++i) {
     progress.Update(i, lines.size());
-    const std::string_view text = view_[i];
-    const Rule* rule = FindRule(text);
+    const Rule* rule = rules.ForLine(text);
     if (!rule) continue;
     const size_t pos = i + static_cast<size_t>(lineOffset);
     switch (rule->action) {

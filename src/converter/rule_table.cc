@@ -46,36 +46,36 @@ const Rule kRules[] = {
     ReferenceAndClassRename("WOTZoneInfo", "ZoneInfo"),
     ClassRename("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
     Handler("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
-            "SpecialEvent (when it does not spawn lightning)"),
-    Handler("Actor Class=WotPathNode", &Converter::HandlePathNode, "AlarmPoint or PathNode"),
+            "`SpecialEvent` when it does not spawn lightning"),
+    Handler("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
     ReferenceRename("WotPathNode", "NavigationPoint"),
     ReferenceAndClassRename("MashadarPathNode", "NavigationPoint"),
-    Handler("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "ArbitItem"),
+    Handler("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
     ReferenceRename("CommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "ArbitItem"),
+    Handler("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
     ReferenceRename("UncommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "ArbitItem"),
+    Handler("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
     ReferenceRename("RareAngrealSpawnPool", "ArbitItem"),
     ClassRename("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
     ClassRename("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
     ClassRename("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
-    Handler("Actor Class=Lightning", &Converter::HandleLightning, "DynamicAmbientSound or UIThunder"),
-    Handler("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "NaliFruit"),
+    Handler("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
+    Handler("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
     ReferenceRename("AndilayRoot", "NaliFruit"),
     ClassRename("Actor Class=candle", "candle", "Candle"),
     ClassRename("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
-    Handler("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch, "Sconce"),
-    Handler("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "Lantern"),
-    Handler("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "Sconce"),
-    Handler("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "Lamp1"),
+    Handler("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch, "`Sconce` (also from `SkullTorchWithout`)"),
+    Handler("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
+    Handler("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
+    Handler("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
     ClassRename("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
     ClassRename("Actor Class=HangingLight", "HangingLight", "Lantern2"),
     ClassRename("Actor Class=Skull ", "Skull", "MaleHead"),
-    Handler("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "Barrel"),
+    Handler("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
     ClassRename("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
-    Handler("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "MonkStatue"),
-    Handler("Actor Class=Smoke01", &Converter::HandleSmoke, "SmokeHoseDest, after a new SmokeHose"),
-    Handler("Actor Class=SunLight", &Converter::HandleSunLight, "DistantLightActor"),
+    Handler("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
+    Handler("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
+    Handler("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
     ClassRename("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
     ClassRename("Actor Class=LockableMover", "LockableMover", "Mover"),
     ClassRename("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
@@ -87,14 +87,13 @@ const Rule kRules[] = {
 
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
-// Finds the first rule a line contains without trying every rule.
+// Finds rule texts without trying every rule at every position.
 //
 // Rules are grouped by the first byte of their text, and the many rules that
 // begin with "Actor Class=" by the first byte after it, so that a position
-// of the line is only compared with the few rules that can start there.
-// Every rule text begins with a capital letter; most lines of a map (brush
-// vertices: blanks, digits, signs) have few of them, and the scan skips the
-// rest sixteen bytes at a time.
+// is only compared with the few rules that can start there. Positions whose
+// byte starts no rule at all (most of a map: blanks, digits and signs of
+// brush vertices) are skipped sixteen bytes at a time.
 class RuleIndex {
  public:
   static constexpr std::string_view kActorClass = "Actor Class=";
@@ -109,44 +108,47 @@ class RuleIndex {
       } else {
         by_byte_[Byte(text[0])].push_back(r);
       }
-      if (text[0] < 'A' || text[0] > 'Z') all_capitals_ = false;
+      if (!starts_rule_[Byte(text[0])]) first_bytes_.push_back(Byte(text[0]));
+      starts_rule_[Byte(text[0])] = true;
     }
   }
 
-  const Rule* Find(std::string_view line) const {
-    size_t best = kRuleCount;
-    const char* data = line.data();
-    const size_t size = line.size();
+  // Calls `fn(pos)` for every position of `text` whose byte starts some
+  // rule's text, in order.
+  template <typename Fn>
+  void ForEachCandidate(std::string_view text, Fn fn) const {
+    const char* data = text.data();
+    const size_t size = text.size();
     size_t pos = 0;
 #ifdef __SSE2__
-    if (all_capitals_) {
-      // Signed compare after a bias: bytes 'A'..'Z' map to the lowest 26 values.
-      const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
-      const __m128i limit = _mm_set1_epi8(static_cast<char>(0x80 + 26 - 0x100));
-      for (; pos + 16 <= size && best > 0; pos += 16) {
+    constexpr size_t kMaxSplats = 8;
+    if (first_bytes_.size() <= kMaxSplats) {
+      __m128i splats[kMaxSplats];
+      const size_t count = first_bytes_.size();
+      for (size_t k = 0; k < count; ++k) splats[k] = _mm_set1_epi8(static_cast<char>(first_bytes_[k]));
+      for (; pos + 16 <= size; pos += 16) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        __m128i capitals = _mm_cmplt_epi8(_mm_add_epi8(chunk, bias), limit);
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(capitals)); mask != 0; mask &= mask - 1) {
-          TryAt(line, pos + static_cast<size_t>(__builtin_ctz(mask)), best);
+        __m128i hits = _mm_setzero_si128();
+        for (size_t k = 0; k < count; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, splats[k]));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+          fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
         }
       }
     }
 #endif
-    for (; pos < size && best > 0; ++pos) TryAt(line, pos, best);
-    return best < kRuleCount ? &kRules[best] : nullptr;
+    for (; pos < size; ++pos) {
+      if (starts_rule_[Byte(data[pos])]) fn(pos);
+    }
   }
 
- private:
-  static unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-
-  // Lowers `best` to the first rule whose text starts at `pos`.
-  void TryAt(std::string_view line, size_t pos, size_t& best) const {
-    std::string_view rest = line.substr(pos);
-    for (size_t r : by_byte_[Byte(line[pos])]) {
+  // The first rule (lower than `best`) whose text starts at `pos`, or `best`.
+  size_t BestAt(std::string_view text, size_t pos, size_t best) const {
+    std::string_view rest = text.substr(pos);
+    for (size_t r : by_byte_[Byte(text[pos])]) {
       if (r >= best) break;  // groups are in rule order
       if (rest.starts_with(kRules[r].contains)) best = r;
     }
-    if (line[pos] == 'A' && rest.starts_with(kActorClass)) {
+    if (text[pos] == 'A' && any_class_ < kRuleCount && rest.starts_with(kActorClass)) {
       std::string_view cls = rest.substr(kActorClass.size());
       if (!cls.empty()) {
         for (size_t r : by_class_byte_[Byte(cls[0])]) {
@@ -156,21 +158,48 @@ class RuleIndex {
       }
       best = std::min(best, any_class_);
     }
+    return best;
   }
+
+ private:
+  static unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
   std::array<std::vector<size_t>, 256> by_byte_;
   std::array<std::vector<size_t>, 256> by_class_byte_;
+  std::array<bool, 256> starts_rule_{};
+  std::vector<unsigned char> first_bytes_;
   size_t any_class_ = kRuleCount;  // the rule "Actor Class=" itself
-  bool all_capitals_ = true;
 };
+
+const RuleIndex& Index() {
+  static const RuleIndex index;
+  return index;
+}
 
 }  // namespace
 
 std::span<const Rule> Rules() { return kRules; }
 
 const Rule* FindRule(std::string_view line) {
-  static const RuleIndex index;
-  return index.Find(line);
+  size_t best = kRuleCount;
+  Index().ForEachCandidate(line, [&](size_t pos) { best = Index().BestAt(line, pos, best); });
+  return best < kRuleCount ? &kRules[best] : nullptr;
+}
+
+RuleMatches::RuleMatches(std::string_view text) : base_(text.data()) {
+  Index().ForEachCandidate(text, [&](size_t pos) {
+    size_t rule = Index().BestAt(text, pos, kRuleCount);
+    if (rule < kRuleCount) hits_.push_back({pos, rule});
+  });
+}
+
+const Rule* RuleMatches::ForLine(std::string_view line) {
+  const auto start = static_cast<size_t>(line.data() - base_);
+  const size_t end = start + line.size();
+  while (next_ < hits_.size() && hits_[next_].offset < start) ++next_;
+  size_t best = kRuleCount;
+  for (; next_ < hits_.size() && hits_[next_].offset < end; ++next_) best = std::min(best, hits_[next_].rule);
+  return best < kRuleCount ? &kRules[best] : nullptr;
 }
 
 const Rule* FindRuleByScanning(std::string_view line) {

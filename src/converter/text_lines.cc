@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace t3d {
 
 namespace {
@@ -37,43 +41,6 @@ size_t TrailingTerminatorLength(std::string_view text) {
   return 0;
 }
 
-// Finds terminators left to right. It remembers where each of the three
-// bytes that can begin one was last seen, so a file that uses only one kind
-// of terminator is still searched in linear time with memchr.
-class TerminatorFinder {
- public:
-  explicit TerminatorFinder(std::string_view text) : text_(text) {}
-
-  // The next terminator at or after `pos`: its position, or text size.
-  size_t Next(size_t pos) {
-    for (;;) {
-      size_t lf = Refresh(lf_, '\n', pos);
-      size_t cr = Refresh(cr_, '\r', pos);
-      size_t lead = Refresh(lead_, kSeparatorLead, pos);
-      size_t first = lf < cr ? lf : cr;
-      if (lead < first) {
-        if (TerminatorLength(text_, lead) == 3) return lead;
-        pos = lead + 1;  // an E2 that starts some other character
-        continue;
-      }
-      return first;
-    }
-  }
-
- private:
-  size_t Refresh(size_t& cached, char byte, size_t pos) {
-    if (cached < pos || cached == kUnknown) {
-      const void* hit = std::memchr(text_.data() + pos, byte, text_.size() - pos);
-      cached = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
-    }
-    return cached;
-  }
-
-  static constexpr size_t kUnknown = SIZE_MAX;
-  std::string_view text_;
-  size_t lf_ = kUnknown, cr_ = kUnknown, lead_ = kUnknown;
-};
-
 }  // namespace
 
 std::optional<Utf8Error> FindInvalidUtf8(std::string_view text) {
@@ -81,7 +48,13 @@ std::optional<Utf8Error> FindInvalidUtf8(std::string_view text) {
   const size_t size = text.size();
   size_t i = 0;
   while (i < size) {
-    // Most of a map is ASCII: skip it eight bytes at a time.
+    // Most of a map is ASCII: skip it sixteen bytes at a time.
+#ifdef __SSE2__
+    while (i + 16 <= size &&
+           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
+      i += 16;
+    }
+#endif
     while (i + 8 <= size) {
       uint64_t word;
       std::memcpy(&word, bytes + i, 8);
@@ -135,28 +108,68 @@ std::optional<Utf8Error> FindInvalidUtf8(std::string_view text) {
 }
 
 size_t LineNumberAt(std::string_view text, size_t offset) {
-  TerminatorFinder finder(text.substr(0, offset));
+  // Lines are counted as the splitter sees them; the final terminator rule
+  // does not matter here, as the offset lies inside a line.
   size_t line = 1;
-  for (size_t pos = finder.Next(0); pos < offset; pos = finder.Next(pos)) {
-    ++line;
-    pos += TerminatorLength(text.substr(0, offset), pos);
+  for (size_t pos = NextCandidate(text, 0); pos < offset; pos = NextCandidate(text, pos)) {
+    size_t length = TerminatorLength(text, pos);
+    if (length > 0) ++line;
+    pos += length > 0 ? length : 1;
   }
   return line;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  text.remove_suffix(TrailingTerminatorLength(text));
-  std::vector<std::string_view> lines;
-  if (text.empty()) return lines;
-  TerminatorFinder finder(text);
-  size_t start = 0;
-  for (;;) {
-    size_t end = finder.Next(start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == text.size()) break;
-    start = end + TerminatorLength(text, end);
-    if (start == text.size()) break;  // a final terminator opens no line
+size_t NextCandidate(std::string_view text, size_t from) {
+  const char* data = text.data();
+  const size_t size = text.size();
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i lead = _mm_set1_epi8(static_cast<char>(kSeparatorLead));
+  for (; from + 16 <= size; from += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
+                                _mm_cmpeq_epi8(chunk, lead));
+    if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) {
+      return from + static_cast<size_t>(__builtin_ctz(mask));
+    }
   }
+#endif
+  for (; from < size; ++from) {
+    unsigned char c = static_cast<unsigned char>(data[from]);
+    if (c == '\n' || c == '\r' || c == kSeparatorLead) return from;
+  }
+  return size;
+}
+
+LineSplitter::LineSplitter(std::string_view text) : text_(text) {
+  text_.remove_suffix(TrailingTerminatorLength(text_));
+  done_ = text_.empty();
+}
+
+bool LineSplitter::Next(std::string_view& line) {
+  if (done_) return false;
+  for (size_t pos = NextCandidate(text_, start_);; pos = NextCandidate(text_, pos + 1)) {
+    if (pos == text_.size()) {
+      line = text_.substr(start_);
+      done_ = true;
+      return true;
+    }
+    if (size_t length = TerminatorLength(text_, pos)) {
+      line = text_.substr(start_, pos - start_);
+      start_ = pos + length;
+      // A terminator at the very end opens no further line.
+      done_ = start_ == text_.size();
+      return true;
+    }
+  }
+}
+
+LineViews SplitLines(std::string_view text) {
+  LineViews lines;
+  // Room for short lines on average; pages that stay unused cost nothing.
+  lines.reserve(text.size() / 16 + 16);
+  LineSplitter splitter(text);
+  for (std::string_view line; splitter.Next(line);) lines.push_back(line);
   return lines;
 }
 

@@ -11,7 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/big_vector.h"
+
 namespace t3d {
+
+// The lines of a map, as views into its text.
+using LineViews = BigVector<std::string_view>;
 
 // The first byte of `text` that does not belong to a well-formed UTF-8
 // sequence, and why.
@@ -27,11 +32,28 @@ std::optional<Utf8Error> FindInvalidUtf8(std::string_view text);
 // The 1-based line on which the byte at `offset` stands.
 size_t LineNumberAt(std::string_view text, size_t offset);
 
+// The next position at or after `from` holding a byte that may begin a line
+// terminator (LF, CR, or the E2 of U+2028/U+2029), or text size.
+size_t NextCandidate(std::string_view text, size_t from);
+
+// Hands out the lines of a text one by one, by the rules of SplitLines.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view text);
+  // The next line, as a view into the text; false after the last.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view text_;  // without its final terminator
+  size_t start_ = 0;       // where the next line begins
+  bool done_ = false;
+};
+
 // Splits `text` into lines without their terminators. One terminator at the
 // very end is dropped first, and a terminator at the end never opens a
 // further line: "a\n" and "a" both give {"a"}, "a\n\n" gives {"a"} too,
 // "a\n\n\n" gives {"a", ""}, and "" or "\n" give no line at all.
 // The views point into `text`.
-std::vector<std::string_view> SplitLines(std::string_view text);
+LineViews SplitLines(std::string_view text);
 
 }  // namespace t3d

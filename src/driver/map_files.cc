@@ -1,6 +1,7 @@
 #include "driver/map_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -39,13 +41,16 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Sends the lines with writev, straight from where they are kept: a line
-// whose line feed follows it in memory goes out with it, and lines that
-// stand next to each other in the input go out as one piece, so an
-// unchanged stretch of the map is written without being copied.
+// Sends the lines with writev. Long stretches go out straight from where
+// they are kept: a line whose line feed follows it in memory goes with it,
+// and lines that stand next to each other in the input join into one piece,
+// so an unchanged part of the map is written without being copied. Short
+// scattered pieces (rewritten and inserted lines, the stretches between
+// them) are gathered into a staging buffer instead, as the kernel's cost
+// per piece would outweigh copying them.
 class LineWriter {
  public:
-  explicit LineWriter(int fd) : fd_(fd) {}
+  explicit LineWriter(int fd) : fd_(fd) { staging_.reserve(kStagingSize); }
 
   void Add(std::string_view line) {
     const char* data = line.data();
@@ -64,18 +69,49 @@ class LineWriter {
  private:
   static constexpr char kNewline[] = "\n";
   static constexpr size_t kMaxPieces = 1024;
+  static constexpr size_t kStagingSize = size_t{1} << 20;
+  static constexpr size_t kDirectPiece = 4096;  // shorter pieces are copied
 
   void Append(const char* data, size_t size) {
     if (size == 0) return;
-    if (!pieces_.empty()) {
-      iovec& last = pieces_.back();
-      if (static_cast<const char*>(last.iov_base) + last.iov_len == data) {
-        last.iov_len += size;
-        return;
-      }
+    if (!pieces_.empty() && End(pieces_.back()) == data && !InStaging(pieces_.back())) {
+      pieces_.back().iov_len += size;  // the next bytes of the same stretch
+      return;
     }
+    if (!pieces_.empty() && !InStaging(pieces_.back()) && pieces_.back().iov_len < kDirectPiece) {
+      // The previous stretch ended short: copy it rather than send it alone.
+      iovec last = pieces_.back();
+      pieces_.pop_back();
+      Stage(static_cast<const char*>(last.iov_base), last.iov_len);
+    }
+    if (size < kDirectPiece && size <= kStagingSize) {
+      Stage(data, size);
+    } else {
+      Push(data, size);
+    }
+  }
+
+  void Stage(const char* data, size_t size) {
+    // Flushing empties the staging buffer, so it happens before copying.
+    if (staging_.size() + size > kStagingSize || pieces_.size() == kMaxPieces) Flush();
+    char* dest = staging_.data() + staging_.size();
+    staging_.insert(staging_.end(), data, data + size);
+    if (!pieces_.empty() && InStaging(pieces_.back()) && End(pieces_.back()) == dest) {
+      pieces_.back().iov_len += size;
+    } else {
+      pieces_.push_back({dest, size});
+    }
+  }
+
+  void Push(const char* data, size_t size) {
     if (pieces_.size() == kMaxPieces) Flush();
     pieces_.push_back({const_cast<char*>(data), size});
+  }
+
+  static const char* End(const iovec& piece) { return static_cast<const char*>(piece.iov_base) + piece.iov_len; }
+  bool InStaging(const iovec& piece) const {
+    auto* base = static_cast<const char*>(piece.iov_base);
+    return base >= staging_.data() && base < staging_.data() + staging_.capacity();
   }
 
   void Flush() {
@@ -98,11 +134,13 @@ class LineWriter {
       }
     }
     pieces_.clear();
+    staging_.clear();
   }
 
   int fd_;
   bool ok_ = true;
   std::vector<iovec> pieces_;
+  std::vector<char> staging_;  // never grows past its reserved size
 };
 
 bool WriteLines(int fd, const LineBuffer& lines) {
@@ -174,6 +212,51 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
+// A file mapped into memory, unmapped when the last reference goes.
+struct MappedFile {
+  MappedFile(void* data, size_t size) : data(data), size(size) {}
+  ~MappedFile() { ::munmap(data, size); }
+  void* data;
+  size_t size;
+};
+
+// Reads the open file `fd` whole. A regular file is mapped, which spares
+// copying it; the byte after the text must be readable, so a file whose
+// size is a whole number of pages (or that cannot be mapped) is read into
+// memory instead.
+std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return SystemReason(errno);
+  const auto size = static_cast<size_t>(info.st_size);
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if (S_ISREG(info.st_mode) && size > 0 && size % page != 0) {
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (data != MAP_FAILED) {
+      ::madvise(data, size, MADV_SEQUENTIAL);
+      owner = std::make_shared<MappedFile>(data, size);
+      text = std::string_view(static_cast<const char*>(data), size);
+      return {};
+    }
+  }
+  // One read for the whole file (the extra byte lets it see the end), and
+  // more only if the file grew meanwhile.
+  auto buffer = std::make_shared<std::string>();
+  buffer->resize(size + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == buffer->size()) buffer->resize(buffer->size() * 2);
+    ssize_t got = ::read(fd, buffer->data() + used, buffer->size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemReason(errno);
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  buffer->resize(used);
+  text = *buffer;
+  owner = std::move(buffer);
+  return {};
+}
+
 }  // namespace
 
 std::string OutputPathFor(std::string_view input_path) {
@@ -205,27 +288,12 @@ bool Converter::processFile(const std::string& path) {
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ConversionError(0, "cannot read the map: " + SystemReason(errno));
-  // One read for the whole file (the extra byte lets it see the end), and
-  // more only if the file grew meanwhile.
-  struct stat opened;
-  size_t expected = ::fstat(fd, &opened) == 0 && opened.st_size > 0 ? static_cast<size_t>(opened.st_size) : 0;
-  std::string text(expected + 1, '\0');
-  size_t used = 0;
-  for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      throw ConversionError(0, "cannot read the map: " + SystemReason(error));
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
+  std::shared_ptr<const void> owner;
+  std::string_view text;
+  std::string failure = ReadWholeFile(fd, owner, text);
   ::close(fd);
-  text.resize(used);
-  LoadText(std::move(text));
+  if (!failure.empty()) throw ConversionError(0, "cannot read the map: " + failure);
+  LoadText(text, std::move(owner));
   return true;
 }
 

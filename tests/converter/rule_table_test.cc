@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "converter/text_lines.h"
+
 namespace t3d {
 namespace {
 
@@ -54,6 +56,29 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
     std::string line;
     for (size_t k = 0, count = random() % 6; k < count; ++k) line += pieces[random() % pieces.size()];
     ASSERT_EQ(FindRule(line), FindRuleByScanning(line)) << line;
+  }
+}
+
+TEST(RuleMatches, WholeTextScanAgreesLineByLine) {
+  std::vector<std::string> pieces;
+  for (const Rule& rule : Rules()) {
+    pieces.emplace_back(rule.contains);
+    pieces.emplace_back(rule.contains.substr(1));
+    pieces.emplace_back(rule.contains.substr(0, rule.contains.size() - 1));
+  }
+  pieces.insert(pieces.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
+  const char* terminators[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+  std::mt19937 random(11);
+  for (int map = 0; map < 300; ++map) {
+    std::string text;
+    for (size_t line = 0, lines = random() % 40; line < lines; ++line) {
+      for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
+      text += terminators[random() % 5];
+    }
+    RuleMatches matches(text);
+    for (std::string_view line : SplitLines(text)) {
+      ASSERT_EQ(matches.ForLine(line), FindRuleByScanning(line)) << line;
+    }
   }
 }
 

@@ -39,7 +39,8 @@ TEST(SplitLines, AllFiveTerminatorsAndTheEnd) {
       {"\xEF\xBB\xBFhead\n", {"\xEF\xBB\xBFhead"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SplitLines(c.text), c.want) << testing::PrintToString(c.text);
+    LineViews got = SplitLines(c.text);
+    EXPECT_EQ(Lines(got.begin(), got.end()), c.want) << testing::PrintToString(c.text);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "driver/map_files.h"
 
+#include "converter/converter.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -85,6 +87,23 @@ TEST_F(WriteLinesTest, ReplacesAnExistingFileWhole) {
   lines.Assign(input);
   ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", lines), "");
   EXPECT_EQ(Read(dir_ + "/out.t3d"), "new\n");
+}
+
+TEST_F(WriteLinesTest, ScatteredLinesComeOutInOrder) {
+  // Input lines, rewritten lines and lines inserted in reverse order, long
+  // and short, so that the writer mixes direct and copied pieces and fills
+  // its buffers several times.
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += "input line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+  input += std::string(9000, 'L') + "\n";
+  Converter converter;
+  converter.LoadText(input);
+  for (size_t pos = 0; pos < converter.lines.size(); pos += 3) {
+    converter.lines.Insert(pos + 1, "inserted after " + std::to_string(pos));
+    if (pos % 9 == 0) converter.lines.Set(pos, "rewritten " + std::string(pos % 5000, 'r'));
+  }
+  ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", converter.lines), "");
+  EXPECT_EQ(Read(dir_ + "/out.t3d"), converter.OutputText());
 }
 
 TEST_F(WriteLinesTest, EmptyBufferGivesAnEmptyFile) {

@@ -1,0 +1,84 @@
+// Vectors for per-line data of a whole map (millions of elements).
+//
+// Touching fresh memory costs a page fault per 4 KiB page, and on virtual
+// machines a fault is expensive: for a large map the faults of a few
+// per-line arrays cost more than the conversion itself. Allocations of
+// several megabytes therefore come straight from mmap, aligned and marked
+// for transparent huge pages, so that one fault maps 2 MiB.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace t3d {
+
+template <typename T>
+struct HugePageAllocator {
+  using value_type = T;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kThreshold = 4 * kHugePage;
+
+  HugePageAllocator() = default;
+  template <typename U>
+  HugePageAllocator(const HugePageAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kThreshold) return std::allocator<T>().allocate(count);
+    const size_t mapped = RoundUp(bytes);
+    void* data = ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) throw std::bad_alloc();
+    // Trim to a 2 MiB boundary so that whole huge pages fit.
+    auto start = reinterpret_cast<uintptr_t>(data);
+    uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) ::munmap(data, aligned - start);
+    if (size_t tail = kHugePage - (aligned - start); tail > 0) {
+      ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    }
+    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
+  }
+
+  void deallocate(T* data, size_t count) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kThreshold) return std::allocator<T>().deallocate(data, count);
+    ::munmap(data, RoundUp(bytes));
+  }
+
+  template <typename U>
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+};
+
+template <typename T>
+using BigVector = std::vector<T, HugePageAllocator<T>>;
+
+// A block of raw bytes from HugePageAllocator, for text arenas.
+class ByteBlock {
+ public:
+  explicit ByteBlock(size_t size) : data_(HugePageAllocator<char>().allocate(size)), size_(size) {}
+  ~ByteBlock() {
+    if (data_) HugePageAllocator<char>().deallocate(data_, size_);
+  }
+  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), size_(other.size_) { other.data_ = nullptr; }
+  ByteBlock& operator=(ByteBlock&&) = delete;
+  ByteBlock(const ByteBlock&) = delete;
+
+  char* data() { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  char* data_;
+  size_t size_;
+};
+
+}  // namespace t3d

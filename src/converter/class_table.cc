@@ -1,0 +1,56 @@
+#include "converter/class_table.h"
+
+#include "converter/item_tables.h"
+#include "converter/rule_table.h"
+
+namespace t3d {
+
+namespace {
+
+constexpr std::string_view kActorClass = "Actor Class=";
+
+std::string Code(std::string_view name) { return "`" + std::string(name) + "`"; }
+
+// "Actor Class=Skull " names the class Skull, followed by a blank.
+std::string_view ClassOf(std::string_view contains) {
+  if (contains.starts_with(kActorClass)) contains.remove_prefix(kActorClass.size());
+  while (contains.ends_with(' ')) contains.remove_suffix(1);
+  return contains;
+}
+
+std::string Row(const std::string& source, const std::string& target, const std::string& where) {
+  return "| " + source + " | " + target + " | " + where + " |\n";
+}
+
+}  // namespace
+
+std::string ClassTableMarkdown() {
+  std::string table = "| Source | Target | Where |\n|---|---|---|\n";
+  for (const Rule& rule : Rules()) {
+    switch (rule.action) {
+      case Rule::Action::kRename: {
+        std::string where;
+        if (!rule.classFrom.empty()) where = "actor class";
+        if (!rule.referenceFrom.empty()) where += where.empty() ? "references" : " and references";
+        std::string_view target = rule.classFrom.empty() ? rule.referenceTo : rule.classTo;
+        table += Row(Code(rule.classFrom.empty() ? rule.referenceFrom : rule.classFrom), Code(target), where);
+        break;
+      }
+      case Rule::Action::kHandler:
+        table += Row(Code(ClassOf(rule.contains)), std::string(rule.handlerTargets), "actor class and properties");
+        break;
+      case Rule::Action::kItemRename:
+        for (const ItemRow& item : kAngrealNameRows) {
+          if (item.source == item.target) continue;
+          table += Row(Code(item.source), Code(item.target), "placed item");
+        }
+        break;
+      case Rule::Action::kPolygonFlags:
+        table += Row("polygon `Flags=`", "bits 8192 and 16 cleared", "brush polygons");
+        break;
+    }
+  }
+  return table;
+}
+
+}  // namespace t3d
