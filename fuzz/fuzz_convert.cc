@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(first == ConvertBytes(bytes), "converting twice gives the same result");
   if (!first.text) return 0;
 
-  std::vector<std::string_view> input = t3d::SplitLines(bytes);
+  t3d::LineViews input = t3d::SplitLines(bytes);
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");
