@@ -60,6 +60,22 @@ CliCase BadUtf8(const char* name, int line, const std::string& bad, const std::s
           {"bad.t3d"}};
 }
 
+// An actor of `cls` whose property line 2 holds a number that cannot be
+// read: the run ends naming line 2, and no output is written.
+CliCase BadNumber(const char* name, const std::string& cls, const std::string& property,
+                  const std::string& reason) {
+  std::string text = "Begin Actor Class=" + cls + " Name=A0\n    " + property + "\nEnd Actor\n";
+  return {name,
+          [text](const ScratchDir& d) { d.Write("bad.t3d", text); },
+          {"bad.t3d"},
+          1,
+          Processing("bad.t3d"),
+          "Error: bad.t3d:2: " + reason + "\n",
+          {"bad.t3d"}};
+}
+
+const std::string kLongDigits(60, '7');
+
 std::vector<CliCase> Cases() {
   std::vector<CliCase> cases = {
       {"NoArgumentsDoNothing", [](const ScratchDir&) {}, {}, 0, "", "", {}},
@@ -180,6 +196,23 @@ std::vector<CliCase> Cases() {
        "",
        {"huge-Unreal.t3d", "huge.t3d"},
        {{"huge-Unreal.t3d", "Begin Polygon Flags=0 " + std::string(20 << 20, 'x') + "\n"}}},
+      BadNumber("YawMinusAfterDigit", "BoxyLamp", "Rotation=(Yaw=16-384)", "\"16-384\" is not a whole number"),
+      BadNumber("YawLoneMinus", "CandleStandA", "Rotation=(Pitch=0,Yaw=-)", "\"-\" is not a whole number"),
+      BadNumber("YawBeyond32Bits", "MordethStatue", "Rotation=(Yaw=2147483648)",
+                "\"2147483648\" is outside the range of a 32-bit integer"),
+      BadNumber("RollLongDigitRun", "BarrelTap", "Rotation=(Roll=" + kLongDigits + ")",
+                "\"" + kLongDigits.substr(0, 40) + "...\" (60 characters) is outside the range of a 32-bit integer"),
+      BadNumber("ScaleTwoPoints", "BoxyLamp", "DrawScale=1..5", "\"1..5\" is not a decimal number"),
+      BadNumber("ScaleLonePoint", "GothicLamp", "DrawScale=.", "\".\" is not a decimal number"),
+      BadNumber("ScaleThreePoints", "SkullTorchWithout", "DrawScale=1.2.3", "\"1.2.3\" is not a decimal number"),
+      BadNumber("ScaleBeyondFloat", "AndilayRoot", "DrawScale=" + kLongDigits,
+                "\"" + kLongDigits.substr(0, 40) + "...\" (60 characters) is too large for a decimal number"),
+      BadNumber("ScaleInStatue", "MordethStatue", "DrawScale=..", "\"..\" is not a decimal number"),
+      BadNumber("ScaleInCandleStand", "CandleStandA", "DrawScale=0.5.", "\"0.5.\" is not a decimal number"),
+      BadNumber("PolygonFlagsBeyond32Bits", "Brush", "Begin Polygon Flags=2147483648",
+                "\"2147483648\" is outside the range of a 32-bit integer"),
+      BadNumber("PolygonFlagsLoneMinus", "Brush", "Begin Polygon Texture=W Flags=- Link=1",
+                "\"-\" is not a whole number"),
       BadUtf8("Utf8BadContinuationAtStart", 1, "\xC3(",
               "byte 0xC3 is followed by 0x28, which does not continue a character"),
       BadUtf8("Utf8LoneContinuationInMiddle", 2, "\x80", "byte 0x80 continues no character"),
