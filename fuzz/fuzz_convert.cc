@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
 namespace {
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);
+  // The one-scan rule search agrees with trying every rule on every line.
+  t3d::RuleMatches matches(bytes);
+  for (std::string_view line : input) {
+    Check(matches.ForLine(line) == t3d::FindRuleByScanning(line), "rule search agrees with the plain one");
+  }
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");
