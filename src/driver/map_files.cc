@@ -220,10 +220,13 @@ struct MappedFile {
   size_t size;
 };
 
-// Reads the open file `fd` whole. A regular file is mapped, which spares
-// copying it; the byte after the text must be readable, so a file whose
-// size is a whole number of pages (or that cannot be mapped) is read into
-// memory instead.
+// Reads the open file `fd` whole. A regular file is mapped: that spares
+// copying it and, more, allocating fresh memory for it, which is the
+// dearest part of converting a large map. (Should another program truncate
+// the file meanwhile, the process dies of SIGBUS; as outputs are written
+// atomically, that leaves no partial map.) The byte after the text must be
+// readable, so a file whose size is a whole number of pages, or one that
+// cannot be mapped, is read into memory instead.
 std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
