@@ -104,7 +104,8 @@ void Actor(Writer& w, const std::string& cls, int n, std::initializer_list<std::
 }
 
 void HandledActor(Writer& w, std::mt19937& r, int n) {
-  std::string tag = "T" + std::to_string(n);
+  std::string tag = "T";
+  tag += std::to_string(n);
   switch (r() % 12) {
     case 0:
       Actor(w, "BoxyLamp", n, {"Rotation=(Pitch=0,Yaw=16384,Roll=0)", "DrawScale=1.500000"});

@@ -31,7 +31,8 @@ struct HugePageAllocator {
     const size_t bytes = count * sizeof(T);
     if (bytes < kThreshold) return std::allocator<T>().allocate(count);
     const size_t mapped = RoundUp(bytes);
-    void* data = ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* data =
+        ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) throw std::bad_alloc();
     // Trim to a 2 MiB boundary so that whole huge pages fit.
     auto start = reinterpret_cast<uintptr_t>(data);

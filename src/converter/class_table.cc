@@ -9,7 +9,11 @@ namespace {
 
 constexpr std::string_view kActorClass = "Actor Class=";
 
-std::string Code(std::string_view name) { return "`" + std::string(name) + "`"; }
+std::string Code(std::string_view name) {
+  std::string code = "`";
+  code.append(name).push_back('`');
+  return code;
+}
 
 // "Actor Class=Skull " names the class Skull, followed by a blank.
 std::string_view ClassOf(std::string_view contains) {
@@ -37,7 +41,8 @@ std::string ClassTableMarkdown() {
         break;
       }
       case Rule::Action::kHandler:
-        table += Row(Code(ClassOf(rule.contains)), std::string(rule.handlerTargets), "actor class and properties");
+        table +=
+            Row(Code(ClassOf(rule.contains)), std::string(rule.handlerTargets), "actor class and properties");
         break;
       case Rule::Action::kItemRename:
         for (const ItemRow& item : kAngrealNameRows) {

@@ -14,9 +14,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Quotes a value for a message, shortening runs too long to read.
 std::string Quote(std::string_view text) {
   constexpr size_t kShown = 40;
-  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kShown)) + "...\" (" + std::to_string(text.size()) +
-         " characters)";
+  std::string quoted = "\"";
+  if (text.size() <= kShown) {
+    quoted.append(text).append("\"");
+  } else {
+    quoted.append(text.substr(0, kShown)).append("...\" (").append(std::to_string(text.size()));
+    quoted.append(" characters)");
+  }
+  return quoted;
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ class LineWriter {
     pieces_.push_back({const_cast<char*>(data), size});
   }
 
-  static const char* End(const iovec& piece) { return static_cast<const char*>(piece.iov_base) + piece.iov_len; }
+  static const char* End(const iovec& piece) {
+    return static_cast<const char*>(piece.iov_base) + piece.iov_len;
+  }
   bool InStaging(const iovec& piece) const {
     auto* base = static_cast<const char*>(piece.iov_base);
     return base >= staging_.data() && base < staging_.data() + staging_.capacity();

@@ -31,7 +31,8 @@ TEST(ClassTable, EveryRuleAndItemHasARow) {
   std::string table = ClassTableMarkdown();
   for (std::string_view expected :
        {"| `WOTZoneInfo` | `ZoneInfo` | actor class and references |", "| `BoxyLamp` | `Lantern` |",
-        "| `AngrealInvSeeker` | `RazorJack` | placed item |", "| `WotPathNode` | `NavigationPoint` | references |"}) {
+        "| `AngrealInvSeeker` | `RazorJack` | placed item |",
+        "| `WotPathNode` | `NavigationPoint` | references |"}) {
     EXPECT_NE(table.find(expected), std::string::npos) << expected;
   }
 }

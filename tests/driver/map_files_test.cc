@@ -1,7 +1,5 @@
 #include "driver/map_files.h"
 
-#include "converter/converter.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "converter/converter.h"
 
 namespace t3d {
 namespace {
