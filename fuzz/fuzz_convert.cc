@@ -62,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   t3d::LineViews input = t3d::SplitLines(bytes);
   // The one-scan rule search agrees with trying every rule on every line.
-  t3d::RuleMatches matches(bytes);
-  for (std::string_view line : input) {
-    Check(matches.ForLine(line) == t3d::FindRuleByScanning(line), "rule search agrees with the plain one");
+  std::vector<t3d::RuleLine> found = t3d::FindRuleLines(bytes, input);
+  size_t next = 0;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const t3d::Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
+    Check(got == t3d::FindRuleByScanning(input[i]), "rule search agrees with the plain one");
   }
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,

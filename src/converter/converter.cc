@@ -1,6 +1,7 @@
 #include "converter/converter.h"
 
 #include "converter/numbers.h"
+#include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
 namespace t3d {
@@ -29,7 +30,10 @@ void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owne
   }
   input_owner_ = std::move(owner);
   input_ = text;
-  lines.Assign(SplitLines(input_));
+  LineViews view = SplitLines(input_);
+  rule_lines_.lines = FindRuleLines(input_, view);
+  rule_lines_.view_count = view.size();
+  lines.Assign(std::move(view));
   lineOffset = 0;
 }
 

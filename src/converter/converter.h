@@ -26,6 +26,7 @@
 
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
+#include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
 namespace t3d {
@@ -144,6 +145,12 @@ class Converter {
   MessageSink messages_;
   std::shared_ptr<const void> input_owner_;  // keeps input_ alive
   std::string_view input_;                   // the map's text as read
+  // What the pass will visit: the lines some rule applies to, and the
+  // number of lines of the map as read.
+  struct {
+    std::vector<RuleLine> lines;
+    size_t view_count = 0;
+  } rule_lines_;
 };
 
 }  // namespace t3d

@@ -4,44 +4,46 @@
 #include "converter/patterns.h"
 #include "converter/progress.h"
 #include "converter/rule_table.h"
-#include "converter/text_lines.h"
 
 namespace t3d {
 
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
-  RuleMatches rules(input_);
-  // The walk visits the lines as they were when it began, split afresh from
-  // the input, so lines that handlers insert are never visited and a
-  // handler's rewrite of a later line never triggers a rule. View line i
-  // stands at i + lineOffset.
-  LineSplitter view(input_);
-  std::string_view text;
-  for (size_t i = 0; view.Next(text); ++i) {
-    progress.Update(i, lines.size());
-    const Rule* rule = rules.ForLine(text);
-    if (!rule) continue;
-    const size_t pos = i + static_cast<size_t>(lineOffset);
-    switch (rule->action) {
+  // The walk covers the lines as they were when it began (the view), so
+  // lines that handlers insert are never visited and a handler's rewrite of
+  // a later line never triggers a rule. View line i stands at
+  // i + lineOffset. Only lines that some rule applies to need a visit;
+  // between them the buffer does not change, and the progress rule is
+  // applied to the whole stretch at once.
+  const size_t view_count = rule_lines_.view_count;
+  size_t next = 0;
+  for (const RuleLine& line : rule_lines_.lines) {
+    progress.UpdateRange(next, line.index, lines.size());
+    progress.Update(line.index, lines.size());
+    next = line.index + 1;
+    const size_t pos = line.index + static_cast<size_t>(lineOffset);
+    const Rule& rule = *line.rule;
+    switch (rule.action) {
       case Rule::Action::kRename:
-        if (!rule->referenceFrom.empty()) {
-          SetLine(pos, RenameReference(lines[pos], rule->referenceFrom, rule->referenceTo));
+        if (!rule.referenceFrom.empty()) {
+          SetLine(pos, RenameReference(lines[pos], rule.referenceFrom, rule.referenceTo));
         }
-        if (!rule->classFrom.empty()) {
-          SetLine(pos, RenameClass(lines[pos], rule->classFrom, rule->classTo));
+        if (!rule.classFrom.empty()) {
+          SetLine(pos, RenameClass(lines[pos], rule.classFrom, rule.classTo));
         }
         break;
       case Rule::Action::kHandler:
-        (this->*rule->handler)(pos);
+        (this->*rule.handler)(pos);
         break;
       case Rule::Action::kItemRename:
-        RenameItemClass(pos, text);
+        RenameItemClass(pos, line.text);
         break;
       case Rule::Action::kPolygonFlags:
-        if (text.find("Flags=") != std::string_view::npos) HandleFlags(pos);
+        if (line.text.find("Flags=") != std::string_view::npos) HandleFlags(pos);
         break;
     }
   }
+  progress.UpdateRange(next, view_count, lines.size());
   ProcessLightningEvents();
   return true;
 }

@@ -34,6 +34,15 @@ class Progress {
     next_change_ = NextChange(i, count, percentage);
   }
 
+  // Update for every position from `from` up to, not including, `to`,
+  // while the buffer holds `count` lines throughout.
+  void UpdateRange(size_t from, size_t to, size_t count) {
+    for (size_t i = from; i < to;) {
+      Update(i, count);
+      i = next_change_ > i ? next_change_ : i + 1;
+    }
+  }
+
   static int32_t Percentage(size_t i, size_t count) {
     float quotient = static_cast<float>(i) / static_cast<float>(count);
     return static_cast<int32_t>(static_cast<double>(quotient) * 100.0);

@@ -147,14 +147,14 @@ class RuleIndex {
     std::string_view rest = text.substr(pos);
     for (size_t r : by_byte_[Byte(text[pos])]) {
       if (r >= best) break;  // groups are in rule order
-      if (rest.starts_with(kRules[r].contains)) best = r;
+      if (StartsWith(rest, kRules[r].contains)) best = r;
     }
-    if (text[pos] == 'A' && any_class_ < kRuleCount && rest.starts_with(kActorClass)) {
+    if (text[pos] == 'A' && any_class_ < kRuleCount && StartsWith(rest, kActorClass)) {
       std::string_view cls = rest.substr(kActorClass.size());
       if (!cls.empty()) {
         for (size_t r : by_class_byte_[Byte(cls[0])]) {
           if (r >= best) break;
-          if (cls.starts_with(kRules[r].contains.substr(kActorClass.size()))) best = r;
+          if (StartsWith(cls, kRules[r].contains.substr(kActorClass.size()))) best = r;
         }
       }
       best = std::min(best, any_class_);
@@ -164,6 +164,13 @@ class RuleIndex {
 
  private:
   static unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+  // Most candidates differ from the rule text in their second byte; test
+  // that before calling on a full comparison.
+  static bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && (prefix.size() < 2 || text[1] == prefix[1]) &&
+           text.starts_with(prefix);
+  }
 
   std::array<std::vector<size_t>, 256> by_byte_;
   std::array<std::vector<size_t>, 256> by_class_byte_;
@@ -187,20 +194,23 @@ const Rule* FindRule(std::string_view line) {
   return best < kRuleCount ? &kRules[best] : nullptr;
 }
 
-RuleMatches::RuleMatches(std::string_view text) : base_(text.data()) {
+std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines) {
+  std::vector<RuleLine> found;
+  size_t line = 0;
   Index().ForEachCandidate(text, [&](size_t pos) {
     size_t rule = Index().BestAt(text, pos, kRuleCount);
-    if (rule < kRuleCount) hits_.push_back({pos, rule});
+    if (rule == kRuleCount) return;
+    // Candidates come in text order, and so do the lines.
+    const char* at = text.data() + pos;
+    while (line < lines.size() && lines[line].data() + lines[line].size() <= at) ++line;
+    if (line == lines.size() || at < lines[line].data()) return;  // not inside a line
+    if (!found.empty() && found.back().index == line) {
+      if (&kRules[rule] < found.back().rule) found.back().rule = &kRules[rule];
+    } else {
+      found.push_back({line, lines[line], &kRules[rule]});
+    }
   });
-}
-
-const Rule* RuleMatches::ForLine(std::string_view line) {
-  const auto start = static_cast<size_t>(line.data() - base_);
-  const size_t end = start + line.size();
-  while (next_ < hits_.size() && hits_[next_].offset < start) ++next_;
-  size_t best = kRuleCount;
-  for (; next_ < hits_.size() && hits_[next_].offset < end; ++next_) best = std::min(best, hits_[next_].rule);
-  return best < kRuleCount ? &kRules[best] : nullptr;
+  return found;
 }
 
 const Rule* FindRuleByScanning(std::string_view line) {

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/big_vector.h"
-
 namespace t3d {
 
 class Converter;
@@ -44,27 +42,20 @@ const Rule* FindRule(std::string_view line);
 // The same answer the plain way; a reference for tests and benchmarks.
 const Rule* FindRuleByScanning(std::string_view line);
 
-// The first rule of every line of a whole map, from one scan of its text.
-// Testing line by line pays a start-up cost per line; a map is mostly short
-// lines that hold no rule text at all, so one pass over the text, noting
-// where rule texts occur, is much cheaper. Rule texts never hold a line
-// terminator, so every occurrence lies within one line.
-class RuleMatches {
- public:
-  explicit RuleMatches(std::string_view text);
-
-  // The first rule `line` contains. `line` must lie in the scanned text,
-  // and lines must be asked for in text order.
-  const Rule* ForLine(std::string_view line);
-
- private:
-  struct Hit {
-    size_t offset;  // where a rule text starts
-    size_t rule;    // the first rule whose text starts there
-  };
-  const char* base_;
-  BigVector<Hit> hits_;
-  size_t next_ = 0;
+// A line of a map that a rule applies to.
+struct RuleLine {
+  size_t index;           // its position among the map's lines
+  std::string_view text;  // the line
+  const Rule* rule;       // the first rule whose text it contains
 };
+
+// The lines of a whole map that some rule applies to, in order, each with
+// its first rule. `lines` are the map's lines as views into `text`.
+//
+// Equivalent to FindRule on every line, but a map is mostly short lines
+// that hold no rule text at all: one pass over the text notes where rule
+// texts occur (they never hold a line terminator, so each lies within one
+// line), and only the lines holding one are looked at.
+std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines);
 
 }  // namespace t3d

@@ -179,6 +179,40 @@ class TagLinks {
   std::unordered_map<std::string_view, std::vector<size_t>> events_;
 };
 
+// Where " Tag=" stands in the map's text as read. Most lines reach the
+// linking step unchanged, as views into that text; a line among them can
+// only link if one of these marks falls inside it, which is cheaper to ask
+// than to search the line.
+class TagMarks {
+ public:
+  explicit TagMarks(std::string_view text) : text_(text) {
+    const char* data = text.data();
+    for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
+         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
+      const size_t after = Offset(data, eq) + 1;
+      if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) {
+        marks_.push_back(data + after - kTagKey.size());
+      }
+    }
+  }
+
+  bool IsUnchangedLine(std::string_view line) const {
+    return line.data() >= text_.data() && line.data() < text_.data() + text_.size();
+  }
+
+  // Whether " Tag=" starts inside `line`, an unchanged line. Lines must be
+  // asked for in text order.
+  bool AnyWithin(std::string_view line) {
+    while (next_ < marks_.size() && marks_[next_] < line.data()) ++next_;
+    return next_ < marks_.size() && marks_[next_] < line.data() + line.size();
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<const char*> marks_;
+  size_t next_ = 0;
+};
+
 }  // namespace
 
 void Converter::HandleLightning(size_t index) {
@@ -228,10 +262,16 @@ void Converter::ProcessLightningEvents() {
   // had when the walk began: only opening lines at or above the line in hand
   // are ever rewritten.
   const size_t view_count = lines.size();
+  TagMarks marks(input_);
   size_t inserted = 0;
+  size_t next = 0;  // the first position whose progress is not yet reported
   for (size_t i = 0; i < view_count; ++i) {
-    progress.Update(i, lines.size());
     const std::string_view text = lines[i + inserted];
+    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
+    // Nothing was inserted since `next`, so the stretch is reported at once.
+    progress.UpdateRange(next, i, lines.size());
+    progress.Update(i, lines.size());
+    next = i + 1;
     tag_links.Find(text, links);
     if (links.lightTag) {
       // Renaming twice would change nothing, so one rename serves every
@@ -255,6 +295,7 @@ void Converter::ProcessLightningEvents() {
       ++inserted;
     }
   }
+  progress.UpdateRange(next, view_count, lines.size());
 }
 
 }  // namespace t3d

@@ -33,7 +33,14 @@ TEST(Progress, SkippingUnchangedLinesPrintsWhatTheNaiveRulePrints) {
     std::vector<std::string> printed;
     MessageSink sink = [&](std::string_view m) { printed.emplace_back(m.substr(m.find(' ', 6) + 1)); };
     Progress progress("Info: Processing ", sink);
-    for (auto [i, count_then] : walk) progress.Update(i, count_then);
+    // Positions come one by one where the count changes and as ranges
+    // where it stays, as the pass reports them.
+    for (size_t k = 0; k < walk.size();) {
+      size_t end = k + 1;
+      while (end < walk.size() && walk[end].second == walk[k].second && random() % 4 != 0) ++end;
+      progress.UpdateRange(walk[k].first, walk[end - 1].first + 1, walk[k].second);
+      k = end;
+    }
     std::vector<std::string> want;
     for (const std::string& p : NaiveProgress(walk)) want.push_back(p + "%");
     ASSERT_EQ(printed, want) << "seed " << seed;

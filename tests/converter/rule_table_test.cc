@@ -59,7 +59,7 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
   }
 }
 
-TEST(RuleMatches, WholeTextScanAgreesLineByLine) {
+TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   std::vector<std::string> pieces;
   for (const Rule& rule : Rules()) {
     pieces.emplace_back(rule.contains);
@@ -75,10 +75,15 @@ TEST(RuleMatches, WholeTextScanAgreesLineByLine) {
       for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
       text += terminators[random() % 5];
     }
-    RuleMatches matches(text);
-    for (std::string_view line : SplitLines(text)) {
-      ASSERT_EQ(matches.ForLine(line), FindRuleByScanning(line)) << line;
+    LineViews lines = SplitLines(text);
+    std::vector<RuleLine> found = FindRuleLines(text, lines);
+    size_t next = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Rule* want = FindRuleByScanning(lines[i]);
+      const Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
+      ASSERT_EQ(got, want) << lines[i];
     }
+    ASSERT_EQ(next, found.size());
   }
 }
 
