@@ -60,6 +60,15 @@ void BM_RuleTest(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRule)->Name("BM_RuleTest/indexed");
 BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRuleByScanning)->Name("BM_RuleTest/every_rule");
 
+// The whole-map form the pass uses: one scan of the text for every line.
+void BM_RuleLines(benchmark::State& state) {
+  std::string text = BrushText(10000);
+  auto lines = t3d::SplitLines(text);
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindRuleLines(text, lines));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RuleLines);
+
 void BM_FindValueAfter(benchmark::State& state) {
   std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";
   for (auto _ : state) {
