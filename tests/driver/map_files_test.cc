@@ -106,6 +106,26 @@ TEST_F(WriteLinesTest, ScatteredLinesComeOutInOrder) {
   EXPECT_EQ(Read(dir_ + "/out.t3d"), converter.OutputText());
 }
 
+TEST_F(WriteLinesTest, ManyLongLinesBetweenShortOnes) {
+  // Long lines go out in place and short ones through the staging buffer;
+  // more than a writev's worth of pieces must be flushed without losing
+  // staged text.
+  std::string input;
+  for (int i = 0; i < 1500; ++i) input += std::string(5000, static_cast<char>('a' + i % 26)) + "\n";
+  Converter converter;
+  converter.LoadText(input);
+  for (size_t pos = 0; pos < converter.lines.size(); pos += 2) {
+    converter.lines.Insert(pos + 1, "short " + std::to_string(pos));
+  }
+  converter.lines.Insert(0, "first");  // so that copied pieces fall on both parities
+  // Then a long run of short lines that fill the staging buffer again:
+  // each inserted above the previous one, so none follows another in memory.
+  const size_t end = converter.lines.size();
+  for (int k = 0; k < 5000; ++k) converter.lines.Insert(end, "tail " + std::to_string(k));
+  ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", converter.lines), "");
+  EXPECT_EQ(Read(dir_ + "/out.t3d"), converter.OutputText());
+}
+
 TEST_F(WriteLinesTest, EmptyBufferGivesAnEmptyFile) {
   LineBuffer lines;
   ASSERT_EQ(WriteLinesAtomically(dir_ + "/out.t3d", lines), "");
