@@ -15,6 +15,7 @@
 // inserted stands first: the ten flags (slot 9 first), the None lines, the
 // default items (highest number first), then the block's own lines.
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -93,6 +94,15 @@ std::string InsertedLine(std::string_view key, std::string_view index, std::stri
   return line;
 }
 
+// Every converted pool gets the same ten lines; they are made once.
+const std::array<std::string, kSpawnSlots> kFallsToGroundLines = [] {
+  std::array<std::string, kSpawnSlots> lines;
+  for (int32_t slot = 0; slot < kSpawnSlots; ++slot) {
+    lines[static_cast<size_t>(slot)] = InsertedLine("SpawnItemFallsToGround", FormatInt(slot), "1");
+  }
+  return lines;
+}();
+
 }  // namespace
 
 void Converter::HandleASP(size_t index, std::span<const std::string_view> items, std::string_view poolClass) {
@@ -163,7 +173,7 @@ void Converter::HandleASP(size_t index, std::span<const std::string_view> items,
   if (spawnCount < 3) InsertLine(index + 1, "    SpawnItem(2)=None");
 
   for (int32_t slot = 0; slot < kSpawnSlots; ++slot) {
-    InsertLine(index + 1, InsertedLine("SpawnItemFallsToGround", FormatInt(slot), "1"));
+    InsertLine(index + 1, kFallsToGroundLines[static_cast<size_t>(slot)]);
   }
 }
 
