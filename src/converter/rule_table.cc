@@ -9,6 +9,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace t3d {
 
@@ -123,6 +126,9 @@ class RuleIndex {
     size_t pos = 0;
 #ifdef __SSE2__
     constexpr size_t kMaxSplats = 8;
+#ifdef __x86_64__
+    if (first_bytes_.size() <= kMaxSplats && HasAvx2()) pos = ScanAvx2(data, size, fn);
+#endif
     if (first_bytes_.size() <= kMaxSplats) {
       __m128i splats[kMaxSplats];
       const size_t count = first_bytes_.size();
@@ -141,6 +147,32 @@ class RuleIndex {
       if (starts_rule_[Byte(data[pos])]) fn(pos);
     }
   }
+
+#ifdef __x86_64__
+  static bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+  }
+
+  // The same scan, thirty-two bytes at a time, on processors that can.
+  // Returns where it stopped; the rest is left to the narrower scans.
+  template <typename Fn>
+  __attribute__((target("avx2"))) size_t ScanAvx2(const char* data, size_t size, Fn& fn) const {
+    __m256i splats[8];
+    const size_t count = first_bytes_.size();
+    for (size_t k = 0; k < count; ++k) splats[k] = _mm256_set1_epi8(static_cast<char>(first_bytes_[k]));
+    size_t pos = 0;
+    for (; pos + 32 <= size; pos += 32) {
+      __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+      __m256i hits = _mm256_setzero_si256();
+      for (size_t k = 0; k < count; ++k) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(chunk, splats[k]));
+      for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
+      }
+    }
+    return pos;
+  }
+#endif
 
   // The first rule (lower than `best`) whose text starts at `pos`, or `best`.
   size_t BestAt(std::string_view text, size_t pos, size_t best) const {
