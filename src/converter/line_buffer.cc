@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "converter/patterns.h"
+
 namespace t3d {
 
 namespace {
@@ -11,10 +13,6 @@ constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr size_t kMinChunk = 64 * 1024;
 constexpr size_t kMaxChunk = 16 << 20;
-
-bool Contains(std::string_view line, std::string_view marker) {
-  return line.find(marker) != std::string_view::npos;
-}
 
 }  // namespace
 

@@ -39,7 +39,7 @@ bool Converter::parseT3D() {
         RenameItemClass(pos, line.text);
         break;
       case Rule::Action::kPolygonFlags:
-        if (line.text.find("Flags=") != std::string_view::npos) HandleFlags(pos);
+        if (Contains(line.text, "Flags=")) HandleFlags(pos);
         break;
     }
   }

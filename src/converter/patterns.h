@@ -13,6 +13,12 @@
 
 namespace t3d {
 
+// The plain test by which most lines are recognised: `text` stands
+// anywhere in `line`, case-sensitively.
+inline bool Contains(std::string_view line, std::string_view text) {
+  return line.find(text) != std::string_view::npos;
+}
+
 // Where a pattern matched in a line.
 struct Match {
   size_t pos = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/patterns.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -247,7 +248,7 @@ std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::
 
 const Rule* FindRuleByScanning(std::string_view line) {
   for (const Rule& rule : kRules) {
-    if (line.find(rule.contains) != std::string_view::npos) return &rule;
+    if (Contains(line, rule.contains)) return &rule;
   }
   return nullptr;
 }

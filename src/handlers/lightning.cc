@@ -31,10 +31,6 @@ size_t Offset(const char* base, const void* at) {
   return static_cast<size_t>(static_cast<const char*>(at) - base);
 }
 
-bool Contains(std::string_view line, std::string_view text) {
-  return line.find(text) != std::string_view::npos;
-}
-
 // ---------------------------------------------------------------------------
 // Lightning blocks
 

@@ -28,7 +28,7 @@ void Converter::HandlePathNode(size_t index) {
   const size_t end = FindActorEnd(index);
   std::string_view target = kPlainNodeClass;
   for (size_t pos = index + 1; pos < end; ++pos) {
-    if (lines[pos].find(kSniperSetting) != std::string_view::npos) {
+    if (Contains(lines[pos], kSniperSetting)) {
       target = kSniperNodeClass;
       break;
     }

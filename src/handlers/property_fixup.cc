@@ -14,7 +14,7 @@ constexpr std::string_view kDrawScaleKey = "DrawScale=";
 
 bool HoldsKey(std::string_view line, const PropertyRule& rule) {
   for (std::string_view key : rule.keys) {
-    if (!key.empty() && line.find(key) != std::string_view::npos) return true;
+    if (!key.empty() && Contains(line, key)) return true;
   }
   return false;
 }

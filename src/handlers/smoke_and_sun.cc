@@ -13,17 +13,13 @@
 
 namespace t3d {
 
-namespace {
-bool Holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
-}  // namespace
-
 void Converter::HandleSmoke(size_t index) {
   const size_t end = FindActorEnd(index);
   // The blank keeps properties whose name merely ends in Location (such as
   // OldLocation) out. The line is copied whole, indentation and all.
   std::string location;
   for (size_t pos = index + 1; pos < end; ++pos) {
-    if (Holds(lines[pos], " Location=")) {
+    if (Contains(lines[pos], " Location=")) {
       location = lines[pos];
       break;
     }
@@ -40,7 +36,7 @@ void Converter::HandleSunLight(size_t index) {
   const size_t end = FindActorEnd(index);
   bool has_brightness = false;
   for (size_t pos = index + 1; pos < end && !has_brightness; ++pos) {
-    has_brightness = Holds(lines[pos], " LightBrightness=");
+    has_brightness = Contains(lines[pos], " LightBrightness=");
   }
   SetLine(index, RenameClass(lines[index], "SunLight", "DistantLightActor"));
   InsertLine(index + 1, "    NewLightRadius=2816");
