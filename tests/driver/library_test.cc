@@ -23,4 +23,42 @@ TEST(Library, ReportsTheLineAtFault) {
   EXPECT_TRUE(result.lines.empty());
 }
 
+// Lines given to ConvertMapLines are taken as they are: nothing in a line
+// splits it, and no line is dropped.
+TEST(Library, ConvertMapLinesKeepsTheLinesAsGiven) {
+  const std::string kLamp = "Begin Actor Class=BoxyLamp Name=BoxyLamp0";
+  struct Case {
+    const char* name;
+    std::vector<std::string> in, want;
+  } cases[] = {
+      {"NoLines", {}, {}},
+      {"OneEmptyLine", {""}, {""}},
+      {"EmptyLastLine", {"a", ""}, {"a", ""}},
+      {"TwoEmptyLastLines", {"a", "", ""}, {"a", "", ""}},
+      {"LoneCarriageReturn", {"a\rb"}, {"a\rb"}},
+      {"CarriageReturnAtEnd", {"a\r"}, {"a\r"}},
+      {"LineFeedInside", {"a\nb"}, {"a\nb"}},
+      {"LineSeparator", {"a\u2028b"}, {"a\u2028b"}},
+      {"ParagraphSeparatorAlone", {"\u2029"}, {"\u2029"}},
+      // Converted as usual around such lines.
+      {"ConvertedAround",
+       {"\r", kLamp, "End Actor", ""},
+       {"\r", "Begin Actor Class=Lantern Name=BoxyLamp0", "    LightType=LT_None", "    DrawScale=0.500000",
+        "    Rotation=(Yaw=32768)", "End Actor", ""}},
+  };
+  for (const Case& c : cases) {
+    t3dconv::MapResult result = t3dconv::ConvertMapLines(c.in);
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error;
+    EXPECT_EQ(result.lines, c.want) << c.name;
+  }
+}
+
+TEST(Library, ConvertMapLinesNamesTheLineThatIsNotUtf8) {
+  t3dconv::MapResult result = t3dconv::ConvertMapLines({"a", "b\rc", "", "d\xE9 e", "f"});
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.errorLine, 4u);
+  EXPECT_NE(result.error.find("not valid UTF-8: byte 0xE9 is followed by 0x20"), std::string::npos)
+      << result.error;
+}
+
 }  // namespace
