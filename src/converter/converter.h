@@ -104,6 +104,13 @@ class Converter {
   // Writes `lines` beside the input, each line ended by a line feed.
   // Throws ConversionError when the file cannot be written.
   virtual void outputFile(const std::string& path);
+  // outputFile's writing, to `output_path` as given (another directory).
+  void WriteOutput(const std::string& output_path);
+  // processFile and outputFile for a map that comes on the descriptor `fd`
+  // (read to its end) and goes to another one: standard input and output.
+  // Throw ConversionError when reading or writing fails.
+  void ReadInput(int fd);
+  void WriteOutput(int fd);
 
   // The in-memory halves of processFile and outputFile: takes the text of a
   // map (throws ConversionError unless it is UTF-8) and fills `lines`.

@@ -153,6 +153,24 @@ std::string OutputPathFor(std::string_view input_path) {
   return std::string(stem) + "-Unreal.t3d";
 }
 
+bool IsConvertedMapName(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.ends_with("-Unreal.t3d");
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string OutputPathIn(std::string_view directory, std::string_view input_path) {
+  std::string beside = OutputPathFor(input_path);
+  std::string path(directory);
+  if (!path.ends_with('/')) path.push_back('/');
+  return path + beside.substr(beside.rfind('/') + 1);
+}
+
 std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
   TemporaryFile file(DirectoryOf(path));
   if (file.fd() < 0) return SystemReason(errno);
@@ -179,8 +197,9 @@ bool Converter::processFile(const std::string& path) {
   return true;
 }
 
-void Converter::outputFile(const std::string& path) {
-  std::string output_path = OutputPathFor(path);
+void Converter::outputFile(const std::string& path) { WriteOutput(OutputPathFor(path)); }
+
+void Converter::WriteOutput(const std::string& output_path) {
   std::string failure = WriteLinesAtomically(output_path, lines);
   if (!failure.empty()) {
     throw ConversionError(0, "cannot write " + output_path + ": " + failure);

@@ -94,7 +94,7 @@ std::vector<CliCase> Cases() {
          d.Write("e1.t3d", kMap);
        },
        {"missing.t3d", "dir.t3d", "dangling.t3d", "e1.t3d"},
-       0,
+       2,
        Processing("missing.t3d") + Skipped("missing.t3d") + Processing("dir.t3d") + Skipped("dir.t3d") +
            Processing("dangling.t3d") + Skipped("dangling.t3d") + Processing("e1.t3d") + kMapProgress +
            kWritten,
@@ -165,7 +165,7 @@ std::vector<CliCase> Cases() {
          ::symlink("/nonexistent/maps", (d / "gone").c_str());
        },
        {"gone/e1.t3d", "maps/e1.t3d"},
-       0,
+       2,
        Processing("gone/e1.t3d") + Skipped("gone/e1.t3d") + Processing("maps/e1.t3d") + kMapProgress +
            kWritten,
        "",
