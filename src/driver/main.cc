@@ -10,7 +10,6 @@
 // map in hand. Exit status: 0 when every map was converted, 1 when one
 // could not be, 2 for a wrong command line or a skipped map.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,17 +49,6 @@ void SendLine(int fd, std::string_view line) {
   Send(fd, text);
 }
 
-// A standard descriptor the program starts without is opened on /dev/null:
-// otherwise the next file opened (an output map) would take its number and
-// receive the messages meant for it.
-void OpenMissingStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    }
-  }
-}
-
 // What stops the run before any map is touched: an output directory that
 // is not one, and two maps that would write the same output file.
 std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
@@ -95,7 +83,6 @@ void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenMissingStandardDescriptors();
   // A closed standard output (`| head`) must not end the run: writes to it
   // then fail with EPIPE and are dropped, and every map is still converted.
   ::signal(SIGPIPE, SIG_IGN);
