@@ -34,6 +34,31 @@ TEST(OutputPathFor, ReplacesTheFileNameExtensionOnly) {
   for (const Case& c : cases) EXPECT_EQ(OutputPathFor(c.input), c.want) << c.input;
 }
 
+TEST(OutputPathIn, KeepsTheFileNameOnly) {
+  struct Case {
+    const char* directory;
+    const char* input;
+    const char* want;
+  } cases[] = {
+      {"out", "maps/e1.t3d", "out/e1-Unreal.t3d"},
+      {"out/", "e1.t3d", "out/e1-Unreal.t3d"},
+      {"/", "/abs/e1", "/e1-Unreal.t3d"},
+      {"out", "dir.v2/e1", "out/e1-Unreal.t3d"},
+      {"../out", "../maps/e1.bak.t3d", "../out/e1.bak-Unreal.t3d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutputPathIn(c.directory, c.input), c.want) << c.input;
+}
+
+TEST(IsConvertedMapName, LooksAtTheFileNameOnly) {
+  EXPECT_TRUE(IsConvertedMapName("e1-Unreal.t3d"));
+  EXPECT_TRUE(IsConvertedMapName("maps/e1-Unreal.t3d"));
+  EXPECT_TRUE(IsConvertedMapName("-Unreal.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-Unreal.t3d/e1.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-unreal.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-Unreal.t3d.bak"));
+  EXPECT_FALSE(IsConvertedMapName("Unreal.t3d"));
+}
+
 class WriteLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
