@@ -1,12 +1,19 @@
 // t3dconv as a library: converting maps from the source game's T3D to the
 // T3D that the editor of Unreal imports.
 //
-// Two entry points:
-//   - ConvertMap works on a map held in memory and touches no file, for
-//     editor plug-ins, batch front ends and tests;
+// Four functions:
+//   - ConvertMap converts a map held in memory as text, and ConvertMapLines
+//     one held as lines; neither touches a file. For editor plug-ins, batch
+//     front ends and tests.
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
 //     (atomically: a failed or interrupted run never leaves a partial file).
+//     The map is read whole before it is converted, so another program
+//     changing or truncating it meanwhile does not disturb the conversion.
+//   - OutputPathFor names the file ConvertFile writes.
+//
+// Nothing here prints, installs a signal handler or ends the program: a
+// map that cannot be converted is reported in the result.
 //
 // Console messages ("Info: Processing 10%", ...) are passed to a callback as
 // they occur, one line each without terminator.
@@ -48,7 +55,10 @@ struct MapResult {
 // U+2028 or U+2029).
 MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
 
-// The same for a map given as lines without terminators.
+// The same for a map given as lines without terminators. The lines are
+// taken as they are: a line holding a terminator stays one line, an empty
+// last line stays, and no lines at all give an empty map. `errorLine` counts
+// these lines.
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
 
 enum class FileOutcome {

@@ -20,17 +20,50 @@ void Converter::LoadText(std::string text) {
   LoadText(view, std::move(owned));
 }
 
+namespace {
+
+[[noreturn]] void FailOnUtf8(size_t line, const Utf8Error& error) {
+  throw ConversionError(line, "not valid UTF-8: " + error.reason +
+                                  ". Maps saved by older editors are often in a Windows code page; "
+                                  "convert the file to UTF-8 first, for example with "
+                                  "iconv -f WINDOWS-1252 -t UTF-8");
+}
+
+}  // namespace
+
 void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
-  if (auto error = FindInvalidUtf8(text)) {
-    throw ConversionError(LineNumberAt(text, error->offset),
-                          "not valid UTF-8: " + error->reason +
-                              ". Maps saved by older editors are often in a Windows code page; "
-                              "convert the file to UTF-8 first, for example with "
-                              "iconv -f WINDOWS-1252 -t UTF-8");
+  if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), *error);
+  LineViews view = SplitLines(text);
+  Load(text, std::move(owner), std::move(view));
+}
+
+void Converter::LoadLines(std::span<const std::string> input) {
+  size_t total = 0;
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (auto error = FindInvalidUtf8(input[i])) FailOnUtf8(i + 1, *error);
+    total += input[i].size() + 1;
   }
+  // One text holding every line followed by a line feed: the views need a
+  // readable byte after them, and the rule search and the writer work on
+  // such a text. The views, not the line feeds, mark where lines end, so a
+  // terminator inside a line splits nothing.
+  auto text = std::make_shared<std::string>();
+  text->reserve(total);
+  LineViews view;
+  view.reserve(input.size());
+  for (const std::string& line : input) text->append(line).push_back('\n');
+  size_t start = 0;
+  for (const std::string& line : input) {
+    view.push_back(std::string_view(*text).substr(start, line.size()));
+    start += line.size() + 1;
+  }
+  std::string_view all = *text;
+  Load(all, std::move(text), std::move(view));
+}
+
+void Converter::Load(std::string_view text, std::shared_ptr<const void> owner, LineViews view) {
   input_owner_ = std::move(owner);
   input_ = text;
-  LineViews view = SplitLines(input_);
   rule_lines_.lines = FindRuleLines(input_, view);
   rule_lines_.view_count = view.size();
   lines.Assign(std::move(view));

@@ -115,9 +115,13 @@ class Converter {
   // The in-memory halves of processFile and outputFile: takes the text of a
   // map (throws ConversionError unless it is UTF-8) and fills `lines`.
   void LoadText(std::string text);
-  // The same for text kept alive by `owner` (a mapped file, say). The byte
-  // just after `text` must be readable.
+  // The same for text kept alive by `owner`. The byte just after `text`
+  // must be readable.
   void LoadText(std::string_view text, std::shared_ptr<const void> owner);
+  // Fills `lines` with a copy of `input`, line for line: a line holding a
+  // terminator (a lone CR, U+2028) stays one line, and an empty last line
+  // stays. Throws ConversionError, naming the line, unless each is UTF-8.
+  void LoadLines(std::span<const std::string> input);
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
 
@@ -148,6 +152,8 @@ class Converter {
 
  private:
   void RenameItemClass(size_t pos, std::string_view text);
+  // Takes `view`, the lines of `text` as views into it, as the map.
+  void Load(std::string_view text, std::shared_ptr<const void> owner, LineViews view);
 
   MessageSink messages_;
   std::shared_ptr<const void> input_owner_;  // keeps input_ alive

@@ -10,11 +10,13 @@ namespace t3dconv {
 
 namespace {
 
-MapResult Convert(std::string text, const MessageSink& messages) {
+// Converts the map that `load` puts into the converter.
+template <typename Load>
+MapResult Convert(Load load, const MessageSink& messages) {
   MapResult result;
   t3d::Converter converter(messages);
   try {
-    converter.LoadText(std::move(text));
+    load(converter);
     converter.parseT3D();
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
@@ -35,13 +37,11 @@ std::string MapResult::Text() const {
 }
 
 MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
-  return Convert(std::string(text), messages);
+  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, messages);
 }
 
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages) {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).push_back('\n');
-  return Convert(std::move(text), messages);
+  return Convert([&](t3d::Converter& converter) { converter.LoadLines(lines); }, messages);
 }
 
 FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages) {

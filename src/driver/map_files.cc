@@ -1,7 +1,6 @@
 #include "driver/map_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/converter.h"
 #include "driver/line_writer.h"
 
@@ -91,51 +91,36 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
-// A file mapped into memory, unmapped when the last reference goes.
-struct MappedFile {
-  MappedFile(void* data, size_t size) : data(data), size(size) {}
-  ~MappedFile() { ::munmap(data, size); }
-  void* data;
-  size_t size;
-};
-
-// Reads the open file `fd` whole. A regular file is mapped: that spares
-// copying it and, more, allocating fresh memory for it, which is the
-// dearest part of converting a large map. (Should another program truncate
-// the file meanwhile, the process dies of SIGBUS; as outputs are written
-// atomically, that leaves no partial map.) The byte after the text must be
-// readable, so a file whose size is a whole number of pages, or one that
-// cannot be mapped, is read into memory instead.
+// Reads the open file `fd` whole into memory that `owner` keeps, followed
+// by a NUL (the converter looks at the byte after the text). The map is read
+// rather than mapped: a mapped file that another program truncates meanwhile
+// faults on the lost part, which would kill the calling program, and reading
+// costs about as much. The memory comes from ByteBlock, so it is not cleared
+// first and a large map fills huge pages.
 std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
-  const auto size = static_cast<size_t>(info.st_size);
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  if (S_ISREG(info.st_mode) && size > 0 && size % page != 0) {
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (data != MAP_FAILED) {
-      ::madvise(data, size, MADV_SEQUENTIAL);
-      owner = std::make_shared<MappedFile>(data, size);
-      text = std::string_view(static_cast<const char*>(data), size);
-      return {};
-    }
-  }
-  // One read for the whole file (the extra byte lets it see the end), and
-  // more only if the file grew meanwhile.
-  auto buffer = std::make_shared<std::string>();
-  buffer->resize(size + 1);
+  // Room for the whole file and one byte more, which lets the first read
+  // see the end; more only if the file grew meanwhile.
+  auto block = std::make_shared<ByteBlock>(static_cast<size_t>(info.st_size) + 1);
   size_t used = 0;
+  auto grow = [&] {
+    auto bigger = std::make_shared<ByteBlock>(block->size() * 2);
+    std::memcpy(bigger->data(), block->data(), used);
+    block = std::move(bigger);
+  };
   for (;;) {
-    if (used == buffer->size()) buffer->resize(buffer->size() * 2);
-    ssize_t got = ::read(fd, buffer->data() + used, buffer->size() - used);
+    if (used == block->size()) grow();
+    ssize_t got = ::read(fd, block->data() + used, block->size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return SystemReason(errno);
     if (got == 0) break;
     used += static_cast<size_t>(got);
   }
-  buffer->resize(used);
-  text = *buffer;
-  owner = std::move(buffer);
+  if (used == block->size()) grow();
+  block->data()[used] = '\0';
+  text = std::string_view(block->data(), used);
+  owner = std::move(block);
   return {};
 }
 
