@@ -14,13 +14,6 @@ Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
 }
 
 void Converter::LoadText(std::string text) {
-  auto owned = std::make_shared<const std::string>(std::move(text));
-  // A std::string always ends in a readable NUL.
-  std::string_view view = *owned;
-  LoadText(view, std::move(owned));
-}
-
-void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
   if (auto error = FindInvalidUtf8(text)) {
     throw ConversionError(LineNumberAt(text, error->offset),
                           "not valid UTF-8: " + error->reason +
@@ -28,12 +21,9 @@ void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owne
                               "convert the file to UTF-8 first, for example with "
                               "iconv -f WINDOWS-1252 -t UTF-8");
   }
-  input_owner_ = std::move(owner);
-  input_ = text;
-  LineViews view = SplitLines(input_);
-  rule_lines_.lines = FindRuleLines(input_, view);
+  const std::span<const std::string_view> view = buffer_.Assign(std::move(text));
+  rule_lines_.lines = FindRuleLines(buffer_.input(), view);
   rule_lines_.view_count = view.size();
-  lines.Assign(std::move(view));
   lineOffset = 0;
 }
 
@@ -50,19 +40,19 @@ std::string Converter::OutputText() const {
 }
 
 size_t Converter::FindActorEnd(size_t k) {
-  size_t end = lines.NextEndActor(k);
+  size_t end = buffer_.NextEndActor(k);
   return end < lines.size() ? end : 0;
 }
 
-size_t Converter::FindActorStart(size_t k) { return lines.PreviousBeginActor(k); }
+size_t Converter::FindActorStart(size_t k) { return buffer_.PreviousBeginActor(k); }
 
-void Converter::InsertLine(size_t pos, std::string_view text) {
-  lines.Insert(pos, text);
-  ++lineOffset;
+void Converter::InsertLine(size_t pos, std::string_view text, int64_t& count) {
+  buffer_.Insert(pos, text);
+  ++count;
 }
 
 void Converter::SetLine(size_t pos, const std::optional<std::string>& text) {
-  if (text) lines.Set(pos, *text);
+  if (text) buffer_.Set(pos, *text);
 }
 
 int32_t Converter::ReadInt32(size_t pos, std::string_view text) const {

@@ -1,14 +1,12 @@
 #include "driver/map_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -91,51 +89,25 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
-// A file mapped into memory, unmapped when the last reference goes.
-struct MappedFile {
-  MappedFile(void* data, size_t size) : data(data), size(size) {}
-  ~MappedFile() { ::munmap(data, size); }
-  void* data;
-  size_t size;
-};
-
-// Reads the open file `fd` whole. A regular file is mapped: that spares
-// copying it and, more, allocating fresh memory for it, which is the
-// dearest part of converting a large map. (Should another program truncate
-// the file meanwhile, the process dies of SIGBUS; as outputs are written
-// atomically, that leaves no partial map.) The byte after the text must be
-// readable, so a file whose size is a whole number of pages, or one that
-// cannot be mapped, is read into memory instead.
-std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
+// Reads the open file `fd` whole into `text`. Returns an empty string on
+// success, otherwise the reason it failed.
+std::string ReadWholeFile(int fd, std::string& text) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
   const auto size = static_cast<size_t>(info.st_size);
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  if (S_ISREG(info.st_mode) && size > 0 && size % page != 0) {
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (data != MAP_FAILED) {
-      ::madvise(data, size, MADV_SEQUENTIAL);
-      owner = std::make_shared<MappedFile>(data, size);
-      text = std::string_view(static_cast<const char*>(data), size);
-      return {};
-    }
-  }
   // One read for the whole file (the extra byte lets it see the end), and
   // more only if the file grew meanwhile.
-  auto buffer = std::make_shared<std::string>();
-  buffer->resize(size + 1);
+  text.resize(size + 1);
   size_t used = 0;
   for (;;) {
-    if (used == buffer->size()) buffer->resize(buffer->size() * 2);
-    ssize_t got = ::read(fd, buffer->data() + used, buffer->size() - used);
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return SystemReason(errno);
     if (got == 0) break;
     used += static_cast<size_t>(got);
   }
-  buffer->resize(used);
-  text = *buffer;
-  owner = std::move(buffer);
+  text.resize(used);
   return {};
 }
 
@@ -170,12 +142,11 @@ bool Converter::processFile(const std::string& path) {
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ConversionError(0, "cannot read the map: " + SystemReason(errno));
-  std::shared_ptr<const void> owner;
-  std::string_view text;
-  std::string failure = ReadWholeFile(fd, owner, text);
+  std::string text;
+  std::string failure = ReadWholeFile(fd, text);
   ::close(fd);
   if (!failure.empty()) throw ConversionError(0, "cannot read the map: " + failure);
-  LoadText(text, std::move(owner));
+  LoadText(std::move(text));
   return true;
 }
 

@@ -258,11 +258,13 @@ void Converter::ProcessLightningEvents() {
   // had when the walk began: only opening lines at or above the line in hand
   // are ever rewritten.
   const size_t view_count = lines.size();
-  TagMarks marks(input_);
-  size_t inserted = 0;
+  TagMarks marks(lines.input());
+  int64_t inserted = 0;
   size_t next = 0;  // the first position whose progress is not yet reported
   for (size_t i = 0; i < view_count; ++i) {
-    const std::string_view text = lines[i + inserted];
+    // Where view line i stands now.
+    auto here = [&] { return i + static_cast<size_t>(inserted); };
+    const std::string_view text = lines[here()];
     if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     // Nothing was inserted since `next`, so the stretch is reported at once.
     progress.UpdateRange(next, i, lines.size());
@@ -272,12 +274,12 @@ void Converter::ProcessLightningEvents() {
     if (links.lightTag) {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.
-      const size_t start = FindActorStart(i + inserted);
+      const size_t start = FindActorStart(here());
       SetLine(start, RenameClass(lines[start], "Light", "DistanceLightning"));
     }
     for (size_t record_index : links.events) {
       const S_RLEvent& record = rlEvents[record_index];
-      const size_t start = FindActorStart(i + inserted);
+      const size_t start = FindActorStart(here());
       if (!Contains(lines[start], "DynamicAmbientSound")) continue;
       const std::string_view min_time = record.minLightningTime.empty()
                                             ? kDefaultMinReCheckTime
@@ -285,10 +287,8 @@ void Converter::ProcessLightningEvents() {
       const std::string_view max_time = record.maxLightningTime.empty()
                                             ? kDefaultMaxReCheckTime
                                             : std::string_view(record.maxLightningTime);
-      lines.Insert(start + 1, "    minReCheckTime=" + std::string(min_time));
-      ++inserted;
-      lines.Insert(start + 1, "    maxReCheckTime=" + std::string(max_time));
-      ++inserted;
+      InsertLine(start + 1, "    minReCheckTime=" + std::string(min_time), inserted);
+      InsertLine(start + 1, "    maxReCheckTime=" + std::string(max_time), inserted);
     }
   }
   progress.UpdateRange(next, view_count, lines.size());

@@ -144,7 +144,7 @@ void Converter::HandleASP(size_t index, std::span<const std::string_view> items,
     // An item the target has no counterpart for leaves the slot to the default.
     if (!target) continue;
     taken[*slotIndex] = true;
-    lines.Set(pos, RewritePoolEntry(std::string(line), *target));
+    SetLine(pos, RewritePoolEntry(std::string(line), *target));
   }
 
   // Spawn numbers run on without gaps: a switched-off slot is not counted,
@@ -165,7 +165,7 @@ void Converter::HandleASP(size_t index, std::span<const std::string_view> items,
     if (!key) continue;
     const std::string* target = FindTargetItem(angrealClassMap, line.substr(key->end()));
     if (!target) continue;
-    lines.Set(pos, RewritePoolEntry(ReplaceMatch(line, entry.slot, FormatInt(spawnCount)), *target));
+    SetLine(pos, RewritePoolEntry(ReplaceMatch(line, entry.slot, FormatInt(spawnCount)), *target));
     ++spawnCount;
   }
 
