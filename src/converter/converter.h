@@ -60,9 +60,11 @@ using TextTable = std::unordered_map<std::string, std::string, TextHash, std::eq
 // subclass may replace any step, a handler for one class say, and keep the
 // rest (tests/converter/pass_test.cc overrides HandleSunLight that way).
 class Converter {
-  // The decoration handlers' shared fix-up works through the protected
-  // helpers below.
+  // Helper classes of the handlers (the decorations' shared fix-up, the
+  // steps of a spawn pool's conversion) work through the protected helpers
+  // below.
   friend class DecorationFixer;
+  friend class PoolConversion;
 
   // The storage behind `lines`, changed only through SetLine and InsertLine.
   LineBuffer buffer_;
