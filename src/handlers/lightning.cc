@@ -31,6 +31,21 @@ size_t Offset(const char* base, const void* at) {
   return static_cast<size_t>(static_cast<const char*>(at) - base);
 }
 
+constexpr std::string_view kTagKey = " Tag=";
+
+// Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
+// just after it. Found through its '=', which most lines of a map (brush
+// vertices) lack while they are full of blanks.
+template <typename Fn>
+void ForEachTagKey(std::string_view text, Fn fn) {
+  const char* data = text.data();
+  for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
+       eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
+    const size_t after = Offset(data, eq) + 1;
+    if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) fn(after);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lightning blocks
 
@@ -108,7 +123,6 @@ const RandomLightningRule kRandomLightningRules[] = {
 // ---------------------------------------------------------------------------
 // Linking after the pass
 
-constexpr std::string_view kTagKey = " Tag=";
 constexpr std::string_view kDefaultMaxReCheckTime = "7.000000";
 constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
 
@@ -139,21 +153,15 @@ class TagLinks {
     links.lightTag = false;
     links.events.clear();
     bool several_event_values = false;
-    // Found through its '=', which most lines of a map (brush vertices) lack
-    // while they are full of blanks.
-    const char* data = line.data();
-    for (const void* eq = std::memchr(data, '=', line.size()); eq != nullptr;
-         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', line.size() - Offset(data, eq) - 1)) {
-      const size_t after = Offset(data, eq) + 1;
-      if (after < kTagKey.size() || line.substr(after - kTagKey.size(), kTagKey.size()) != kTagKey) continue;
+    ForEachTagKey(line, [&](size_t after) {
       std::string_view value = line.substr(after);
-      if (value.size() >= has_length_.size() || !has_length_[value.size()]) continue;
+      if (value.size() >= has_length_.size() || !has_length_[value.size()]) return;
       if (light_tags_.contains(value)) links.lightTag = true;
       if (auto found = events_.find(value); found != events_.end()) {
         several_event_values = !links.events.empty();
         links.events.insert(links.events.end(), found->second.begin(), found->second.end());
       }
-    }
+    });
     // Each " Tag=" leaves a value of its own length, so two of them can link
     // to different events, and the records must still come in list order.
     if (several_event_values) std::sort(links.events.begin(), links.events.end());
@@ -182,14 +190,7 @@ class TagLinks {
 class TagMarks {
  public:
   explicit TagMarks(std::string_view text) : text_(text) {
-    const char* data = text.data();
-    for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
-         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
-      const size_t after = Offset(data, eq) + 1;
-      if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) {
-        marks_.push_back(data + after - kTagKey.size());
-      }
-    }
+    ForEachTagKey(text, [&](size_t after) { marks_.push_back(text.data() + after - kTagKey.size()); });
   }
 
   bool IsUnchangedLine(std::string_view line) const {
