@@ -20,25 +20,25 @@ namespace {
 
 using Action = Rule::Action;
 
-constexpr Rule ClassRename(std::string_view contains, std::string_view from, std::string_view to) {
+constexpr Rule ClassRenameRule(std::string_view contains, std::string_view from, std::string_view to) {
   return Rule{contains, Action::kRename, {}, {}, from, to, nullptr, {}};
 }
 
-constexpr Rule ReferenceRename(std::string_view name, std::string_view to) {
+constexpr Rule ReferenceRenameRule(std::string_view name, std::string_view to) {
   return Rule{name, Action::kRename, name, to, {}, {}, nullptr, {}};
 }
 
 // For names that stand both in object references and after "Class=".
-constexpr Rule ReferenceAndClassRename(std::string_view name, std::string_view to) {
+constexpr Rule ReferenceAndClassRenameRule(std::string_view name, std::string_view to) {
   return Rule{name, Action::kRename, name, to, name, to, nullptr, {}};
 }
 
-constexpr Rule Special(std::string_view contains, Action action) {
+constexpr Rule SpecialRule(std::string_view contains, Action action) {
   return Rule{contains, action, {}, {}, {}, {}, nullptr, {}};
 }
 
-constexpr Rule Handler(std::string_view contains, void (Converter::*handler)(size_t),
-                       std::string_view targets) {
+constexpr Rule HandlerRule(std::string_view contains, void (Converter::*handler)(size_t),
+                           std::string_view targets) {
   return Rule{contains, Action::kHandler, {}, {}, {}, {}, handler, targets};
 }
 
@@ -47,47 +47,47 @@ constexpr Rule Handler(std::string_view contains, void (Converter::*handler)(siz
 // earlier "Actor Class=" rule claims it; longer class names come before the
 // shorter ones they begin with.
 constexpr Rule kRules[] = {
-    ReferenceAndClassRename("WOTZoneInfo", "ZoneInfo"),
-    ClassRename("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
-    Handler("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
-            "`SpecialEvent` when it does not spawn lightning"),
-    Handler("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
-    ReferenceRename("WotPathNode", "NavigationPoint"),
-    ReferenceAndClassRename("MashadarPathNode", "NavigationPoint"),
-    Handler("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
-    ReferenceRename("CommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
-    ReferenceRename("UncommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
-    ReferenceRename("RareAngrealSpawnPool", "ArbitItem"),
-    ClassRename("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
-    ClassRename("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
-    ClassRename("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
-    Handler("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
-    Handler("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
-    ReferenceRename("AndilayRoot", "NaliFruit"),
-    ClassRename("Actor Class=candle", "candle", "Candle"),
-    ClassRename("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
-    Handler("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch,
-            "`Sconce` (also from `SkullTorchWithout`)"),
-    Handler("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
-    Handler("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
-    Handler("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
-    ClassRename("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
-    ClassRename("Actor Class=HangingLight", "HangingLight", "Lantern2"),
-    ClassRename("Actor Class=Skull ", "Skull", "MaleHead"),
-    Handler("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
-    ClassRename("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
-    Handler("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
-    Handler("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
-    Handler("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
-    ClassRename("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
-    ClassRename("Actor Class=LockableMover", "LockableMover", "Mover"),
-    ClassRename("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
-    ClassRename("Actor Class=SpecialEffectsTrigger", "SpecialEffectsTrigger", "StochasticTrigger"),
-    ClassRename("Actor Class=Chunk05", "Chunk05", "WallFragments"),
-    Special("Actor Class=", Action::kItemRename),
-    Special("Begin Polygon", Action::kPolygonFlags),
+    ReferenceAndClassRenameRule("WOTZoneInfo", "ZoneInfo"),
+    ClassRenameRule("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
+    HandlerRule("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
+                "`SpecialEvent` when it does not spawn lightning"),
+    HandlerRule("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
+    ReferenceRenameRule("WotPathNode", "NavigationPoint"),
+    ReferenceAndClassRenameRule("MashadarPathNode", "NavigationPoint"),
+    HandlerRule("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
+    ReferenceRenameRule("CommonAngrealSpawnPool", "ArbitItem"),
+    HandlerRule("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
+    ReferenceRenameRule("UncommonAngrealSpawnPool", "ArbitItem"),
+    HandlerRule("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
+    ReferenceRenameRule("RareAngrealSpawnPool", "ArbitItem"),
+    ClassRenameRule("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
+    ClassRenameRule("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
+    ClassRenameRule("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
+    HandlerRule("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
+    HandlerRule("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
+    ReferenceRenameRule("AndilayRoot", "NaliFruit"),
+    ClassRenameRule("Actor Class=candle", "candle", "Candle"),
+    ClassRenameRule("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
+    HandlerRule("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch,
+                "`Sconce` (also from `SkullTorchWithout`)"),
+    HandlerRule("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
+    HandlerRule("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
+    HandlerRule("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
+    ClassRenameRule("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
+    ClassRenameRule("Actor Class=HangingLight", "HangingLight", "Lantern2"),
+    ClassRenameRule("Actor Class=Skull ", "Skull", "MaleHead"),
+    HandlerRule("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
+    ClassRenameRule("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
+    HandlerRule("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
+    HandlerRule("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
+    HandlerRule("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
+    ClassRenameRule("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
+    ClassRenameRule("Actor Class=LockableMover", "LockableMover", "Mover"),
+    ClassRenameRule("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
+    ClassRenameRule("Actor Class=SpecialEffectsTrigger", "SpecialEffectsTrigger", "StochasticTrigger"),
+    ClassRenameRule("Actor Class=Chunk05", "Chunk05", "WallFragments"),
+    SpecialRule("Actor Class=", Action::kItemRename),
+    SpecialRule("Begin Polygon", Action::kPolygonFlags),
 };
 
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];

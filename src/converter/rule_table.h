@@ -23,13 +23,13 @@ struct Rule {
   Action action;
   // kRename: "(?<==)FROM(?=')" -> TO, then "(?<=(Class=))FROM" -> TO; an
   // empty `from` skips that rename.
-  std::string_view referenceFrom, referenceTo;
-  std::string_view classFrom, classTo;
+  std::string_view reference_from, reference_to;
+  std::string_view class_from, class_to;
   // kHandler: the Converter operation that converts the block.
   void (Converter::*handler)(size_t) = nullptr;
   // kHandler: the target classes the handler produces, as Markdown for the
   // class table of the README.
-  std::string_view handlerTargets;
+  std::string_view handler_targets;
 };
 
 // The rules in the order they are tried.

@@ -54,19 +54,19 @@ constexpr std::string_view kDefaultRadiusLine = "    TransientSoundRadius=5000.0
 
 // What a Lightning block has shown so far while its lines are scanned.
 struct LightningScan {
-  explicit LightningScan(std::vector<std::string>& tags) : lightTags(tags) {}
-  std::vector<std::string>& lightTags;
-  bool hasLightTag = false;
-  bool hasRadius = false;
-  std::string soundName;
+  explicit LightningScan(std::vector<std::string>& tags) : light_tags(tags) {}
+  std::vector<std::string>& light_tags;
+  bool has_light_tag = false;
+  bool has_radius = false;
+  std::string sound_name;
 };
 
 // A line action returns the new text of the line, or nothing to keep it.
 using LightningAction = std::optional<std::string> (*)(LightningScan&, std::string_view line);
 
 std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view line) {
-  scan.hasLightTag = true;
-  if (auto tag = RestAfter(line, "LightTag=")) scan.lightTags.emplace_back(*tag);
+  scan.has_light_tag = true;
+  if (auto tag = RestAfter(line, "LightTag=")) scan.light_tags.emplace_back(*tag);
   return std::nullopt;
 }
 
@@ -76,13 +76,13 @@ std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view 
 std::optional<std::string> RewriteThunderSound(LightningScan& scan, std::string_view line) {
   auto sound = RestAfter(line, "ThunderSound=");
   if (!sound) return std::nullopt;
-  scan.soundName = RemoveDoubleQuotes(*sound);
-  return "    Sounds(0)=Sound'" + scan.soundName + "'";
+  scan.sound_name = RemoveDoubleQuotes(*sound);
+  return "    Sounds(0)=Sound'" + scan.sound_name + "'";
 }
 
 // The value carries over unchanged; only the key is the target's.
 std::optional<std::string> RenameThunderRadius(LightningScan& scan, std::string_view line) {
-  scan.hasRadius = true;
+  scan.has_radius = true;
   auto match = FindFollowedBy(line, "Thunder", "Radius=");
   if (!match) return std::nullopt;
   return ReplaceMatch(line, *match, "TransientSound");
@@ -133,8 +133,8 @@ constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
 // " Tag=" instead of one search per recorded value.
 class TagLinks {
  public:
-  TagLinks(const std::vector<std::string>& lightTags, const std::vector<Converter::S_RLEvent>& events) {
-    for (const std::string& tag : lightTags) {
+  TagLinks(const std::vector<std::string>& light_tags, const std::vector<Converter::S_RLEvent>& events) {
+    for (const std::string& tag : light_tags) {
       if (Add(tag)) light_tags_.insert(tag);
     }
     for (size_t index = 0; index < events.size(); ++index) {
@@ -145,18 +145,18 @@ class TagLinks {
   // What one line links to: whether it carries a recorded light tag, and
   // the indices of the event records it carries, in record order.
   struct Links {
-    bool lightTag = false;
+    bool light_tag = false;
     std::vector<size_t> events;
   };
 
   void Find(std::string_view line, Links& links) const {
-    links.lightTag = false;
+    links.light_tag = false;
     links.events.clear();
     bool several_event_values = false;
     ForEachTagKey(line, [&](size_t after) {
       std::string_view value = line.substr(after);
       if (value.size() >= has_length_.size() || !has_length_[value.size()]) return;
-      if (light_tags_.contains(value)) links.lightTag = true;
+      if (light_tags_.contains(value)) links.light_tag = true;
       if (auto found = events_.find(value); found != events_.end()) {
         several_event_values = !links.events.empty();
         links.events.insert(links.events.end(), found->second.begin(), found->second.end());
@@ -223,10 +223,10 @@ void Converter::HandleLightning(size_t index) {
   }
   // Both defaults go directly below the opening line, so the one inserted
   // last (the radius) ends up on top.
-  if (scan.soundName.empty()) InsertLine(index + 1, kDefaultSoundLine);
-  if (!scan.hasRadius) InsertLine(index + 1, kDefaultRadiusLine);
+  if (scan.sound_name.empty()) InsertLine(index + 1, kDefaultSoundLine);
+  if (!scan.has_radius) InsertLine(index + 1, kDefaultRadiusLine);
   SetLine(index,
-          RenameClass(lines[index], "Lightning", scan.hasLightTag ? "DynamicAmbientSound" : "UIThunder"));
+          RenameClass(lines[index], "Lightning", scan.has_light_tag ? "DynamicAmbientSound" : "UIThunder"));
 }
 
 void Converter::HandleRandomLightning(size_t index) {
@@ -272,7 +272,7 @@ void Converter::ProcessLightningEvents() {
     progress.Update(i, lines.size());
     next = i + 1;
     tag_links.Find(text, links);
-    if (links.lightTag) {
+    if (links.light_tag) {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.
       const size_t start = FindActorStart(here());

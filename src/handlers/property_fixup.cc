@@ -123,12 +123,12 @@ void FixDecoration(Converter& converter, size_t index, const DecorationFix& fix)
         stop = true;
         break;
       }
-      if (fix.afterApplying == AfterApplying::kSkipRestOfLine) break;
+      if (fix.after_applying == AfterApplying::kSkipRestOfLine) break;
     }
     if (line_applied && fix.stop == ScanStop::kAfterFirstApplyingLine) stop = true;
   }
 
-  for (const PropertyRule* rule : fix.insertionOrder) {
+  for (const PropertyRule* rule : fix.insertion_order) {
     if (!rule) break;
     size_t r = 0;
     while (r < fix.rules.size() && fix.rules[r] != rule) ++r;

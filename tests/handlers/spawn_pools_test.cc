@@ -197,8 +197,8 @@ TEST(SpawnPools, DeferredEntriesFillTheRoomLeftUpToTenSlots) {
 
 TEST(SpawnPools, FewerThanThreeSlotsClearSlotTwoAndOne) {
   struct Case {
-    int zeroWeights;  // common slots 0 up to this one switched off
-    Lines want;       // what follows the opening line and the ten flags, weights excluded
+    int zero_weights;  // common slots 0 up to this one switched off
+    Lines want;        // what follows the opening line and the ten flags, weights excluded
   } cases[] = {
       {5,
        {"    SpawnItem(2)=Class'UnrealShare.AutoMag'", "    SpawnItem(1)=Class'UnrealShare.VoiceBox'",
@@ -212,7 +212,7 @@ TEST(SpawnPools, FewerThanThreeSlotsClearSlotTwoAndOne) {
   for (const Case& c : cases) {
     Lines block = {kCommon};
     Lines weights;
-    for (int slot = 0; slot < c.zeroWeights; ++slot)
+    for (int slot = 0; slot < c.zero_weights; ++slot)
       weights.push_back("    Weight(" + std::to_string(slot) + ")=0");
     block.insert(block.end(), weights.begin(), weights.end());
     block.push_back("End Actor");
@@ -221,7 +221,7 @@ TEST(SpawnPools, FewerThanThreeSlotsClearSlotTwoAndOne) {
     Lines rest = c.want;
     rest.insert(rest.end(), weights.begin(), weights.end());
     rest.push_back("End Actor");
-    EXPECT_EQ(map.Lines(), Converted(kArbitCommon, rest)) << c.zeroWeights << " zero weights";
+    EXPECT_EQ(map.Lines(), Converted(kArbitCommon, rest)) << c.zero_weights << " zero weights";
   }
 }
 
@@ -229,7 +229,7 @@ TEST(SpawnPools, ClassTextsThatAreNoItemLeaveTheSlotToTheDefault) {
   struct Case {
     const char* line;
     const char* want;  // the line afterwards
-    bool takesSlot;    // slot 1 gets no default
+    bool takes_slot;   // slot 1 gets no default
   } cases[] = {
       {"    Pool(1)=Class'Angreal.AngrealInvHeal'", "    SpawnItem(1)=Class'UnrealShare.Health'", true},
       // Trailing blanks and tabs are not part of the class; they stay on the line.
@@ -249,10 +249,11 @@ TEST(SpawnPools, ClassTextsThatAreNoItemLeaveTheSlotToTheDefault) {
     Loaded map({kCommon, c.line, "End Actor"});
     (map.converter.*kCommonHandler)(0);
     const Lines out = map.Lines();
-    ASSERT_EQ(out.size(), c.takesSlot ? 20u : 21u) << c.line;
+    ASSERT_EQ(out.size(), c.takes_slot ? 20u : 21u) << c.line;
     EXPECT_EQ(out[out.size() - 2], c.want) << c.line;
     // Default slot 1 stands just above slot 0, the last line inserted.
-    EXPECT_EQ(out[out.size() - 4] == "    SpawnItem(1)=Class'UnrealShare.Eightball'", !c.takesSlot) << c.line;
+    EXPECT_EQ(out[out.size() - 4] == "    SpawnItem(1)=Class'UnrealShare.Eightball'", !c.takes_slot)
+        << c.line;
   }
 }
 
