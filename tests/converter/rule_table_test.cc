@@ -113,12 +113,11 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   }
 }
 
-TEST(Rules, TableHasEveryRowInOrder) {
-  auto rules = Rules();
-  ASSERT_EQ(rules.size(), 39u);
-  EXPECT_EQ(rules.front().contains, "WOTZoneInfo");
-  EXPECT_EQ(rules[37].contains, "Actor Class=");
-  EXPECT_EQ(rules.back().contains, "Begin Polygon");
+// A rule below another whose text it contains could never apply: the
+// earlier one would claim every line that holds it (HangingLight before
+// HangingLightChain, say). So each rule must be the one for its own text.
+TEST(Rules, EachRuleHandlesALineOfItsOwnText) {
+  for (const Rule& rule : Rules()) EXPECT_EQ(FindRuleByScanning(rule.contains), &rule) << rule.contains;
 }
 
 }  // namespace
