@@ -1,4 +1,6 @@
-// Naming and writing converted maps on disk.
+// Reading, naming and writing map files. Converter::processFile and
+// Converter::outputFile, the converter's two operations that touch the file
+// system, are defined in map_files.cc on top of these.
 #pragma once
 
 #include <string>

@@ -69,6 +69,8 @@ TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
   std::getline(converted, first_line);
   EXPECT_EQ(first_line, "Begin Actor Class=RainEmitter Name=RainCyd0");
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // Lines given to ConvertMapLines are taken as they are: nothing in a line
 // splits it, and no line is dropped.
 TEST(Library, ConvertMapLinesKeepsTheLinesAsGiven) {
