@@ -1,19 +1,25 @@
 // t3dconv as a library: converting maps from the source game's T3D to the
 // T3D that the editor of Unreal imports.
 //
-// Four functions:
+// The functions:
 //   - ConvertMap converts a map held in memory as text, and ConvertMapLines
 //     one held as lines; neither touches a file. For editor plug-ins, batch
 //     front ends and tests.
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
-//     (atomically: a failed or interrupted run never leaves a partial file).
-//     The map is read whole before it is converted, so another program
-//     changing or truncating it meanwhile does not disturb the conversion.
+//     or into the directory FileOptions name (atomically: a failed or
+//     interrupted run never leaves a partial file). The map is read whole
+//     before it is converted, so another program changing or truncating it
+//     meanwhile does not disturb the conversion.
+//   - ConvertStream does the same from one open descriptor to another, as
+//     the command does for "-" (standard input to standard output).
 //   - OutputPathFor names the file ConvertFile writes.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
-// map that cannot be converted is reported in the result.
+// map that cannot be converted is reported in the result. (Writing to a
+// pipe that nobody reads any more raises SIGPIPE, as any write does; a
+// program that gives ConvertStream such an output and wants the error
+// instead ignores SIGPIPE, as the t3dconv command does.)
 //
 // Console messages ("Info: Processing 10%", ...) are passed to a callback as
 // they occur, one line each without terminator.
@@ -63,7 +69,8 @@ MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSi
 
 enum class FileOutcome {
   kConverted,  // MAP-Unreal.t3d was written
-  kSkipped,    // the path is not a regular file; the skip message was sent
+  kSkipped,    // the path is not a regular file, or names a converted map;
+               // the skip message was sent
   kFailed,     // nothing was written for this map; see `error`
 };
 
@@ -74,12 +81,33 @@ struct FileResult {
   size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
 };
 
-// Converts the map at `path` and writes it to OutputPathFor(path). Sends
-// "Info: Processing file PATH" first, then the conversion's messages.
+// Where and what ConvertFile converts.
+struct FileOptions {
+  // The directory the output goes into, under the file name it would have
+  // beside its input; empty: beside the input.
+  std::string outputDirectory;
+  // A map whose file name ends in "-Unreal.t3d" is taken for an output of
+  // this converter (converting it again would corrupt it) and skipped,
+  // unless `force` is set.
+  bool force = false;
+};
+
+// Converts the map at `path` and writes it to OutputPathFor(path, options).
+// Sends "Info: Processing file PATH" first, then the conversion's messages.
+FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages = {});
+// The same with the default options: the output beside the input.
 FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
+
+// Converts the map read from the descriptor `input` up to its end and
+// writes it to the descriptor `output` (standard input and output, say).
+// `name` stands for the map in "Info: Processing file NAME".
+FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages = {});
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.
 std::string OutputPathFor(std::string_view inputPath);
+// The same placed by `options`: "maps/e1.t3d" with the output directory
+// "out" gives "out/e1-Unreal.t3d".
+std::string OutputPathFor(std::string_view inputPath, const FileOptions& options);
 
 }  // namespace t3dconv

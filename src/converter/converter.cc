@@ -13,13 +13,6 @@ Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
   angrealNameMap.assign(kAngrealNameRows.begin(), kAngrealNameRows.end());
 }
 
-void Converter::LoadText(std::string text) {
-  auto owned = std::make_shared<const std::string>(std::move(text));
-  // A std::string always ends in a readable NUL.
-  std::string_view view = *owned;
-  LoadText(view, std::move(owned));
-}
-
 namespace {
 
 [[noreturn]] void FailOnUtf8(size_t line, const Utf8Error& error) {
@@ -31,42 +24,32 @@ namespace {
 
 }  // namespace
 
-void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
+void Converter::LoadText(std::string text) {
   if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), *error);
-  LineViews view = SplitLines(text);
-  Load(text, std::move(owner), std::move(view));
+  TakeLines(buffer_.Assign(std::move(text)));
 }
 
 void Converter::LoadLines(std::span<const std::string> input) {
   size_t total = 0;
+  std::vector<size_t> sizes;
+  sizes.reserve(input.size());
   for (size_t i = 0; i < input.size(); ++i) {
     if (auto error = FindInvalidUtf8(input[i])) FailOnUtf8(i + 1, *error);
     total += input[i].size() + 1;
+    sizes.push_back(input[i].size());
   }
-  // One text holding every line followed by a line feed: the views need a
-  // readable byte after them, and the rule search and the writer work on
-  // such a text. The views, not the line feeds, mark where lines end, so a
-  // terminator inside a line splits nothing.
-  auto text = std::make_shared<std::string>();
-  text->reserve(total);
-  LineViews view;
-  view.reserve(input.size());
-  for (const std::string& line : input) text->append(line).push_back('\n');
-  size_t start = 0;
-  for (const std::string& line : input) {
-    view.push_back(std::string_view(*text).substr(start, line.size()));
-    start += line.size() + 1;
-  }
-  std::string_view all = *text;
-  Load(all, std::move(text), std::move(view));
+  // One text holding every line followed by a line feed, as the rule search
+  // and the writer expect; the sizes, not the line feeds, mark where lines
+  // end, so a terminator inside a line splits nothing.
+  std::string text;
+  text.reserve(total);
+  for (const std::string& line : input) text.append(line).push_back('\n');
+  TakeLines(buffer_.AssignLines(std::move(text), sizes));
 }
 
-void Converter::Load(std::string_view text, std::shared_ptr<const void> owner, LineViews view) {
-  input_owner_ = std::move(owner);
-  input_ = text;
-  rule_lines_.lines = FindRuleLines(input_, view);
+void Converter::TakeLines(std::span<const std::string_view> view) {
+  rule_lines_.lines = FindRuleLines(buffer_.input(), view);
   rule_lines_.view_count = view.size();
-  lines.Assign(std::move(view));
   lineOffset = 0;
 }
 
@@ -83,19 +66,19 @@ std::string Converter::OutputText() const {
 }
 
 size_t Converter::FindActorEnd(size_t k) {
-  size_t end = lines.NextEndActor(k);
+  size_t end = buffer_.NextEndActor(k);
   return end < lines.size() ? end : 0;
 }
 
-size_t Converter::FindActorStart(size_t k) { return lines.PreviousBeginActor(k); }
+size_t Converter::FindActorStart(size_t k) { return buffer_.PreviousBeginActor(k); }
 
-void Converter::InsertLine(size_t pos, std::string_view text) {
-  lines.Insert(pos, text);
-  ++lineOffset;
+void Converter::InsertLine(size_t pos, std::string_view text, int64_t& count) {
+  buffer_.Insert(pos, text);
+  ++count;
 }
 
 void Converter::SetLine(size_t pos, const std::optional<std::string>& text) {
-  if (text) lines.Set(pos, *text);
+  if (text) buffer_.Set(pos, *text);
 }
 
 int32_t Converter::ReadInt32(size_t pos, std::string_view text) const {

@@ -44,10 +44,19 @@ MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSi
   return Convert([&](t3d::Converter& converter) { converter.LoadLines(lines); }, messages);
 }
 
-FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
+FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages) {
   FileResult result;
-  result.outputPath = OutputPathFor(path);
+  result.outputPath = OutputPathFor(path, options);
   if (messages) messages("Info: Processing file " + path);
+  // The converter's own output: checked once the path is known to be a
+  // file, so that a missing one gets the usual skip line.
+  if (!options.force && t3d::IsConvertedMapName(path) && t3d::IsRegularFile(path)) {
+    if (messages) {
+      messages("Error: processFile: Input file " + path + " is already a converted map! Skipping.");
+    }
+    result.outcome = FileOutcome::kSkipped;
+    return result;
+  }
   try {
     t3d::Converter converter(messages);
     if (!converter.processFile(path)) {
@@ -58,7 +67,36 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    converter.outputFile(path);
+    if (options.outputDirectory.empty()) {
+      converter.outputFile(path);
+    } else {
+      converter.WriteOutput(result.outputPath);
+    }
+    result.outcome = FileOutcome::kConverted;
+  } catch (const t3d::ConversionError& error) {
+    result.error = error.what();
+    result.errorLine = error.line();
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  }
+  return result;
+}
+
+FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
+  return ConvertFile(path, FileOptions{}, messages);
+}
+
+FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages) {
+  FileResult result;
+  if (messages) messages("Info: Processing file " + name);
+  try {
+    t3d::Converter converter(messages);
+    converter.ReadInput(input);
+    if (!converter.parseT3D()) {
+      result.outcome = FileOutcome::kSkipped;
+      return result;
+    }
+    converter.WriteOutput(output);
     result.outcome = FileOutcome::kConverted;
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
@@ -70,5 +108,10 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
 }
 
 std::string OutputPathFor(std::string_view inputPath) { return t3d::OutputPathFor(inputPath); }
+
+std::string OutputPathFor(std::string_view inputPath, const FileOptions& options) {
+  if (options.outputDirectory.empty()) return t3d::OutputPathFor(inputPath);
+  return t3d::OutputPathIn(options.outputDirectory, inputPath);
+}
 
 }  // namespace t3dconv

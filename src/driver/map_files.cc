@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -91,36 +90,28 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
-// Reads the open file `fd` whole into memory that `owner` keeps, followed
-// by a NUL (the converter looks at the byte after the text). The map is read
-// rather than mapped: a mapped file that another program truncates meanwhile
-// faults on the lost part, which would kill the calling program, and reading
-// costs about as much. The memory comes from ByteBlock, so it is not cleared
-// first and a large map fills huge pages.
-std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
+// Reads the open file `fd` whole into `text`. Returns an empty string on
+// success, otherwise the reason it failed. The map is read rather than
+// mapped: a mapped file that another program truncates meanwhile faults on
+// the lost part, which would kill the calling program, and reading costs
+// about as much.
+std::string ReadWholeFile(int fd, std::string& text) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
-  // Room for the whole file and one byte more, which lets the first read
-  // see the end; more only if the file grew meanwhile.
-  auto block = std::make_shared<ByteBlock>(static_cast<size_t>(info.st_size) + 1);
+  const auto size = static_cast<size_t>(info.st_size);
+  // One read for the whole file (the extra byte lets it see the end), and
+  // more only if the file grew meanwhile.
+  text.resize(size + 1);
   size_t used = 0;
-  auto grow = [&] {
-    auto bigger = std::make_shared<ByteBlock>(block->size() * 2);
-    std::memcpy(bigger->data(), block->data(), used);
-    block = std::move(bigger);
-  };
   for (;;) {
-    if (used == block->size()) grow();
-    ssize_t got = ::read(fd, block->data() + used, block->size() - used);
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return SystemReason(errno);
     if (got == 0) break;
     used += static_cast<size_t>(got);
   }
-  if (used == block->size()) grow();
-  block->data()[used] = '\0';
-  text = std::string_view(block->data(), used);
-  owner = std::move(block);
+  text.resize(used);
   return {};
 }
 
@@ -136,6 +127,24 @@ std::string OutputPathFor(std::string_view input_path) {
     stem = input_path.substr(0, dot);
   }
   return std::string(stem) + "-Unreal.t3d";
+}
+
+bool IsConvertedMapName(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.ends_with("-Unreal.t3d");
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string OutputPathIn(std::string_view directory, std::string_view input_path) {
+  std::string beside = OutputPathFor(input_path);
+  std::string path(directory);
+  if (!path.ends_with('/')) path.push_back('/');
+  return path + beside.substr(beside.rfind('/') + 1);
 }
 
 std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
@@ -155,17 +164,17 @@ bool Converter::processFile(const std::string& path) {
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ConversionError(0, "cannot read the map: " + SystemReason(errno));
-  std::shared_ptr<const void> owner;
-  std::string_view text;
-  std::string failure = ReadWholeFile(fd, owner, text);
+  std::string text;
+  std::string failure = ReadWholeFile(fd, text);
   ::close(fd);
   if (!failure.empty()) throw ConversionError(0, "cannot read the map: " + failure);
-  LoadText(text, std::move(owner));
+  LoadText(std::move(text));
   return true;
 }
 
-void Converter::outputFile(const std::string& path) {
-  std::string output_path = OutputPathFor(path);
+void Converter::outputFile(const std::string& path) { WriteOutput(OutputPathFor(path)); }
+
+void Converter::WriteOutput(const std::string& output_path) {
   std::string failure = WriteLinesAtomically(output_path, lines);
   if (!failure.empty()) {
     throw ConversionError(0, "cannot write " + output_path + ": " + failure);
