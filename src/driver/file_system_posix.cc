@@ -145,11 +145,9 @@ void InstallRemovalHandlers() {
 }
 
 // Tests force the named temporary file, as on a file system without
-// O_TMPFILE, by setting T3DCONV_TEST_NO_O_TMPFILE.
-[[maybe_unused]] bool UnnamedFilesAllowed() {
-  static const bool allowed = std::getenv("T3DCONV_TEST_NO_O_TMPFILE") == nullptr;
-  return allowed;
-}
+// O_TMPFILE, by setting T3DCONV_TEST_NO_O_TMPFILE (read for each file, so
+// that one test process can try both ways).
+[[maybe_unused]] bool UnnamedFilesAllowed() { return std::getenv("T3DCONV_TEST_NO_O_TMPFILE") == nullptr; }
 
 std::string TemporaryName() {
   static std::mt19937_64 generator{std::random_device{}()};
