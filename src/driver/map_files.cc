@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/converter.h"
 #include "driver/line_writer.h"
 
@@ -96,7 +97,10 @@ std::string ReadWholeFile(int fd, std::string& text) {
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
   const auto size = static_cast<size_t>(info.st_size);
   // One read for the whole file (the extra byte lets it see the end), and
-  // more only if the file grew meanwhile.
+  // more only if the file grew meanwhile. Huge pages make filling a large
+  // buffer several times cheaper.
+  text.reserve(size + 1);
+  AdviseHugePages(text.data(), size + 1);
   text.resize(size + 1);
   size_t used = 0;
   for (;;) {
