@@ -1,6 +1,7 @@
 #include "converter/line_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "converter/patterns.h"
@@ -14,6 +15,12 @@ constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr size_t kMinChunk = 64 * 1024;
 constexpr size_t kMaxChunk = 16 << 20;
+
+// What the arena keeps in front of each rewritten or inserted line.
+struct KeptHeader {
+  const char* original_data;  // nullptr for an inserted line
+  size_t original_size;
+};
 
 }  // namespace
 
@@ -72,7 +79,9 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
       begin_at_ = pos;
     }
   }
-  slots_[Slot(pos)] = Keep(text);
+  const std::string_view old = slots_[Slot(pos)];
+  const Origin origin = OriginOf(old);
+  slots_[Slot(pos)] = Keep(text, origin.inserted ? std::string_view() : origin.original);
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
@@ -105,7 +114,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
   if (gap_begin_ == gap_end_) GrowGap();
   ++inserted_;
   MoveGapTo(pos);
-  slots_[gap_begin_++] = Keep(text);
+  slots_[gap_begin_++] = Keep(text, std::string_view());
 }
 
 size_t LineBuffer::NextEndActor(size_t k) {
@@ -186,16 +195,35 @@ void LineBuffer::GrowGap() {
   gap_end_ += extra;
 }
 
-std::string_view LineBuffer::Keep(std::string_view text) {
+bool LineBuffer::IsInputText(std::string_view line) const {
+  // The end of the text counts: an empty last line may point at the NUL
+  // that ends the string, which is still inside its storage.
+  const auto at = reinterpret_cast<uintptr_t>(line.data());
+  const auto begin = reinterpret_cast<uintptr_t>(input_.data());
+  return at >= begin && at <= begin + input_.size();
+}
+
+LineBuffer::Origin LineBuffer::OriginOf(std::string_view line) const {
+  if (IsInputText(line)) return {false, line};
+  KeptHeader header;
+  std::memcpy(&header, line.data() - sizeof header, sizeof header);
+  if (header.original_data == nullptr) return {true, {}};
+  return {false, {header.original_data, header.original_size}};
+}
+
+std::string_view LineBuffer::Keep(std::string_view text, std::string_view original) {
   // Each kept text is followed by a line feed, so that writing the map can
-  // send a line and its terminator as one piece.
-  const size_t needed = text.size() + 1;
+  // send a line and its terminator as one piece, and preceded by its header.
+  const size_t needed = sizeof(KeptHeader) + text.size() + 1;
   if (needed > chunk_size_ - chunk_used_) {
     chunk_size_ = std::max({kMinChunk, needed, std::min(kMaxChunk, 2 * chunk_size_)});
     chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
     chunk_used_ = 0;
   }
   char* dest = chunks_.back().data() + chunk_used_;
+  const KeptHeader header = {original.data(), original.size()};
+  std::memcpy(dest, &header, sizeof header);
+  dest += sizeof header;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
   chunk_used_ += needed;
