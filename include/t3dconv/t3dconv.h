@@ -175,7 +175,8 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 // A skipped or failed map gets one line: "Summary: maps/e1.t3d skipped",
 // "Summary: maps/e1.t3d failed at line 12". `dryRun` notes that the output
 // was not written.
-std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result, bool dryRun = false);
+std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result,
+                                     bool dryRun = false);
 
 // The same as one line of JSON (no line feed):
 //   {"map": "maps/e1.t3d", "output": "maps/e1-Unreal.t3d", "outcome": "converted",

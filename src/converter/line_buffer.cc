@@ -31,7 +31,8 @@ std::span<const std::string_view> LineBuffer::Assign(std::string text) {
   return TakeLines(SplitLines(input_));
 }
 
-std::span<const std::string_view> LineBuffer::AssignLines(std::string text, std::span<const size_t> line_sizes) {
+std::span<const std::string_view> LineBuffer::AssignLines(std::string text,
+                                                          std::span<const size_t> line_sizes) {
   input_ = std::move(text);
   BigVector<std::string_view> lines;
   lines.reserve(line_sizes.size());

@@ -102,8 +102,8 @@ t3dconv::MapSummary Converter::Summarize() const {
 
   std::vector<std::pair<Change, t3dconv::ClassChange>> converted;
   for (const auto& [classes, change] : changes) {
-    converted.push_back(
-        {change, t3dconv::ClassChange{std::string(classes.first), std::string(classes.second), change.actors}});
+    converted.push_back({change, t3dconv::ClassChange{std::string(classes.first), std::string(classes.second),
+                                                      change.actors}});
   }
   // `changes` is ordered by name already; the sort keeps that within a rank.
   std::stable_sort(converted.begin(), converted.end(),

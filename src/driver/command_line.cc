@@ -113,8 +113,8 @@ class Parser {
       if (equals == std::string::npos) return Finish(*option, value);
       value = arg.substr(equals + 1);
       if (value != "text" && value != option->value_name) {
-        return Error("option '" + name + "' takes 'text' or '" + std::string(option->value_name) + "', not '" +
-                     value + "'");
+        return Error("option '" + name + "' takes 'text' or '" + std::string(option->value_name) +
+                     "', not '" + value + "'");
       }
       return Finish(*option, value);
     }

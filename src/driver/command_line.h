@@ -28,7 +28,7 @@ struct OptionSpec {
   // The value may be left out, and is then given only after "=" in the long
   // form ("--summary", "--summary=json"); the short form takes none.
   bool value_optional;
-  std::string_view help;        // its line in --help
+  std::string_view help;  // its line in --help
 };
 
 // Every option, in the order --help lists them.

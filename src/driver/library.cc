@@ -59,7 +59,8 @@ MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
 }
 
 MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages) {
-  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, options, messages);
+  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, options,
+                 messages);
 }
 
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages) {
@@ -132,7 +133,8 @@ FileResult ConvertStream(int input, int output, const std::string& name, const F
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    Finish(converter, options, messages, [&] { converter.WriteOutput(output); }, result);
+    Finish(
+        converter, options, messages, [&] { converter.WriteOutput(output); }, result);
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
     result.errorLine = error.line();

@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
   bool skipped = false;
   t3dconv::RunTotal total;
   for (const std::string& map : command.maps) {
-    t3dconv::FileResult result = map == "-"
-                                     ? t3dconv::ConvertStream(STDIN_FILENO, STDOUT_FILENO, map, options, messages)
-                                     : t3dconv::ConvertFile(map, options, messages);
+    t3dconv::FileResult result =
+        map == "-" ? t3dconv::ConvertStream(STDIN_FILENO, STDOUT_FILENO, map, options, messages)
+                   : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
     total.Add(result);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;

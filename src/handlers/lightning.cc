@@ -262,7 +262,7 @@ void Converter::ProcessLightningEvents() {
   TagMarks marks(lines.input());
   int64_t inserted = 0;
   size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
-  size_t next = 0;  // the first position whose progress is not yet reported
+  size_t next = 0;               // the first position whose progress is not yet reported
   for (size_t i = 0; i < view_count; ++i) {
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };

@@ -109,7 +109,8 @@ std::string Converts(const std::string& path) { return Processing(path) + kMapPr
 
 void MakeDirectory(const ScratchDir& d, const std::string& name) { ::mkdir((d / name).c_str(), 0755); }
 
-constexpr char kDryRunDone[] = "Info: Dry run, output file not written, proceeding to the next file, if any.\n";
+constexpr char kDryRunDone[] =
+    "Info: Dry run, output file not written, proceeding to the next file, if any.\n";
 
 // The summary of kMap converted from `path` to `output`.
 std::string MapSummary(const std::string& path, const std::string& output, const std::string& note = "") {
@@ -156,7 +157,13 @@ std::vector<CliCase> SummaryCases() {
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"},
        {{"out/e1-Unreal.t3d", kConverted}}},
-      {"SummaryJson", with_e1, {"-q", "--summary=json", "e1.t3d"}, 0, kMapJson, "", {"e1-Unreal.t3d", "e1.t3d"}},
+      {"SummaryJson",
+       with_e1,
+       {"-q", "--summary=json", "e1.t3d"},
+       0,
+       kMapJson,
+       "",
+       {"e1-Unreal.t3d", "e1.t3d"}},
       // Several maps: each map's summary after its closing line (for the
       // failed one, after its error line on standard error), and the total.
       {"SummaryOfSeveralMapsWithTotal",
@@ -176,7 +183,8 @@ std::vector<CliCase> SummaryCases() {
        kMapJson + Skipped("missing.t3d") +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
            "\"written\": false}\n"
-           "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": false, "
+           "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
+           "false, "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
        BadMapError("bad.t3d"),
@@ -187,7 +195,8 @@ std::vector<CliCase> SummaryCases() {
        with_three,
        {"-q", "-s", "bad.t3d", "e1.t3d"},
        1,
-       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed; 0 actors converted\n",
+       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed; 0 actors "
+       "converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1.t3d"}},
       // A dry run writes nothing, not even over an old output.

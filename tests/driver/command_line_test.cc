@@ -23,8 +23,9 @@ struct ParseCase {
 
 std::string Flags(const CommandLine& command) {
   const char* summary[] = {"", "s", "j"};
-  return std::string(command.keep_going ? "k" : "") + (command.quiet ? "q" : "") + (command.force ? "f" : "") +
-         (command.dry_run ? "n" : "") + summary[static_cast<int>(command.summary)];
+  return std::string(command.keep_going ? "k" : "") + (command.quiet ? "q" : "") +
+         (command.force ? "f" : "") + (command.dry_run ? "n" : "") +
+         summary[static_cast<int>(command.summary)];
 }
 
 TEST(ParseCommandLine, Table) {

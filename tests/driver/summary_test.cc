@@ -48,9 +48,10 @@ std::vector<SummaryCase> SummaryCases() {
       {"Renames",
        "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n"
        "Begin Actor Class=WOTZoneInfo Name=WOTZoneInfo0\nEnd Actor\n"
-       "Begin Actor Class=RainCyd Name=RainCyd1\n    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0')\nEnd Actor\n",
-       {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", kNoLinks, "  unchanged classes: none",
-        "  lines: 7 read, 4 rewritten, 0 added"}},
+       "Begin Actor Class=RainCyd Name=RainCyd1\n    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0')\nEnd "
+       "Actor\n",
+       {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", kNoLinks,
+        "  unchanged classes: none", "  lines: 7 read, 4 rewritten, 0 added"}},
       // A lightning without radius or sound gets both inserted.
       {"HandlerInsertingLines",
        "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
@@ -79,8 +80,11 @@ std::vector<SummaryCase> SummaryCases() {
       {"WhatCountsAsAnActor",
        "Begin Actor Name=NoClass\nEnd Actor\nBegin Actor Class=Brush\tName=Brush0 Class=Other\nEnd Actor\n"
        "    Begin Actor Class=Brush\n    Class=RainCyd\n",
-       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush", "  lines: 6 read, 0 rewritten, 0 added"}},
-      {"EmptyMap", "", {"  converted: none", kNoLinks, "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
+       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush",
+        "  lines: 6 read, 0 rewritten, 0 added"}},
+      {"EmptyMap",
+       "",
+       {"  converted: none", kNoLinks, "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
   };
 }
 
@@ -110,7 +114,8 @@ TEST(Summary, OfTheExampleMapIsTheOneInTheReadme) {
   result.outputPath = "examples/sample-Unreal.t3d";
   result.summary = converted.summary;
   std::string shown;
-  for (const std::string& line : t3dconv::SummaryText("examples/sample.t3d", result)) shown += "    " + line + "\n";
+  for (const std::string& line : t3dconv::SummaryText("examples/sample.t3d", result))
+    shown += "    " + line + "\n";
   EXPECT_NE(ReadSource("README.md").find(shown), std::string::npos) << "README.md should show:\n" << shown;
   EXPECT_EQ(converted.summary.ActorsConverted(), 38u);
   EXPECT_EQ(converted.summary.linesAdded + converted.summary.linesRead, converted.lines.size());
@@ -126,8 +131,8 @@ TEST(Summary, OnlyWhenAskedFor) {
 // A line given whole to ConvertMapLines may hold control characters, quotes
 // and backslashes in its class name; the lines are the summary's.
 TEST(Summary, CountsLinesAsGiven) {
-  t3dconv::MapResult result = t3dconv::ConvertMapLines({"Begin Actor Class=A\rB Name=X", "Begin Actor Class=RainCyd"},
-                                                       t3dconv::MapOptions{.summarize = true});
+  t3dconv::MapResult result = t3dconv::ConvertMapLines(
+      {"Begin Actor Class=A\rB Name=X", "Begin Actor Class=RainCyd"}, t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.summary.linesRead, 2u);
   ASSERT_EQ(result.summary.unchanged.size(), 1u);
@@ -139,11 +144,16 @@ struct Json;
 using JsonObject = std::map<std::string, Json>;
 using JsonArray = std::vector<Json>;
 struct Json {
-  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>, std::shared_ptr<JsonObject>>
+  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>,
+               std::shared_ptr<JsonObject>>
       value;
-  const Json& operator[](const std::string& key) const { return std::get<std::shared_ptr<JsonObject>>(value)->at(key); }
+  const Json& operator[](const std::string& key) const {
+    return std::get<std::shared_ptr<JsonObject>>(value)->at(key);
+  }
   const Json& operator[](size_t i) const { return std::get<std::shared_ptr<JsonArray>>(value)->at(i); }
-  bool Has(const std::string& key) const { return std::get<std::shared_ptr<JsonObject>>(value)->count(key) > 0; }
+  bool Has(const std::string& key) const {
+    return std::get<std::shared_ptr<JsonObject>>(value)->count(key) > 0;
+  }
   size_t size() const { return std::get<std::shared_ptr<JsonArray>>(value)->size(); }
   const std::string& str() const { return std::get<std::string>(value); }
   double num() const { return std::get<double>(value); }
@@ -167,7 +177,8 @@ class JsonReader {
     throw std::runtime_error(what);
   }
   void Blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
       ++at_;
   }
   char Next() {
@@ -185,14 +196,17 @@ class JsonReader {
     if (c == '{') return Object();
     if (c == '[') return Array();
     if (c == '"') return {String()};
-    for (auto [word, value] : {std::pair<std::string_view, Json>{"true", {true}}, {"false", {false}}, {"null", {nullptr}}}) {
+    for (auto [word, value] :
+         {std::pair<std::string_view, Json>{"true", {true}}, {"false", {false}}, {"null", {nullptr}}}) {
       if (text_.substr(at_).starts_with(word)) {
         at_ += word.size();
         return value;
       }
     }
     size_t end = at_;
-    while (end < text_.size() && std::string_view("-+.eE0123456789").find(text_[end]) != std::string_view::npos) ++end;
+    while (end < text_.size() &&
+           std::string_view("-+.eE0123456789").find(text_[end]) != std::string_view::npos)
+      ++end;
     if (end == at_) Fail("bad value");
     Json number{std::stod(std::string(text_.substr(at_, end - at_)))};
     at_ = end;
@@ -239,12 +253,26 @@ class JsonReader {
         continue;
       }
       switch (char e = Next()) {
-        case '"': case '\\': case '/': out.push_back(e); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"':
+        case '\\':
+        case '/':
+          out.push_back(e);
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
         case 'u': {
           unsigned code = static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
           at_ += 4;
@@ -267,11 +295,12 @@ Json ParseJson(const std::string& text) { return JsonReader(text).ReadAll(); }
 TEST(SummaryJson, ConvertedMapFieldByField) {
   // Class names with a quote, a backslash, a control character and a
   // character beyond ASCII, as a map may hold them.
-  t3dconv::MapResult converted = t3dconv::ConvertMapLines(
-      {"Begin Actor Class=Lightning Name=L0", "    LightTag=Storm", "End Actor", "Begin Actor Class=Light Name=L1",
-       "    Tag=Storm", "End Actor", "Begin Actor Class=Odd\"Q\\B\x01\x1f\xc3\xa9 Name=O", "End Actor",
-       "Begin Actor Class=RainCyd", "Begin Actor Class=RainCyd"},
-      t3dconv::MapOptions{.summarize = true});
+  t3dconv::MapResult converted =
+      t3dconv::ConvertMapLines({"Begin Actor Class=Lightning Name=L0", "    LightTag=Storm", "End Actor",
+                                "Begin Actor Class=Light Name=L1", "    Tag=Storm", "End Actor",
+                                "Begin Actor Class=Odd\"Q\\B\x01\x1f\xc3\xa9 Name=O", "End Actor",
+                                "Begin Actor Class=RainCyd", "Begin Actor Class=RainCyd"},
+                               t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(converted.ok());
   t3dconv::FileResult result;
   result.outcome = t3dconv::FileOutcome::kConverted;
@@ -289,7 +318,9 @@ TEST(SummaryJson, ConvertedMapFieldByField) {
   EXPECT_EQ(json["lines"]["added"].num(), 2);
   ASSERT_EQ(json["converted"].size(), 3u);
   const std::vector<std::tuple<std::string, std::string, double>> changes = {
-      {"RainCyd", "RainEmitter", 2}, {"Lightning", "DynamicAmbientSound", 1}, {"Light", "DistanceLightning", 1}};
+      {"RainCyd", "RainEmitter", 2},
+      {"Lightning", "DynamicAmbientSound", 1},
+      {"Light", "DistanceLightning", 1}};
   for (size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(json["converted"][i]["from"].str(), std::get<0>(changes[i])) << i;
     EXPECT_EQ(json["converted"][i]["to"].str(), std::get<1>(changes[i])) << i;
@@ -315,7 +346,8 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   EXPECT_EQ(json["error"].str(), "\"1-2\" is not a whole number");
   EXPECT_EQ(json["line"].num(), 2);
   EXPECT_FALSE(json.Has("lines"));
-  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed), std::vector<std::string>{"Summary: bad.t3d failed at line 2"});
+  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed),
+            std::vector<std::string>{"Summary: bad.t3d failed at line 2"});
   failed.errorLine = 0;
   EXPECT_EQ(ParseJson(t3dconv::SummaryJson("bad.t3d", failed))["line"].num(), 0);
   EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed), std::vector<std::string>{"Summary: bad.t3d failed"});
