@@ -16,7 +16,8 @@
 //   - OutputPathFor names the file ConvertFile writes.
 //   - SummaryText and SummaryJson put what a conversion did (MapSummary,
 //     collected when asked for) into words or a JSON object, as the t3dconv
-//     command's --summary shows them.
+//     command's --summary shows them; TotalText and TotalJson do the same
+//     for a whole run (RunTotal).
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted is reported in the result. (Writing to a
