@@ -21,13 +21,14 @@ void Converter::LoadText(std::string text) {
 }
 
 void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
+  if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
   if (auto error = FindInvalidUtf8(text)) {
-    throw ConversionError(LineNumberAt(text, error->offset),
-                          "not valid UTF-8: " + error->reason +
-                              ". Maps saved by older editors are often in a Windows code page; "
-                              "convert the file to UTF-8 first, for example with "
-                              "iconv -f WINDOWS-1252 -t UTF-8");
+    throw ConversionError(LineNumberAt(text, error->offset), InvalidUtf8Message(text, error->reason));
   }
+  LoadValidText(text, std::move(owner));
+}
+
+void Converter::LoadValidText(std::string_view text, std::shared_ptr<const void> owner) {
   input_owner_ = std::move(owner);
   input_ = text;
   LineViews view = SplitLines(input_);
@@ -47,6 +48,53 @@ std::string Converter::OutputText() const {
     text.push_back('\n');
   });
   return text;
+}
+
+void Converter::LoadBytes(std::string_view bytes, std::shared_ptr<const void> owner) {
+  form_ = ResolveForm(bytes, encoding_);
+  if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
+  if (form_.encoding == Encoding::kUtf8) {
+    // Choosing UTF-8, auto found the bytes valid already.
+    if (encoding_ == Encoding::kAuto) {
+      LoadValidText(bytes, std::move(owner));
+    } else {
+      LoadText(bytes, std::move(owner));
+    }
+    return;
+  }
+  auto text = std::make_shared<std::string>();
+  if (auto error = DecodeTo(bytes, form_, *text)) throw ConversionError(error->line, error->reason);
+  owner.reset();  // the decoded text replaces the bytes
+  std::string_view view = *text;
+  LoadValidText(view, std::move(text));
+}
+
+std::string Converter::OutputBytes() const {
+  if (form_.encoding == Encoding::kUtf8) return OutputText();
+  // The lines are encoded in batches of about a megabyte, each a run of
+  // whole lines with their line feeds.
+  constexpr size_t kBatch = size_t{1} << 20;
+  Encoder encoder(form_);
+  std::string batch;
+  batch.reserve(kBatch + 4096);
+  size_t lines_before = 0;  // lines in the batches already encoded
+  size_t batch_lines = 0;
+  auto flush = [&] {
+    if (auto failure = encoder.Append(batch)) {
+      size_t line = lines_before + LineNumberAt(batch, failure->offset);
+      throw ConversionError(0, "line " + std::to_string(line) + " of the converted map: " + failure->reason);
+    }
+    lines_before += batch_lines;
+    batch_lines = 0;
+    batch.clear();
+  };
+  lines.ForEach([&](std::string_view line) {
+    batch.append(line).push_back('\n');
+    ++batch_lines;
+    if (batch.size() >= kBatch) flush();
+  });
+  flush();
+  return std::move(encoder.bytes());
 }
 
 size_t Converter::FindActorEnd(size_t k) {

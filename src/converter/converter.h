@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "converter/encoding.h"
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
 #include "converter/rule_table.h"
@@ -74,7 +75,8 @@ class Converter {
 
   // Checks that `path` names a regular file, reads it and fills `lines`.
   // Returns false (after saying so) when it is missing or not a regular
-  // file; throws ConversionError when it cannot be read or is not UTF-8.
+  // file; throws ConversionError when it cannot be read or is not valid in
+  // the encoding set (UTF-8 by default).
   virtual bool processFile(const std::string& path);
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
@@ -101,18 +103,36 @@ class Converter {
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
-  // Writes `lines` beside the input, each line ended by a line feed.
-  // Throws ConversionError when the file cannot be written.
+  // Writes `lines` beside the input, each line ended by a line feed, in
+  // the form the map was read in. Throws ConversionError when the file
+  // cannot be written.
   virtual void outputFile(const std::string& path);
 
   // The in-memory halves of processFile and outputFile: takes the text of a
-  // map (throws ConversionError unless it is UTF-8) and fills `lines`.
+  // map and fills `lines`. Throws ConversionError unless it is UTF-8, and
+  // for UTF-8 whose first two bytes look like UTF-16 without a byte-order
+  // mark (an ASCII character and a NUL, in either order): read as UTF-8,
+  // such a map would convert nothing and seem to succeed.
   void LoadText(std::string text);
   // The same for text kept alive by `owner` (a mapped file, say). The byte
   // just after `text` must be readable.
   void LoadText(std::string_view text, std::shared_ptr<const void> owner);
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
+
+  // The encoding processFile and LoadBytes read the map in; the converted
+  // map is written back in the same form. UTF-8 unless set.
+  void SetEncoding(Encoding encoding) { encoding_ = encoding; }
+  // The form the map was read in, once loaded.
+  const TextForm& form() const { return form_; }
+  // Loads the bytes of a map in the encoding set. UTF-8 goes to LoadText
+  // as it is (the byte just after `bytes` must then be readable); other
+  // encodings are decoded to UTF-8 first. With kAuto it says which encoding
+  // it chose. Throws ConversionError for bytes not valid in the encoding.
+  void LoadBytes(std::string_view bytes, std::shared_ptr<const void> owner);
+  // The converted map in the form it was read in: OutputText encoded.
+  // Throws ConversionError for a character the form cannot hold.
+  std::string OutputBytes() const;
 
   LineBuffer lines;
   // Lines inserted since the pass began: view line i stands at i + lineOffset.
@@ -141,10 +161,14 @@ class Converter {
 
  private:
   void RenameItemClass(size_t pos, std::string_view text);
+  // LoadText for text known to be valid.
+  void LoadValidText(std::string_view text, std::shared_ptr<const void> owner);
 
   MessageSink messages_;
   std::shared_ptr<const void> input_owner_;  // keeps input_ alive
   std::string_view input_;                   // the map's text as read
+  Encoding encoding_ = Encoding::kUtf8;
+  TextForm form_;
   // What the pass will visit: the lines some rule applies to, and the
   // number of lines of the map as read.
   struct {

@@ -153,13 +153,38 @@ std::string OutputPathFor(std::string_view input_path) {
   return std::string(stem) + "-Unreal.t3d";
 }
 
-std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
+namespace {
+
+// Creates `path` atomically with what `write(fd)` writes; `write` returns
+// false with errno set when it fails.
+template <typename Write>
+std::string WriteAtomically(const std::string& path, Write write) {
   TemporaryFile file(DirectoryOf(path));
   if (file.fd() < 0) return SystemReason(errno);
   if (::fchmod(file.fd(), CreationMode()) != 0) return SystemReason(errno);
-  if (!WriteLines(file.fd(), lines)) return SystemReason(errno);
+  if (!write(file.fd())) return SystemReason(errno);
   if (!file.Publish(path)) return SystemReason(errno);
   return {};
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
+  return WriteAtomically(path, [&](int fd) { return WriteLines(fd, lines); });
+}
+
+std::string WriteBytesAtomically(const std::string& path, std::string_view bytes) {
+  return WriteAtomically(path, [&](int fd) { return WriteAll(fd, bytes); });
 }
 
 bool Converter::processFile(const std::string& path) {
@@ -175,13 +200,14 @@ bool Converter::processFile(const std::string& path) {
   std::string failure = ReadWholeFile(fd, owner, text);
   ::close(fd);
   if (!failure.empty()) throw ConversionError(0, "cannot read the map: " + failure);
-  LoadText(text, std::move(owner));
+  LoadBytes(text, std::move(owner));
   return true;
 }
 
 void Converter::outputFile(const std::string& path) {
   std::string output_path = OutputPathFor(path);
-  std::string failure = WriteLinesAtomically(output_path, lines);
+  std::string failure = form().encoding == Encoding::kUtf8 ? WriteLinesAtomically(output_path, lines)
+                                                           : WriteBytesAtomically(output_path, OutputBytes());
   if (!failure.empty()) {
     throw ConversionError(0, "cannot write " + output_path + ": " + failure);
   }

@@ -42,8 +42,8 @@ std::string Bytes(const char (&text)[N]) {
 }
 
 const char kIconvHint[] =
-    ". Maps saved by older editors are often in a Windows code page; convert the file to UTF-8 first, for "
-    "example with iconv -f WINDOWS-1252 -t UTF-8\n";
+    ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert the "
+    "file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n";
 
 // A map holding `bad` on line `line` of three, which must end the run with
 // `reason` naming that line.
@@ -136,8 +136,8 @@ std::vector<CliCase> Cases() {
        1,
        Processing("a.t3d") + kMapProgress + kWritten + Processing("b.t3d"),
        "Error: b.t3d:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
-       "character. Maps saved by older editors are often in a Windows code page; convert the file to UTF-8 "
-       "first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
+       "character. Maps saved by older editors are often in a Windows code page; use --encoding=auto, or "
+       "convert the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
        {"a-Unreal.t3d", "a.t3d", "b.t3d", "c.t3d"}},
       {"BadNumberWritesNoOutputForThatMap",
        [](const ScratchDir& d) {
@@ -179,13 +179,13 @@ std::vector<CliCase> Cases() {
        {"blank-Unreal.t3d", "blank.t3d"},
        {{"blank-Unreal.t3d", "\n\n"}}},
       {"NulBytesPassThrough",
-       [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
+       [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("ab\0\nBegin Actor Class=RainCyd\0 Name=R\n")); },
        {"nul.t3d"},
        0,
        Processing("nul.t3d") + kMapProgress + kWritten,
        "",
        {"nul-Unreal.t3d", "nul.t3d"},
-       {{"nul-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
+       {{"nul-Unreal.t3d", Bytes("ab\0\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
       {"HugeSingleLine",
        [](const ScratchDir& d) {
          d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));
