@@ -76,7 +76,6 @@ std::string Converter::OutputBytes() const {
   constexpr size_t kBatch = size_t{1} << 20;
   Encoder encoder(form_);
   std::string batch;
-  batch.reserve(kBatch + 4096);
   size_t lines_before = 0;  // lines in the batches already encoded
   size_t batch_lines = 0;
   auto flush = [&] {
