@@ -84,7 +84,11 @@ void CheckEncoding(std::string_view bytes, t3d::Encoding encoding) {
     Check(false, "a converted map can be written back in its form");
   }
   std::string again;
-  Check(!t3d::DecodeTo(output, converter.form(), again), "the output reads back");
+  auto allocate = [&](size_t size) {
+    again.resize(size);
+    return again.data();
+  };
+  Check(!t3d::DecodeTo(output, converter.form(), allocate), "the output reads back");
   Check(again == converter.OutputText(), "the output reads back as the converted text");
 }
 

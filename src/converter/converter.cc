@@ -62,17 +62,25 @@ void Converter::LoadBytes(std::string_view bytes, std::shared_ptr<const void> ow
     }
     return;
   }
-  auto text = std::make_shared<std::string>();
-  if (auto error = DecodeTo(bytes, form_, *text)) throw ConversionError(error->line, error->reason);
+  // The text goes to a block of its own with a NUL after it, as the lines
+  // need a readable byte after them.
+  std::shared_ptr<ByteBlock> block;
+  std::string_view text;
+  auto allocate = [&](size_t size) {
+    block = std::make_shared<ByteBlock>(size + 1);
+    block->data()[size] = '\0';
+    text = std::string_view(block->data(), size);
+    return block->data();
+  };
+  if (auto error = DecodeTo(bytes, form_, allocate)) throw ConversionError(error->line, error->reason);
   owner.reset();  // the decoded text replaces the bytes
-  std::string_view view = *text;
-  LoadValidText(view, std::move(text));
+  LoadValidText(text, std::move(block));
 }
 
-std::string Converter::OutputBytes() const {
-  if (form_.encoding == Encoding::kUtf8) return OutputText();
+bool Converter::WriteBytes(const std::function<bool(std::string_view bytes)>& write) const {
   // The lines are encoded in batches of about a megabyte, each a run of
-  // whole lines with their line feeds.
+  // whole lines with their line feeds, and handed on at once: the output
+  // is never held whole.
   constexpr size_t kBatch = size_t{1} << 20;
   Encoder encoder(form_);
   std::string batch;
@@ -86,14 +94,27 @@ std::string Converter::OutputBytes() const {
     lines_before += batch_lines;
     batch_lines = 0;
     batch.clear();
+    bool ok = encoder.bytes().empty() || write(encoder.bytes());
+    encoder.bytes().clear();
+    return ok;
   };
+  bool ok = true;
   lines.ForEach([&](std::string_view line) {
+    if (!ok) return;
     batch.append(line).push_back('\n');
     ++batch_lines;
-    if (batch.size() >= kBatch) flush();
+    if (batch.size() >= kBatch) ok = flush();
   });
-  flush();
-  return std::move(encoder.bytes());
+  return ok && flush();
+}
+
+std::string Converter::OutputBytes() const {
+  std::string bytes;
+  WriteBytes([&](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  return bytes;
 }
 
 size_t Converter::FindActorEnd(size_t k) {

@@ -130,8 +130,12 @@ class Converter {
   // encodings are decoded to UTF-8 first. With kAuto it says which encoding
   // it chose. Throws ConversionError for bytes not valid in the encoding.
   void LoadBytes(std::string_view bytes, std::shared_ptr<const void> owner);
-  // The converted map in the form it was read in: OutputText encoded.
-  // Throws ConversionError for a character the form cannot hold.
+  // Encodes the converted map in the form it was read in and hands the
+  // bytes to `write` in pieces (a UTF-16 byte-order mark first); returns
+  // false as soon as `write` does. Throws ConversionError for a character
+  // the form cannot hold.
+  bool WriteBytes(const std::function<bool(std::string_view bytes)>& write) const;
+  // All of those bytes: OutputText encoded.
   std::string OutputBytes() const;
 
   LineBuffer lines;

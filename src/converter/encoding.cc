@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "converter/text_lines.h"
 
 namespace t3d {
@@ -101,6 +105,34 @@ class Utf16Units {
   }
   unsigned char LowByte(size_t i) const { return bytes_[2 * i + (big_endian_ ? 1 : 0)]; }
 
+  // Past the ASCII units from `i` on, in steps of eight or four units; the
+  // last few ASCII units before `end` or a non-ASCII unit may be left.
+  size_t SkipAscii(size_t i, size_t end) const {
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi16(static_cast<int16_t>(big_endian_ ? 0x80FF : 0xFF80));
+    for (; i + 8 <= end; i += 8) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
+      __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, mask), _mm_setzero_si128());
+      if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+    }
+#endif
+    while (i + 4 <= end && FourAscii(i)) i += 4;
+    return i;
+  }
+
+  // Writes units [i, end), all ASCII, to `out` as bytes; returns the end.
+  char* CopyAscii(size_t i, size_t end, char* out) const {
+#ifdef __SSE2__
+    for (; i + 8 <= end; i += 8, out += 8) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
+      if (big_endian_) chunk = _mm_srli_epi16(chunk, 8);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
+    }
+#endif
+    for (; i < end; ++i) *out++ = static_cast<char>(LowByte(i));
+    return out;
+  }
+
  private:
   const unsigned char* bytes_;
   size_t size_;
@@ -119,11 +151,10 @@ Utf16Scan ScanUtf16(const Utf16Units& units) {
   size_t i = 0;
   const size_t n = units.size();
   while (i < n) {
-    if (i + 4 <= n && units.FourAscii(i)) {
-      i += 4;
-      scan.utf8_size += 4;
-      continue;
-    }
+    size_t ascii_end = units.SkipAscii(i, n);
+    scan.utf8_size += ascii_end - i;
+    i = ascii_end;
+    if (i == n) break;
     uint32_t unit = units[i];
     if (IsHighSurrogate(unit)) {
       if (i + 1 >= n || !IsLowSurrogate(units[i + 1])) break;
@@ -144,11 +175,10 @@ Utf16Scan ScanUtf16(const Utf16Units& units) {
 char* PutUtf16AsUtf8(const Utf16Units& units, size_t end, char* out) {
   size_t i = 0;
   while (i < end) {
-    if (i + 4 <= end && units.FourAscii(i)) {
-      for (size_t k = 0; k < 4; ++k) *out++ = static_cast<char>(units.LowByte(i + k));
-      i += 4;
-      continue;
-    }
+    size_t ascii_end = units.SkipAscii(i, end);
+    out = units.CopyAscii(i, ascii_end, out);
+    i = ascii_end;
+    if (i == end) break;
     uint32_t unit = units[i++];
     if (IsHighSurrogate(unit)) unit = 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00);
     out = PutUtf8(out, unit);
@@ -166,18 +196,20 @@ std::string Utf16Problem(const Utf16Units& units, size_t bad) {
          ", which is not a low surrogate";
 }
 
-std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm& form, std::string& text) {
+std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm& form,
+                                         const std::function<char*(size_t)>& allocate) {
   if (form.byte_order_mark) bytes.remove_prefix(2);
   Utf16Units units(bytes, form.big_endian);
   Utf16Scan scan = ScanUtf16(units);
-  const size_t start = text.size();
-  text.resize(start + scan.utf8_size);
-  PutUtf16AsUtf8(units, scan.bad, text.data() + start);
   const bool odd = bytes.size() % 2 != 0;
-  if (scan.bad == units.size() && !odd) return std::nullopt;
+  if (scan.bad == units.size() && !odd) {
+    PutUtf16AsUtf8(units, scan.bad, allocate(scan.utf8_size));
+    return std::nullopt;
+  }
   // The character at fault stands on the line where the good text before
   // it ends.
-  std::string_view before = std::string_view(text).substr(start);
+  std::string before(scan.utf8_size, '\0');
+  PutUtf16AsUtf8(units, scan.bad, before.data());
   std::string reason = std::string("not valid UTF-16 ") + (form.big_endian ? "big" : "little") + "-endian: ";
   if (scan.bad < units.size()) {
     reason += Utf16Problem(units, scan.bad);
@@ -209,14 +241,20 @@ bool EightAscii(const unsigned char* p) {
   return (word & 0x8080808080808080ull) == 0;
 }
 
-void DecodeWindows1252(std::string_view bytes, std::string& text) {
+void DecodeWindows1252(std::string_view bytes, const std::function<char*(size_t)>& allocate) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  size_t utf8_size = 0;
-  for (size_t i = 0; i < n; ++i) utf8_size += Utf8Length(Windows1252ToUnicode(in[i]));
-  const size_t start = text.size();
-  text.resize(start + utf8_size);
-  char* out = text.data() + start;
+  // Every byte from 0x80 up takes two bytes in UTF-8, and those that stand
+  // for a character above U+07FF three.
+  size_t utf8_size = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 <= n && EightAscii(in + i)) {
+      i += 7;
+    } else if (in[i] >= 0x80) {
+      utf8_size += Utf8Length(Windows1252ToUnicode(in[i])) - 1;
+    }
+  }
+  char* out = allocate(utf8_size);
   size_t i = 0;
   while (i < n) {
     if (i + 8 <= n && EightAscii(in + i)) {
@@ -239,6 +277,20 @@ char* PutUtf16(std::string_view text, bool big_endian, char* out) {
     *out++ = static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
   };
   while (in < end) {
+#ifdef __SSE2__
+    if (end - in >= 16) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      if (_mm_movemask_epi8(chunk) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i low = big_endian ? _mm_unpacklo_epi8(zero, chunk) : _mm_unpacklo_epi8(chunk, zero);
+        __m128i high = big_endian ? _mm_unpackhi_epi8(zero, chunk) : _mm_unpackhi_epi8(chunk, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+        in += 16, out += 32;
+        continue;
+      }
+    }
+#endif
     if (end - in >= 8 && EightAscii(in)) {
       for (int k = 0; k < 8; ++k) put_unit(in[k]);
       in += 8;
@@ -362,12 +414,13 @@ std::string Utf16WithoutMarkMessage(const TextForm& form) {
          "not UTF-8; use --encoding=utf-16";
 }
 
-std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form, std::string& text) {
+std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
+                                      const std::function<char*(size_t)>& allocate) {
   switch (form.encoding) {
     case Encoding::kUtf16:
-      return DecodeUtf16(bytes, form, text);
+      return DecodeUtf16(bytes, form, allocate);
     case Encoding::kWindows1252:
-      DecodeWindows1252(bytes, text);
+      DecodeWindows1252(bytes, allocate);
       return std::nullopt;
     case Encoding::kUtf8:
     case Encoding::kAuto:
@@ -376,7 +429,7 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
   if (auto error = FindInvalidUtf8(bytes)) {
     return EncodingError{LineNumberAt(bytes, error->offset), InvalidUtf8Message(bytes, error->reason)};
   }
-  text.append(bytes);
+  if (!bytes.empty()) std::memcpy(allocate(bytes.size()), bytes.data(), bytes.size());
   return std::nullopt;
 }
 
@@ -389,8 +442,10 @@ Decoded Decode(std::string_view bytes, Encoding encoding) {
       return decoded;
     }
   }
-  decoded.error = DecodeTo(bytes, decoded.form, decoded.text);
-  if (decoded.error) decoded.text.clear();
+  decoded.error = DecodeTo(bytes, decoded.form, [&](size_t size) {
+    decoded.text.resize(size);
+    return decoded.text.data();
+  });
   return decoded;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,9 +81,12 @@ struct Decoded {
 // checked and copied (the converter itself reads UTF-8 in place).
 Decoded Decode(std::string_view bytes, Encoding encoding);
 
-// Decodes `bytes`, which are in `form` (UTF-16 or Windows-1252), appending
-// to `text`.
-std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form, std::string& text);
+// Decodes `bytes`, which are in `form`, to UTF-8 written where
+// `allocate(size)` says, called once with the exact size of the text when
+// the bytes are valid. (A map's decoded text is as large as the map: the
+// converter puts it on huge pages, see big_vector.h.)
+std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
+                                      const std::function<char*(size_t size)>& allocate);
 
 // A character that cannot be encoded, at a byte offset of the UTF-8 text.
 struct EncodeFailure {
@@ -96,7 +100,8 @@ class Encoder {
  public:
   explicit Encoder(const TextForm& form);
   // Encodes `text` onto bytes(); on failure bytes() keeps what was encoded
-  // before the character at fault.
+  // before the character at fault. The caller may take the bytes out of
+  // bytes() between calls.
   std::optional<EncodeFailure> Append(std::string_view text);
   std::string& bytes() { return bytes_; }
 

@@ -183,10 +183,6 @@ std::string WriteLinesAtomically(const std::string& path, const LineBuffer& line
   return WriteAtomically(path, [&](int fd) { return WriteLines(fd, lines); });
 }
 
-std::string WriteBytesAtomically(const std::string& path, std::string_view bytes) {
-  return WriteAtomically(path, [&](int fd) { return WriteAll(fd, bytes); });
-}
-
 bool Converter::processFile(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -206,8 +202,15 @@ bool Converter::processFile(const std::string& path) {
 
 void Converter::outputFile(const std::string& path) {
   std::string output_path = OutputPathFor(path);
-  std::string failure = form().encoding == Encoding::kUtf8 ? WriteLinesAtomically(output_path, lines)
-                                                           : WriteBytesAtomically(output_path, OutputBytes());
+  std::string failure;
+  if (form().encoding == Encoding::kUtf8) {
+    failure = WriteLinesAtomically(output_path, lines);
+  } else {
+    // Encoded a piece at a time as it is written.
+    failure = WriteAtomically(output_path, [&](int fd) {
+      return WriteBytes([&](std::string_view bytes) { return WriteAll(fd, bytes); });
+    });
+  }
   if (!failure.empty()) {
     throw ConversionError(0, "cannot write " + output_path + ": " + failure);
   }

@@ -21,7 +21,4 @@ std::string OutputPathFor(std::string_view input_path);
 // empty string on success, otherwise the reason it failed.
 std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines);
 
-// The same for bytes written as they are.
-std::string WriteBytesAtomically(const std::string& path, std::string_view bytes);
-
 }  // namespace t3d

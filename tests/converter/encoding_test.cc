@@ -245,16 +245,19 @@ std::optional<std::string> SlowUtf16ToUtf8(const std::vector<uint16_t>& units) {
 }
 
 // Runs of ASCII of every length next to other units and surrogates, so
-// that the four-units-at-a-time path meets every alignment.
+// that the paths taking eight or four units at a time meet every alignment
+// (and the encoder's taking sixteen bytes).
 TEST(Utf16, AgreesWithAPlainDecoder) {
   std::mt19937 random(15);
   const uint16_t kPicks[] = {'a',    '\n',   '\r',   0x7F,   0x80,   0xC4,   0x7FF,  0x800,  0x2028,
                              0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFEFF, 0xFFFF, 0x0100};
   for (int round = 0; round < 3000; ++round) {
     std::vector<uint16_t> units;
-    size_t length = random() % 24;
+    // Up to 64 units, from mostly other units to long runs of ASCII.
+    size_t length = random() % 65;
+    unsigned ascii_odds = 1 + round % 16;
     for (size_t k = 0; k < length; ++k) {
-      units.push_back(random() % 3 == 0 ? kPicks[random() % std::size(kPicks)] : 'a' + random() % 26);
+      units.push_back(random() % ascii_odds == 0 ? kPicks[random() % std::size(kPicks)] : 'a' + random() % 26);
     }
     for (bool big_endian : {false, true}) {
       std::string bytes;
@@ -264,7 +267,10 @@ TEST(Utf16, AgreesWithAPlainDecoder) {
       }
       TextForm form{Encoding::kUtf16, big_endian, false};
       std::string text;
-      auto error = DecodeTo(bytes, form, text);
+      auto error = DecodeTo(bytes, form, [&](size_t size) {
+        text.resize(size);
+        return text.data();
+      });
       std::optional<std::string> want = SlowUtf16ToUtf8(units);
       ASSERT_EQ(!error, want.has_value()) << ::testing::PrintToString(bytes);
       if (!want) continue;
