@@ -139,8 +139,8 @@ class Utf16Units {
   bool big_endian_;
 };
 
-// The first unit at or after `i` that does not begin a character, and the
-// number of UTF-8 bytes the units before it decode to.
+// The first unit that does not begin a character (an unpaired surrogate),
+// and the number of UTF-8 bytes the units before it decode to.
 struct Utf16Scan {
   size_t bad = 0;  // units.size() when all are good
   size_t utf8_size = 0;
