@@ -257,7 +257,8 @@ TEST(Utf16, AgreesWithAPlainDecoder) {
     size_t length = random() % 65;
     unsigned ascii_odds = 1 + round % 16;
     for (size_t k = 0; k < length; ++k) {
-      units.push_back(random() % ascii_odds == 0 ? kPicks[random() % std::size(kPicks)] : 'a' + random() % 26);
+      units.push_back(random() % ascii_odds == 0 ? kPicks[random() % std::size(kPicks)]
+                                                 : 'a' + random() % 26);
     }
     for (bool big_endian : {false, true}) {
       std::string bytes;
