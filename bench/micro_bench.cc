@@ -10,10 +10,12 @@
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "map_shapes.h"
 
 namespace {
 
-// A slice of a typical brush: one polygon line, four vertex-like lines.
+// A slice of a typical brush: one polygon line, then five lines of
+// vectors (a normal, a texture axis, three vertices).
 std::string BrushText(size_t lines) {
   std::string text;
   for (size_t i = 0; i < lines; ++i) {
@@ -58,17 +60,27 @@ void BM_RuleTest(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRule)->Name("BM_RuleTest/indexed");
+const t3d::Rule* FindIndexed(std::string_view line) { return t3d::FindRule(line); }
+BENCHMARK_TEMPLATE(BM_RuleTest, FindIndexed)->Name("BM_RuleTest/indexed");
 BENCHMARK_TEMPLATE(BM_RuleTest, t3d::FindRuleByScanning)->Name("BM_RuleTest/every_rule");
 
-// The whole-map form the pass uses: one scan of the text for every line.
-void BM_RuleLines(benchmark::State& state) {
-  std::string text = BrushText(10000);
+// The whole-map form the pass uses, on a realistic map, by each scan path.
+void BM_RuleLines(benchmark::State& state, t3d::ScanPath path) {
+  if (!t3d::CanScan(path)) {
+    state.SkipWithError("this processor cannot take the path");
+    return;
+  }
+  std::mt19937 random(1);
+  t3d::bench::Writer map;
+  t3d::bench::Realistic(map, random, 16 << 20);
+  const std::string& text = map.text();
   auto lines = t3d::SplitLines(text);
-  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindRuleLines(text, lines));
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindRuleLines(text, lines, path));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RuleLines);
+BENCHMARK_CAPTURE(BM_RuleLines, avx2, t3d::ScanPath::kAvx2);
+BENCHMARK_CAPTURE(BM_RuleLines, sse2, t3d::ScanPath::kSse2);
+BENCHMARK_CAPTURE(BM_RuleLines, plain, t3d::ScanPath::kPlain);
 
 void BM_FindValueAfter(benchmark::State& state) {
   std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";

@@ -12,7 +12,8 @@ import subprocess
 import sys
 import time
 
-# (name, shape, size argument, what the size means)
+# (name, shape, size): SIZE as make_map takes it, megabytes for realistic and
+# longlines, thousands of actors, pairs or opening lines for the others
 FULL = [
     ("realistic-100MB", "realistic", 100),
     ("realistic-400MB", "realistic", 400),

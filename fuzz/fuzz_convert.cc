@@ -5,7 +5,8 @@
 // hold for every map:
 //   - conversion never removes a line: the output has at least as many;
 //   - converting the same bytes twice gives the same result;
-//   - a map none of whose lines holds "=" or "Begin" comes out unchanged.
+//   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
+//   - the rule search finds the same rules by every scan path.
 
 #include <algorithm>
 #include <cstddef>
@@ -61,12 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);
-  // The one-scan rule search agrees with trying every rule on every line.
-  std::vector<t3d::RuleLine> found = t3d::FindRuleLines(bytes, input);
-  size_t next = 0;
-  for (size_t i = 0; i < input.size(); ++i) {
-    const t3d::Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
-    Check(got == t3d::FindRuleByScanning(input[i]), "rule search agrees with the plain one");
+  // The one-scan rule search agrees with trying every rule on every line,
+  // whichever way it reads the text.
+  for (t3d::ScanPath path : {t3d::ScanPath::kAvx2, t3d::ScanPath::kSse2, t3d::ScanPath::kPlain}) {
+    if (!t3d::CanScan(path)) continue;
+    std::vector<t3d::RuleLine> found = t3d::FindRuleLines(bytes, input, path);
+    size_t next = 0;
+    for (size_t i = 0; i < input.size(); ++i) {
+      const t3d::Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
+      Check(got == t3d::FindRuleByScanning(input[i]), "rule search agrees with the plain one");
+    }
   }
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,

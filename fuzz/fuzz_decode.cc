@@ -56,9 +56,8 @@ void CheckEncoding(std::string_view bytes, t3d::Encoding encoding) {
   // The converter's reading agrees with Decode.
   t3d::Converter converter;
   converter.SetEncoding(encoding);
-  auto owned = std::make_shared<const std::string>(bytes);
   try {
-    converter.LoadBytes(*owned, owned);
+    converter.LoadBytes(std::string(bytes));
   } catch (const t3d::ConversionError& error) {
     Check(decoded.error.has_value(), "the converter fails only where Decode does");
     Check(error.line() == decoded.error->line && error.what() == decoded.error->reason,

@@ -1,12 +1,27 @@
 // t3dconv as a library: converting maps from the source game's T3D to the
 // T3D that the editor of Unreal imports.
 //
-// Two entry points:
-//   - ConvertMap works on a map held in memory and touches no file, for
-//     editor plug-ins, batch front ends and tests;
+// The functions:
+//   - ConvertMap converts a map held in memory as text, and ConvertMapLines
+//     one held as lines; neither touches a file. For editor plug-ins, batch
+//     front ends and tests. ConvertEncodedMap does the same for the bytes
+//     of a map in another encoding than UTF-8 (see Encoding).
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
-//     (atomically: a failed or interrupted run never leaves a partial file).
+//     or into the directory FileOptions name (atomically: a failed or
+//     interrupted run never leaves a partial file). The map is read whole
+//     before it is converted, so another program changing or truncating it
+//     meanwhile does not disturb the conversion.
+//   - ConvertStream does the same from one open descriptor to another, as
+//     the command does for "-" (standard input to standard output).
+//   - OutputPathFor names the file ConvertFile writes.
+//   - ParseEncoding reads the name of an encoding.
+//
+// Nothing here prints, installs a signal handler or ends the program: a
+// map that cannot be converted is reported in the result. (Writing to a
+// pipe that nobody reads any more raises SIGPIPE, as any write does; a
+// program that gives ConvertStream such an output and wants the error
+// instead ignores SIGPIPE, as the t3dconv command does.)
 //
 // Console messages ("Info: Processing 10%", ...) are passed to a callback as
 // they occur, one line each without terminator.
@@ -30,6 +45,28 @@ namespace t3dconv {
 // Receives each console message, without line terminator.
 using MessageSink = std::function<void(std::string_view)>;
 
+// Text encodings. The converter works on UTF-8; level editors save maps in
+// the ANSI code page (Windows-1252) or, when a map holds characters beyond
+// it, as UTF-16 little-endian with a byte-order mark. A map read in another
+// encoding than UTF-8 is converted and written back in the same encoding,
+// byte order and byte-order mark, with line feeds as line ends.
+enum class Encoding {
+  kUtf8,         // "utf-8", the default: the bytes are converted as they are
+  kUtf16,        // "utf-16": a byte-order mark decides the byte order;
+                 // little-endian when there is none
+  kWindows1252,  // "windows-1252": one byte per character
+  kAuto,         // "auto": UTF-16 for a UTF-16 byte-order mark, or for first
+                 // two bytes that are an ASCII character and a NUL (in
+                 // either order); else UTF-8 if the bytes are valid UTF-8;
+                 // else Windows-1252. The choice is sent as a message,
+                 // "Info: Encoding utf-16 little-endian with byte-order mark"
+                 // say, before the conversion's own.
+};
+
+// The encoding named "utf-8", "utf-16", "windows-1252" or "auto" (in any
+// case: "UTF-8" too); nothing for another name.
+std::optional<Encoding> ParseEncoding(std::string_view name);
+
 struct MapResult {
   // The converted map, one element per line, without terminators. Written
   // out, each line is followed by a line feed. Empty when conversion failed.
@@ -49,53 +86,19 @@ struct MapResult {
 // U+2028 or U+2029).
 MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
 
-// The same for a map given as lines without terminators.
+// The same for a map given as lines without terminators. The lines are
+// taken as they are: a line holding a terminator stays one line, an empty
+// last line stays, and no lines at all give an empty map. `errorLine` counts
+// these lines.
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
-
-enum class FileOutcome {
-  kConverted,  // MAP-Unreal.t3d was written
-  kSkipped,    // the path is not a regular file; the skip message was sent
-  kFailed,     // nothing was written for this map; see `error`
-};
-
-struct FileResult {
-  FileOutcome outcome = FileOutcome::kFailed;
-  std::string outputPath;  // where the converted map goes
-  std::string error;       // kFailed: the reason
-  size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
-};
-
-// Converts the map at `path` and writes it to OutputPathFor(path). Sends
-// "Info: Processing file PATH" first, then the conversion's messages.
-FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
-
-// Text encodings. The converter works on UTF-8; level editors save maps in
-// the ANSI code page (Windows-1252) or, when a map holds characters beyond
-// it, as UTF-16 little-endian with a byte-order mark. A map read in another
-// encoding than UTF-8 is converted and written back in the same encoding,
-// byte order and byte-order mark, with line feeds as line ends.
-enum class Encoding {
-  kUtf8,         // "utf-8", the default: the bytes are converted as they are
-  kUtf16,        // "utf-16": a byte-order mark decides the byte order;
-                 // little-endian when there is none
-  kWindows1252,  // "windows-1252": one byte per character
-  kAuto,         // "auto": UTF-16 for a UTF-16 byte-order mark, or for first
-                 // two bytes that are an ASCII character and a NUL (in
-                 // either order); else UTF-8 if the bytes are valid UTF-8;
-                 // else Windows-1252
-};
-
-// The encoding named "utf-8", "utf-16", "windows-1252" or "auto" (in any
-// case: "UTF-8" too); nothing for another name.
-std::optional<Encoding> ParseEncoding(std::string_view name);
 
 struct EncodedMapResult {
   // The converted map in the encoding it was read in: a UTF-16 byte-order
   // mark is written again, every line ends in a line feed. Empty when
   // conversion failed.
   std::string bytes;
-  // What the map was read and written as (never kAuto once resolved), and
-  // the same in words, e.g. "utf-16 little-endian with byte-order mark".
+  // What the map was read and written as (never kAuto), and the same in
+  // words, e.g. "utf-16 little-endian with byte-order mark".
   Encoding encoding = Encoding::kUtf8;
   std::string encodingName;
   // As in MapResult: why conversion failed, and the 1-based input line at
@@ -106,18 +109,55 @@ struct EncodedMapResult {
   bool ok() const { return error.empty(); }
 };
 
-// Converts the bytes of one map read in `encoding`. With Encoding::kAuto
-// the first message is "Info: Encoding " and the encoding chosen.
+// Converts the bytes of one map read in `encoding`.
 EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding,
                                    const MessageSink& messages = {});
 
-// ConvertFile reading the map in `encoding` and writing the output in the
-// same form. With Encoding::kAuto, "Info: Encoding ..." follows
-// "Info: Processing file PATH".
-FileResult ConvertFile(const std::string& path, Encoding encoding, const MessageSink& messages = {});
+enum class FileOutcome {
+  kConverted,  // MAP-Unreal.t3d was written
+  kSkipped,    // the path is not a regular file, or names a converted map;
+               // the skip message was sent
+  kFailed,     // nothing was written for this map; see `error`
+};
+
+struct FileResult {
+  FileOutcome outcome = FileOutcome::kFailed;
+  std::string outputPath;  // where the converted map goes
+  std::string error;       // kFailed: the reason
+  size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
+};
+
+// Where and what ConvertFile converts.
+struct FileOptions {
+  // The directory the output goes into, under the file name it would have
+  // beside its input; empty: beside the input.
+  std::string outputDirectory;
+  // A map whose file name ends in "-Unreal.t3d" is taken for an output of
+  // this converter (converting it again would corrupt it) and skipped,
+  // unless `force` is set.
+  bool force = false;
+  // The encoding the map is read in and its output written in.
+  Encoding encoding = Encoding::kUtf8;
+};
+
+// Converts the map at `path` and writes it to OutputPathFor(path, options).
+// Sends "Info: Processing file PATH" first, then the conversion's messages.
+FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages = {});
+// The same with the default options: the output beside the input.
+FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
+
+// Converts the map read from the descriptor `input` up to its end and
+// writes it to the descriptor `output` (standard input and output, say).
+// `name` stands for the map in "Info: Processing file NAME". The map is
+// read and written in `encoding`.
+FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages = {},
+                         Encoding encoding = Encoding::kUtf8);
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.
 std::string OutputPathFor(std::string_view inputPath);
+// The same placed by `options`: "maps/e1.t3d" with the output directory
+// "out" gives "out/e1-Unreal.t3d".
+std::string OutputPathFor(std::string_view inputPath, const FileOptions& options);
 
 }  // namespace t3dconv

@@ -34,15 +34,16 @@ std::string ClassTableMarkdown() {
     switch (rule.action) {
       case Rule::Action::kRename: {
         std::string where;
-        if (!rule.classFrom.empty()) where = "actor class";
-        if (!rule.referenceFrom.empty()) where += where.empty() ? "references" : " and references";
-        std::string_view target = rule.classFrom.empty() ? rule.referenceTo : rule.classTo;
-        table += Row(Code(rule.classFrom.empty() ? rule.referenceFrom : rule.classFrom), Code(target), where);
+        if (!rule.class_from.empty()) where = "actor class";
+        if (!rule.reference_from.empty()) where += where.empty() ? "references" : " and references";
+        std::string_view target = rule.class_from.empty() ? rule.reference_to : rule.class_to;
+        table +=
+            Row(Code(rule.class_from.empty() ? rule.reference_from : rule.class_from), Code(target), where);
         break;
       }
       case Rule::Action::kHandler:
-        table +=
-            Row(Code(ClassOf(rule.contains)), std::string(rule.handlerTargets), "actor class and properties");
+        table += Row(Code(ClassOf(rule.contains)), std::string(rule.handler_targets),
+                     "actor class and properties");
         break;
       case Rule::Action::kItemRename:
         for (const ItemRow& item : kAngrealNameRows) {

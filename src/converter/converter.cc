@@ -13,28 +13,43 @@ Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
   angrealNameMap.assign(kAngrealNameRows.begin(), kAngrealNameRows.end());
 }
 
+namespace {
+
+[[noreturn]] void FailOnUtf8(size_t line, std::string_view text, const Utf8Error& error) {
+  throw ConversionError(line, InvalidUtf8Message(text, error.reason));
+}
+
+}  // namespace
+
 void Converter::LoadText(std::string text) {
-  auto owned = std::make_shared<const std::string>(std::move(text));
-  // A std::string always ends in a readable NUL.
-  std::string_view view = *owned;
-  LoadText(view, std::move(owned));
-}
-
-void Converter::LoadText(std::string_view text, std::shared_ptr<const void> owner) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
-  if (auto error = FindInvalidUtf8(text)) {
-    throw ConversionError(LineNumberAt(text, error->offset), InvalidUtf8Message(text, error->reason));
-  }
-  LoadValidText(text, std::move(owner));
+  if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
+  LoadValidText(std::move(text));
 }
 
-void Converter::LoadValidText(std::string_view text, std::shared_ptr<const void> owner) {
-  input_owner_ = std::move(owner);
-  input_ = text;
-  LineViews view = SplitLines(input_);
-  rule_lines_.lines = FindRuleLines(input_, view);
+void Converter::LoadValidText(std::string text) { TakeLines(buffer_.Assign(std::move(text))); }
+
+void Converter::LoadLines(std::span<const std::string> input) {
+  size_t total = 0;
+  std::vector<size_t> sizes;
+  sizes.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (auto error = FindInvalidUtf8(input[i])) FailOnUtf8(i + 1, input[i], *error);
+    total += input[i].size() + 1;
+    sizes.push_back(input[i].size());
+  }
+  // One text holding every line followed by a line feed, as the rule search
+  // and the writer expect; the sizes, not the line feeds, mark where lines
+  // end, so a terminator inside a line splits nothing.
+  std::string text;
+  text.reserve(total);
+  for (const std::string& line : input) text.append(line).push_back('\n');
+  TakeLines(buffer_.AssignLines(std::move(text), sizes));
+}
+
+void Converter::TakeLines(std::span<const std::string_view> view) {
+  rule_lines_.lines = FindRuleLines(buffer_.input(), view);
   rule_lines_.view_count = view.size();
-  lines.Assign(std::move(view));
   lineOffset = 0;
 }
 
@@ -50,31 +65,26 @@ std::string Converter::OutputText() const {
   return text;
 }
 
-void Converter::LoadBytes(std::string_view bytes, std::shared_ptr<const void> owner) {
+void Converter::LoadBytes(std::string bytes) {
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
   if (form_.encoding == Encoding::kUtf8) {
     // Choosing UTF-8, auto found the bytes valid already.
     if (encoding_ == Encoding::kAuto) {
-      LoadValidText(bytes, std::move(owner));
+      LoadValidText(std::move(bytes));
     } else {
-      LoadText(bytes, std::move(owner));
+      LoadText(std::move(bytes));
     }
     return;
   }
-  // The text goes to a block of its own with a NUL after it, as the lines
-  // need a readable byte after them.
-  std::shared_ptr<ByteBlock> block;
-  std::string_view text;
+  std::string text;
   auto allocate = [&](size_t size) {
-    block = std::make_shared<ByteBlock>(size + 1);
-    block->data()[size] = '\0';
-    text = std::string_view(block->data(), size);
-    return block->data();
+    text.resize(size);
+    return text.data();
   };
   if (auto error = DecodeTo(bytes, form_, allocate)) throw ConversionError(error->line, error->reason);
-  owner.reset();  // the decoded text replaces the bytes
-  LoadValidText(text, std::move(block));
+  bytes = std::string();  // the decoded text replaces the bytes
+  LoadValidText(std::move(text));
 }
 
 bool Converter::WriteBytes(const std::function<bool(std::string_view bytes)>& write) const {
@@ -118,19 +128,19 @@ std::string Converter::OutputBytes() const {
 }
 
 size_t Converter::FindActorEnd(size_t k) {
-  size_t end = lines.NextEndActor(k);
+  size_t end = buffer_.NextEndActor(k);
   return end < lines.size() ? end : 0;
 }
 
-size_t Converter::FindActorStart(size_t k) { return lines.PreviousBeginActor(k); }
+size_t Converter::FindActorStart(size_t k) { return buffer_.PreviousBeginActor(k); }
 
-void Converter::InsertLine(size_t pos, std::string_view text) {
-  lines.Insert(pos, text);
-  ++lineOffset;
+void Converter::InsertLine(size_t pos, std::string_view text, int64_t& count) {
+  buffer_.Insert(pos, text);
+  ++count;
 }
 
 void Converter::SetLine(size_t pos, const std::optional<std::string>& text) {
-  if (text) lines.Set(pos, *text);
+  if (text) buffer_.Set(pos, *text);
 }
 
 int32_t Converter::ReadInt32(size_t pos, std::string_view text) const {

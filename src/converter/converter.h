@@ -3,7 +3,10 @@
 // A Converter holds one map as lines while it is turned from the source
 // game's T3D into the target game's. The driver makes a fresh one for each
 // input file. Everything but processFile and outputFile works on text in
-// memory; those two read and write the map files.
+// memory; those two read and write the map files, and live with the rest of
+// the file work in the driver (src/driver/map_files.cc). Every program that
+// makes a Converter therefore links the driver's file code too: the two are
+// virtual, so the converter's table of operations refers to them.
 //
 // T3D in brief: an actor is a block of lines from a line holding
 // "Begin Actor" (the opening line, which carries "Class=<class>" and the
@@ -15,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -55,10 +57,18 @@ struct TextHash {
 };
 using TextTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
+// The operations are virtual: they are the converter's extension points. A
+// subclass may replace any step, a handler for one class say, and keep the
+// rest (tests/converter/pass_test.cc overrides HandleSunLight that way).
 class Converter {
-  // The decoration handlers' shared fix-up works through the protected
-  // helpers below.
+  // Helper classes of the handlers (the decorations' shared fix-up, the
+  // steps of a spawn pool's conversion) work through the protected helpers
+  // below.
   friend class DecorationFixer;
+  friend class PoolConversion;
+
+  // The storage behind `lines`, changed only through SetLine and InsertLine.
+  LineBuffer buffer_;
 
  public:
   // One random-lightning actor's event and lightning times, as text.
@@ -76,7 +86,8 @@ class Converter {
   // Checks that `path` names a regular file, reads it and fills `lines`.
   // Returns false (after saying so) when it is missing or not a regular
   // file; throws ConversionError when it cannot be read or is not valid in
-  // the encoding set (UTF-8 by default).
+  // the encoding set (UTF-8 by default). Defined with the rest of the file
+  // work in src/driver/map_files.cc.
   virtual bool processFile(const std::string& path);
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
@@ -84,7 +95,7 @@ class Converter {
   virtual void HandleRandomLightning(size_t index);
   virtual void HandleLightning(size_t index);
   virtual void HandlePathNode(size_t index);
-  virtual void HandleASP(size_t index, std::span<const std::string_view> items, std::string_view poolClass);
+  virtual void HandleASP(size_t index, std::span<const std::string_view> items, std::string_view pool_class);
   virtual void HandleCommonASP(size_t index);
   virtual void HandleUncommonASP(size_t index);
   virtual void HandleRareASP(size_t index);
@@ -105,31 +116,40 @@ class Converter {
   virtual size_t FindActorStart(size_t k);
   // Writes `lines` beside the input, each line ended by a line feed, in
   // the form the map was read in. Throws ConversionError when the file
-  // cannot be written.
+  // cannot be written. Defined with the rest of the file work in
+  // src/driver/map_files.cc.
   virtual void outputFile(const std::string& path);
+  // outputFile's writing, to `output_path` as given (another directory).
+  void WriteOutput(const std::string& output_path);
+  // processFile and outputFile for a map that comes on the descriptor `fd`
+  // (read to its end) and goes to another one: standard input and output.
+  // Throw ConversionError when reading or writing fails.
+  void ReadInput(int fd);
+  void WriteOutput(int fd);
 
-  // The in-memory halves of processFile and outputFile: takes the text of a
-  // map and fills `lines`. Throws ConversionError unless it is UTF-8, and
-  // for UTF-8 whose first two bytes look like UTF-16 without a byte-order
-  // mark (an ASCII character and a NUL, in either order): read as UTF-8,
-  // such a map would convert nothing and seem to succeed.
+  // The in-memory half of processFile: takes the text of a map and fills
+  // `lines`. Throws ConversionError unless it is UTF-8, and for UTF-8 whose
+  // first two bytes look like UTF-16 without a byte-order mark (an ASCII
+  // character and a NUL, in either order): read as UTF-8, such a map would
+  // convert nothing and seem to succeed.
   void LoadText(std::string text);
-  // The same for text kept alive by `owner` (a mapped file, say). The byte
-  // just after `text` must be readable.
-  void LoadText(std::string_view text, std::shared_ptr<const void> owner);
+  // Fills `lines` with a copy of `input`, line for line: a line holding a
+  // terminator (a lone CR, U+2028) stays one line, and an empty last line
+  // stays. Throws ConversionError, naming the line, unless each is UTF-8.
+  void LoadLines(std::span<const std::string> input);
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
 
-  // The encoding processFile and LoadBytes read the map in; the converted
-  // map is written back in the same form. UTF-8 unless set.
+  // The encoding processFile, ReadInput and LoadBytes read the map in; the
+  // converted map is written back in the same form. UTF-8 unless set.
   void SetEncoding(Encoding encoding) { encoding_ = encoding; }
   // The form the map was read in, once loaded.
   const TextForm& form() const { return form_; }
   // Loads the bytes of a map in the encoding set. UTF-8 goes to LoadText
-  // as it is (the byte just after `bytes` must then be readable); other
-  // encodings are decoded to UTF-8 first. With kAuto it says which encoding
-  // it chose. Throws ConversionError for bytes not valid in the encoding.
-  void LoadBytes(std::string_view bytes, std::shared_ptr<const void> owner);
+  // as it is; other encodings are decoded to UTF-8 first. With kAuto it
+  // says which encoding it chose. Throws ConversionError for bytes not
+  // valid in the encoding.
+  void LoadBytes(std::string bytes);
   // Encodes the converted map in the form it was read in and hands the
   // bytes to `write` in pieces (a UTF-16 byte-order mark first); returns
   // false as soon as `write` does. Throws ConversionError for a character
@@ -138,7 +158,9 @@ class Converter {
   // All of those bytes: OutputText encoded.
   std::string OutputBytes() const;
 
-  LineBuffer lines;
+  // The map, one line per element. Read-only: the converter changes it
+  // through SetLine and InsertLine only, so that no insertion goes uncounted.
+  const LineBuffer& lines = buffer_;
   // Lines inserted since the pass began: view line i stands at i + lineOffset.
   int64_t lineOffset = 0;
   std::vector<std::string> lightTags;
@@ -147,8 +169,12 @@ class Converter {
   std::vector<ItemRow> angrealNameMap;
 
  protected:
-  // Inserts `text` at `pos` during the pass and counts it in lineOffset.
-  void InsertLine(size_t pos, std::string_view text);
+  // Inserts `text` at `pos`; the line there and all below move down by one.
+  // The one way a line is added to the map: each insertion is counted in
+  // `count`, the count that the walk in progress keeps to find its lines
+  // again, which for the pass and its handlers is lineOffset.
+  void InsertLine(size_t pos, std::string_view text, int64_t& count);
+  void InsertLine(size_t pos, std::string_view text) { InsertLine(pos, text, lineOffset); }
   // Rewrites line `pos` when `text` holds a new version of it.
   void SetLine(size_t pos, const std::optional<std::string>& text);
 
@@ -165,12 +191,12 @@ class Converter {
 
  private:
   void RenameItemClass(size_t pos, std::string_view text);
+  // Readies the pass for the lines just given to the buffer.
+  void TakeLines(std::span<const std::string_view> view);
   // LoadText for text known to be valid.
-  void LoadValidText(std::string_view text, std::shared_ptr<const void> owner);
+  void LoadValidText(std::string text);
 
   MessageSink messages_;
-  std::shared_ptr<const void> input_owner_;  // keeps input_ alive
-  std::string_view input_;                   // the map's text as read
   Encoding encoding_ = Encoding::kUtf8;
   TextForm form_;
   // What the pass will visit: the lines some rule applies to, and the

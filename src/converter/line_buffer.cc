@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "converter/patterns.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -16,10 +17,30 @@ constexpr size_t kMaxChunk = 16 << 20;
 
 }  // namespace
 
-void LineBuffer::Assign(BigVector<std::string_view>&& lines) {
+std::span<const std::string_view> LineBuffer::Assign(std::string text) {
+  // The buffer is neither copied nor moved, so views into input_ stay valid
+  // even for a short text kept inside the string object itself.
+  input_ = std::move(text);
+  return TakeLines(SplitLines(input_));
+}
+
+std::span<const std::string_view> LineBuffer::AssignLines(std::string text, std::span<const size_t> line_sizes) {
+  input_ = std::move(text);
+  BigVector<std::string_view> lines;
+  lines.reserve(line_sizes.size());
+  size_t start = 0;
+  for (size_t size : line_sizes) {
+    lines.push_back(std::string_view(input_).substr(start, size));
+    start += size + 1;
+  }
+  return TakeLines(std::move(lines));
+}
+
+std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_view> lines) {
   const size_t count = lines.size();
-  // Only part of the spare room is made the gap: every slot of it is
-  // written, and a map gets few new lines. GrowGap adds more if needed.
+  // The array's spare room becomes the gap, but only part of it: every slot
+  // of the gap is written, and a map gets few new lines. GrowGap adds more
+  // if needed.
   const size_t gap = std::min(lines.capacity() - count, std::max<size_t>(1024, count / 8));
   slots_ = std::move(lines);
   slots_.resize(count + gap);
@@ -28,20 +49,7 @@ void LineBuffer::Assign(BigVector<std::string_view>&& lines) {
   gap_end_ = slots_.size();
   end_known_ = begin_known_ = false;
   end_free_from_ = SIZE_MAX;
-}
-
-void LineBuffer::Assign(std::span<const std::string_view> lines) {
-  // The gap starts at the end, with room for the lines a typical map gets.
-  const size_t gap = std::max<size_t>(1024, lines.size() / 8);
-  slots_.clear();
-  slots_.reserve(lines.size() + gap);
-  slots_.assign(lines.begin(), lines.end());
-  slots_.resize(lines.size() + gap);
-  inserted_ = 0;
-  gap_begin_ = lines.size();
-  gap_end_ = slots_.size();
-  end_known_ = begin_known_ = false;
-  end_free_from_ = SIZE_MAX;
+  return {slots_.data(), count};
 }
 
 void LineBuffer::Set(size_t pos, std::string_view text) {

@@ -6,9 +6,13 @@
 // insertion costs O(1), and the gap travels with the conversion instead of
 // the rest of the map being shifted for each new line.
 //
-// Lines are views. Lines read from the input point into the input text,
-// which the owner keeps alive; rewritten and inserted lines are copied into
-// an arena owned by the buffer.
+// Lines are views into memory the buffer owns: lines read from the map point
+// into its text, which the buffer keeps, and rewritten and inserted lines
+// are copied into an arena of the buffer's. So the byte just after every
+// line can be read: it is the line's terminator in the text, the NUL that
+// ends the text (a std::string) after its last line, or the line feed that
+// the arena puts after each line it keeps. Writing the map relies on this to
+// send a line and its line feed together.
 //
 // The buffer also answers the two block-locator questions of T3D, "where is
 // the next End Actor line" and "where is the nearest Begin Actor line above",
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,13 +39,18 @@ class LineBuffer {
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
 
-  // Replaces the whole content. The views must outlive the buffer, and the
-  // byte just after each view must be readable (a terminator, or the NUL
-  // that ends a std::string): writing looks at it to send a line and its
-  // line feed together.
-  void Assign(std::span<const std::string_view> lines);
-  // The same, taking over the array; its spare capacity becomes the gap.
-  void Assign(BigVector<std::string_view>&& lines);
+  // Replaces the whole content by the lines of `text`, split by the rules
+  // of SplitLines. Returns them as split; the span is valid until the
+  // buffer next changes.
+  std::span<const std::string_view> Assign(std::string text);
+  // The same with the lines cut by `line_sizes`: line i is the next
+  // line_sizes[i] bytes of `text`, and the one byte after each (its
+  // terminator) is skipped. `text` must hold exactly that.
+  std::span<const std::string_view> AssignLines(std::string text, std::span<const size_t> line_sizes);
+
+  // The text last given to Assign. A line that was never rewritten is a
+  // view into it.
+  std::string_view input() const { return input_; }
 
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
@@ -61,8 +71,9 @@ class LineBuffer {
   // at.
   size_t PreviousBeginActor(size_t k);
 
-  // Calls `fn(line)` for every line in order. The byte after each line is
-  // readable; it is a line feed for every rewritten or inserted line.
+  // Calls `fn(line)` for every line in order. The byte after each line can
+  // be read (see above); it is a line feed for every rewritten or inserted
+  // line.
   template <typename Fn>
   void ForEach(Fn fn) const {
     for (size_t s = 0; s < gap_begin_; ++s) fn(slots_[s]);
@@ -75,7 +86,10 @@ class LineBuffer {
   void MoveGapTo(size_t pos);
   void GrowGap();
   std::string_view Keep(std::string_view text);
+  // Takes `lines`, views into input_, as the whole content.
+  std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines);
 
+  std::string input_;
   BigVector<std::string_view> slots_;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;

@@ -9,7 +9,79 @@ namespace t3d {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Why a text is not a number of the required kind.
+enum class Problem {
+  kNone,
+  kNotANumber,  // characters the kind does not allow, or none at all
+  kOutOfRange,  // well formed, but beyond the range of the kind
+};
+
+template <typename T>
+struct Parsed {
+  T value{};
+  Problem problem = Problem::kNone;
+};
+
+Parsed<int32_t> ParseInt32Checked(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return {0, Problem::kNotANumber};
+  for (char c : text) {
+    if (!IsDigit(c)) return {0, Problem::kNotANumber};
+  }
+  // Accumulate as a negative number so that -2147483648 fits.
+  int64_t value = 0;
+  for (char c : text) {
+    value = value * 10 - (c - '0');
+    if (value < int64_t{std::numeric_limits<int32_t>::min()}) return {0, Problem::kOutOfRange};
+  }
+  if (!negative) {
+    value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) return {0, Problem::kOutOfRange};
+  }
+  return {static_cast<int32_t>(value), Problem::kNone};
+}
+
+Parsed<float> ParseFloatChecked(std::string_view text) {
+  size_t digits = 0, points = 0;
+  for (char c : text) {
+    if (IsDigit(c)) {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return {0, Problem::kNotANumber};
+    }
+  }
+  if (digits == 0 || points > 1) return {0, Problem::kNotANumber};
+  double wide = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the double range: huge when the integer part is not zero,
+    // otherwise a tiny fraction whose nearest float is zero.
+    std::string_view integer_part = text.substr(0, text.find('.'));
+    bool huge = integer_part.find_first_not_of('0') != std::string_view::npos;
+    if (huge) return {0, Problem::kOutOfRange};
+    return {0.0f, Problem::kNone};
+  }
+  // Digits and one point always parse whole; anything else would be a fault
+  // of the parser, not of the map's text.
+  if (error != std::errc() || end != text.data() + text.size()) return {0, Problem::kOutOfRange};
+  // Narrowing rounds to nearest, so values a little above the largest float
+  // still round down to it; from the halfway point up they overflow.
+  float narrow = static_cast<float>(wide);
+  if (std::isinf(narrow)) return {0, Problem::kOutOfRange};
+  return {narrow, Problem::kNone};
+}
+
+template <typename T>
+std::optional<T> ValueOf(const Parsed<T>& parsed) {
+  if (parsed.problem != Problem::kNone) return std::nullopt;
+  return parsed.value;
+}
 
 // Quotes a value for a message, shortening runs too long to read.
 std::string Quote(std::string_view text) {
@@ -26,80 +98,19 @@ std::string Quote(std::string_view text) {
 
 }  // namespace
 
-std::optional<int32_t> ParseInt32(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulate as a negative number so that -2147483648 fits.
-  int64_t value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 - (c - '0');
-    if (value < int64_t{std::numeric_limits<int32_t>::min()}) return std::nullopt;
-  }
-  if (!negative) {
-    value = -value;
-    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
+std::optional<int32_t> ParseInt32(std::string_view text) { return ValueOf(ParseInt32Checked(text)); }
 
-std::optional<float> ParseFloat(std::string_view text) {
-  size_t digits = 0, points = 0;
-  for (char c : text) {
-    if (IsDigit(c)) {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
-  double wide = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
-  if (end != text.data() + text.size()) return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
-    // Beyond the double range: huge when the integer part is not zero,
-    // otherwise a tiny fraction whose nearest float is zero.
-    std::string_view integer_part = text.substr(0, text.find('.'));
-    bool huge = integer_part.find_first_not_of('0') != std::string_view::npos;
-    if (huge) return std::nullopt;
-    return 0.0f;
-  }
-  if (error != std::errc()) return std::nullopt;
-  // Narrowing rounds to nearest, so values a little above the largest float
-  // still round down to it; from the halfway point up they overflow.
-  float narrow = static_cast<float>(wide);
-  if (std::isinf(narrow)) return std::nullopt;
-  return narrow;
-}
+std::optional<float> ParseFloat(std::string_view text) { return ValueOf(ParseFloatChecked(text)); }
 
 std::string DescribeBadInt32(std::string_view text) {
-  std::string quoted = Quote(text);
-  bool syntax_ok = true;
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) syntax_ok = false;
-  for (char c : digits) syntax_ok = syntax_ok && IsDigit(c);
-  if (syntax_ok) return quoted + " is outside the range of a 32-bit integer";
-  return quoted + " is not a whole number";
+  if (ParseInt32Checked(text).problem == Problem::kNotANumber) return Quote(text) + " is not a whole number";
+  return Quote(text) + " is outside the range of a 32-bit integer";
 }
 
 std::string DescribeBadFloat(std::string_view text) {
-  std::string quoted = Quote(text);
-  size_t digits = 0, points = 0;
-  for (char c : text) {
-    if (IsDigit(c)) ++digits;
-    if (c == '.') ++points;
-  }
-  if (digits > 0 && points <= 1 && digits + points == text.size()) {
-    return quoted + " is too large for a decimal number";
-  }
-  return quoted + " is not a decimal number";
+  if (ParseFloatChecked(text).problem == Problem::kNotANumber)
+    return Quote(text) + " is not a decimal number";
+  return Quote(text) + " is too large for a decimal number";
 }
 
 std::string FormatInt(int64_t value) { return std::to_string(value); }

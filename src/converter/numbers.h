@@ -12,6 +12,10 @@
 
 namespace t3d {
 
+// An ASCII digit, 0 to 9: the digits of the numbers here and the \d of the
+// patterns.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // An optional single '+' or '-', then one or more ASCII digits, nothing else,
 // within the range of a 32-bit signed integer.
 std::optional<int32_t> ParseInt32(std::string_view text);

@@ -25,11 +25,11 @@ bool Converter::parseT3D() {
     const Rule& rule = *line.rule;
     switch (rule.action) {
       case Rule::Action::kRename:
-        if (!rule.referenceFrom.empty()) {
-          SetLine(pos, RenameReference(lines[pos], rule.referenceFrom, rule.referenceTo));
+        if (!rule.reference_from.empty()) {
+          SetLine(pos, RenameReference(lines[pos], rule.reference_from, rule.reference_to));
         }
-        if (!rule.classFrom.empty()) {
-          SetLine(pos, RenameClass(lines[pos], rule.classFrom, rule.classTo));
+        if (!rule.class_from.empty()) {
+          SetLine(pos, RenameClass(lines[pos], rule.class_from, rule.class_to));
         }
         break;
       case Rule::Action::kHandler:

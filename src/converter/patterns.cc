@@ -1,12 +1,12 @@
 #include "converter/patterns.h"
 
+#include "converter/numbers.h"
+
 namespace t3d {
 
 namespace {
 
 constexpr std::string_view kClassKey = "Class=";
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsWordChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 

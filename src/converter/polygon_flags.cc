@@ -20,7 +20,7 @@ void Converter::HandleFlags(size_t index) {
   // Zero and negative words are left as they stand, even with those bits
   // set in their two's-complement form.
   if (flags <= 0 || (flags & kClearedFlagBits) == 0) return;
-  lines.Set(index, ReplaceMatch(line, *match, FormatInt(flags & ~kClearedFlagBits)));
+  SetLine(index, ReplaceMatch(line, *match, FormatInt(flags & ~kClearedFlagBits)));
 }
 
 }  // namespace t3d

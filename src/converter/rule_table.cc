@@ -20,25 +20,25 @@ namespace {
 
 using Action = Rule::Action;
 
-constexpr Rule ClassRename(std::string_view contains, std::string_view from, std::string_view to) {
+constexpr Rule ClassRenameRule(std::string_view contains, std::string_view from, std::string_view to) {
   return Rule{contains, Action::kRename, {}, {}, from, to, nullptr, {}};
 }
 
-constexpr Rule ReferenceRename(std::string_view name, std::string_view to) {
+constexpr Rule ReferenceRenameRule(std::string_view name, std::string_view to) {
   return Rule{name, Action::kRename, name, to, {}, {}, nullptr, {}};
 }
 
 // For names that stand both in object references and after "Class=".
-constexpr Rule ReferenceAndClassRename(std::string_view name, std::string_view to) {
+constexpr Rule ReferenceAndClassRenameRule(std::string_view name, std::string_view to) {
   return Rule{name, Action::kRename, name, to, name, to, nullptr, {}};
 }
 
-constexpr Rule Special(std::string_view contains, Action action) {
+constexpr Rule SpecialRule(std::string_view contains, Action action) {
   return Rule{contains, action, {}, {}, {}, {}, nullptr, {}};
 }
 
-constexpr Rule Handler(std::string_view contains, void (Converter::*handler)(size_t),
-                       std::string_view targets) {
+constexpr Rule HandlerRule(std::string_view contains, void (Converter::*handler)(size_t),
+                           std::string_view targets) {
   return Rule{contains, Action::kHandler, {}, {}, {}, {}, handler, targets};
 }
 
@@ -46,51 +46,88 @@ constexpr Rule Handler(std::string_view contains, void (Converter::*handler)(siz
 // catch every line that mentions them (opening line or reference) unless an
 // earlier "Actor Class=" rule claims it; longer class names come before the
 // shorter ones they begin with.
-const Rule kRules[] = {
-    ReferenceAndClassRename("WOTZoneInfo", "ZoneInfo"),
-    ClassRename("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
-    Handler("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
-            "`SpecialEvent` when it does not spawn lightning"),
-    Handler("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
-    ReferenceRename("WotPathNode", "NavigationPoint"),
-    ReferenceAndClassRename("MashadarPathNode", "NavigationPoint"),
-    Handler("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
-    ReferenceRename("CommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
-    ReferenceRename("UncommonAngrealSpawnPool", "ArbitItem"),
-    Handler("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
-    ReferenceRename("RareAngrealSpawnPool", "ArbitItem"),
-    ClassRename("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
-    ClassRename("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
-    ClassRename("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
-    Handler("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
-    Handler("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
-    ReferenceRename("AndilayRoot", "NaliFruit"),
-    ClassRename("Actor Class=candle", "candle", "Candle"),
-    ClassRename("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
-    Handler("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch,
-            "`Sconce` (also from `SkullTorchWithout`)"),
-    Handler("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
-    Handler("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
-    Handler("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
-    ClassRename("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
-    ClassRename("Actor Class=HangingLight", "HangingLight", "Lantern2"),
-    ClassRename("Actor Class=Skull ", "Skull", "MaleHead"),
-    Handler("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
-    ClassRename("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
-    Handler("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
-    Handler("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
-    Handler("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
-    ClassRename("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
-    ClassRename("Actor Class=LockableMover", "LockableMover", "Mover"),
-    ClassRename("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
-    ClassRename("Actor Class=SpecialEffectsTrigger", "SpecialEffectsTrigger", "StochasticTrigger"),
-    ClassRename("Actor Class=Chunk05", "Chunk05", "WallFragments"),
-    Special("Actor Class=", Action::kItemRename),
-    Special("Begin Polygon", Action::kPolygonFlags),
+constexpr Rule kRules[] = {
+    ReferenceAndClassRenameRule("WOTZoneInfo", "ZoneInfo"),
+    ClassRenameRule("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
+    HandlerRule("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
+                "`SpecialEvent` when it does not spawn lightning"),
+    HandlerRule("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
+    ReferenceRenameRule("WotPathNode", "NavigationPoint"),
+    ReferenceAndClassRenameRule("MashadarPathNode", "NavigationPoint"),
+    HandlerRule("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
+    ReferenceRenameRule("CommonAngrealSpawnPool", "ArbitItem"),
+    HandlerRule("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
+    ReferenceRenameRule("UncommonAngrealSpawnPool", "ArbitItem"),
+    HandlerRule("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
+    ReferenceRenameRule("RareAngrealSpawnPool", "ArbitItem"),
+    ClassRenameRule("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
+    ClassRenameRule("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
+    ClassRenameRule("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
+    HandlerRule("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
+    HandlerRule("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
+    ReferenceRenameRule("AndilayRoot", "NaliFruit"),
+    ClassRenameRule("Actor Class=candle", "candle", "Candle"),
+    ClassRenameRule("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
+    HandlerRule("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch,
+                "`Sconce` (also from `SkullTorchWithout`)"),
+    HandlerRule("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
+    HandlerRule("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
+    HandlerRule("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
+    ClassRenameRule("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
+    ClassRenameRule("Actor Class=HangingLight", "HangingLight", "Lantern2"),
+    ClassRenameRule("Actor Class=Skull ", "Skull", "MaleHead"),
+    HandlerRule("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
+    ClassRenameRule("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
+    HandlerRule("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
+    HandlerRule("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
+    HandlerRule("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
+    ClassRenameRule("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
+    ClassRenameRule("Actor Class=LockableMover", "LockableMover", "Mover"),
+    ClassRenameRule("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
+    ClassRenameRule("Actor Class=SpecialEffectsTrigger", "SpecialEffectsTrigger", "StochasticTrigger"),
+    ClassRenameRule("Actor Class=Chunk05", "Chunk05", "WallFragments"),
+    SpecialRule("Actor Class=", Action::kItemRename),
+    SpecialRule("Begin Polygon", Action::kPolygonFlags),
 };
 
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+
+// The vector scans compare every byte of the text with each byte that
+// starts a rule text, so they can afford only a few such bytes.
+constexpr size_t kMaxFirstBytes = 8;
+
+constexpr size_t CountFirstBytes() {
+  std::array<bool, 256> seen{};
+  size_t count = 0;
+  for (const Rule& rule : kRules) {
+    auto byte = static_cast<unsigned char>(rule.contains[0]);
+    if (!seen[byte]) ++count;
+    seen[byte] = true;
+  }
+  return count;
+}
+static_assert(CountFirstBytes() <= kMaxFirstBytes,
+              "rule texts begin with more distinct bytes than the vector scans compare: raise "
+              "kMaxFirstBytes, or start the new rule with a byte that another rule starts with");
+
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+#ifdef __x86_64__
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// The path `path` stands for on this machine.
+ScanPath Resolve(ScanPath path) {
+  if (path == ScanPath::kFastest) {
+    if (CanScan(ScanPath::kAvx2)) return ScanPath::kAvx2;
+    if (CanScan(ScanPath::kSse2)) return ScanPath::kSse2;
+    return ScanPath::kPlain;
+  }
+  return CanScan(path) ? path : ScanPath::kPlain;
+}
 
 // Finds rule texts without trying every rule at every position.
 //
@@ -98,7 +135,7 @@ constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 // begin with "Actor Class=" by the first byte after it, so that a position
 // is only compared with the few rules that can start there. Positions whose
 // byte starts no rule at all (most of a map: blanks, digits and signs of
-// brush vertices) are skipped sixteen bytes at a time.
+// brush vertices) are skipped sixteen or thirty-two bytes at a time.
 class RuleIndex {
  public:
   static constexpr std::string_view kActorClass = "Actor Class=";
@@ -113,67 +150,30 @@ class RuleIndex {
       } else {
         by_byte_[Byte(text[0])].push_back(r);
       }
-      if (!starts_rule_[Byte(text[0])]) first_bytes_.push_back(Byte(text[0]));
+      if (!starts_rule_[Byte(text[0])]) first_bytes_[first_byte_count_++] = Byte(text[0]);
       starts_rule_[Byte(text[0])] = true;
     }
   }
 
   // Calls `fn(pos)` for every position of `text` whose byte starts some
-  // rule's text, in order.
+  // rule's text, in order. The widest scan goes first and leaves the
+  // remainder, shorter than its width, to the next narrower one.
   template <typename Fn>
-  void ForEachCandidate(std::string_view text, Fn fn) const {
+  void ForEachCandidate(std::string_view text, ScanPath path, Fn fn) const {
     const char* data = text.data();
     const size_t size = text.size();
     size_t pos = 0;
-#ifdef __SSE2__
-    constexpr size_t kMaxSplats = 8;
+    path = Resolve(path);
 #ifdef __x86_64__
-    if (first_bytes_.size() <= kMaxSplats && HasAvx2()) pos = ScanAvx2(data, size, fn);
+    if (path == ScanPath::kAvx2) pos = ScanAvx2(data, size, fn);
 #endif
-    if (first_bytes_.size() <= kMaxSplats) {
-      __m128i splats[kMaxSplats];
-      const size_t count = first_bytes_.size();
-      for (size_t k = 0; k < count; ++k) splats[k] = _mm_set1_epi8(static_cast<char>(first_bytes_[k]));
-      for (; pos + 16 <= size; pos += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        __m128i hits = _mm_setzero_si128();
-        for (size_t k = 0; k < count; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, splats[k]));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-          fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
-        }
-      }
-    }
+#ifdef __SSE2__
+    if (path == ScanPath::kAvx2 || path == ScanPath::kSse2) pos = ScanSse2(data, size, pos, fn);
 #endif
     for (; pos < size; ++pos) {
       if (starts_rule_[Byte(data[pos])]) fn(pos);
     }
   }
-
-#ifdef __x86_64__
-  static bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-  }
-
-  // The same scan, thirty-two bytes at a time, on processors that can.
-  // Returns where it stopped; the rest is left to the narrower scans.
-  template <typename Fn>
-  __attribute__((target("avx2"))) size_t ScanAvx2(const char* data, size_t size, Fn& fn) const {
-    __m256i splats[8];
-    const size_t count = first_bytes_.size();
-    for (size_t k = 0; k < count; ++k) splats[k] = _mm256_set1_epi8(static_cast<char>(first_bytes_[k]));
-    size_t pos = 0;
-    for (; pos + 32 <= size; pos += 32) {
-      __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
-      __m256i hits = _mm256_setzero_si256();
-      for (size_t k = 0; k < count; ++k) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(chunk, splats[k]));
-      for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-        fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
-      }
-    }
-    return pos;
-  }
-#endif
 
   // The first rule (lower than `best`) whose text starts at `pos`, or `best`.
   size_t BestAt(std::string_view text, size_t pos, size_t best) const {
@@ -196,7 +196,48 @@ class RuleIndex {
   }
 
  private:
-  static unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+#ifdef __SSE2__
+  // Sixteen bytes at a time from `pos`; returns where it stopped.
+  template <typename Fn>
+  size_t ScanSse2(const char* data, size_t size, size_t pos, Fn& fn) const {
+    __m128i splats[kMaxFirstBytes];
+    for (size_t k = 0; k < first_byte_count_; ++k)
+      splats[k] = _mm_set1_epi8(static_cast<char>(first_bytes_[k]));
+    for (; pos + 16 <= size; pos += 16) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+      __m128i hits = _mm_setzero_si128();
+      for (size_t k = 0; k < first_byte_count_; ++k)
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, splats[k]));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
+      }
+    }
+    return pos;
+  }
+#endif
+
+#ifdef __x86_64__
+  // Thirty-two bytes at a time from the start; returns where it stopped.
+  template <typename Fn>
+  __attribute__((target("avx2"))) size_t ScanAvx2(const char* data, size_t size, Fn& fn) const {
+    __m256i splats[kMaxFirstBytes];
+    for (size_t k = 0; k < first_byte_count_; ++k) {
+      splats[k] = _mm256_set1_epi8(static_cast<char>(first_bytes_[k]));
+    }
+    size_t pos = 0;
+    for (; pos + 32 <= size; pos += 32) {
+      __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+      __m256i hits = _mm256_setzero_si256();
+      for (size_t k = 0; k < first_byte_count_; ++k) {
+        hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(chunk, splats[k]));
+      }
+      for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        fn(pos + static_cast<size_t>(__builtin_ctz(mask)));
+      }
+    }
+    return pos;
+  }
+#endif
 
   // Most candidates differ from the rule text in their second byte; test
   // that before calling on a full comparison.
@@ -208,7 +249,8 @@ class RuleIndex {
   std::array<std::vector<size_t>, 256> by_byte_;
   std::array<std::vector<size_t>, 256> by_class_byte_;
   std::array<bool, 256> starts_rule_{};
-  std::vector<unsigned char> first_bytes_;
+  std::array<unsigned char, kMaxFirstBytes> first_bytes_{};
+  size_t first_byte_count_ = 0;
   size_t any_class_ = kRuleCount;  // the rule "Actor Class=" itself
 };
 
@@ -221,16 +263,38 @@ const RuleIndex& Index() {
 
 std::span<const Rule> Rules() { return kRules; }
 
-const Rule* FindRule(std::string_view line) {
+bool CanScan(ScanPath path) {
+  switch (path) {
+    case ScanPath::kFastest:
+    case ScanPath::kPlain:
+      return true;
+    case ScanPath::kSse2:
+#ifdef __SSE2__
+      return true;
+#else
+      return false;
+#endif
+    case ScanPath::kAvx2:
+#ifdef __x86_64__
+      return HasAvx2();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+const Rule* FindRule(std::string_view line, ScanPath path) {
   size_t best = kRuleCount;
-  Index().ForEachCandidate(line, [&](size_t pos) { best = Index().BestAt(line, pos, best); });
+  Index().ForEachCandidate(line, path, [&](size_t pos) { best = Index().BestAt(line, pos, best); });
   return best < kRuleCount ? &kRules[best] : nullptr;
 }
 
-std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines) {
+std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
+                                    ScanPath path) {
   std::vector<RuleLine> found;
   size_t line = 0;
-  Index().ForEachCandidate(text, [&](size_t pos) {
+  Index().ForEachCandidate(text, path, [&](size_t pos) {
     size_t rule = Index().BestAt(text, pos, kRuleCount);
     if (rule == kRuleCount) return;
     // Candidates come in text order, and so do the lines.

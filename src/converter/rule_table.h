@@ -23,21 +23,31 @@ struct Rule {
   Action action;
   // kRename: "(?<==)FROM(?=')" -> TO, then "(?<=(Class=))FROM" -> TO; an
   // empty `from` skips that rename.
-  std::string_view referenceFrom, referenceTo;
-  std::string_view classFrom, classTo;
+  std::string_view reference_from, reference_to;
+  std::string_view class_from, class_to;
   // kHandler: the Converter operation that converts the block.
   void (Converter::*handler)(size_t) = nullptr;
   // kHandler: the target classes the handler produces, as Markdown for the
   // class table of the README.
-  std::string_view handlerTargets;
+  std::string_view handler_targets;
 };
 
 // The rules in the order they are tried.
 std::span<const Rule> Rules();
 
+// How the rule search reads a text: thirty-two or sixteen bytes at a time
+// where the processor can, or byte by byte. Every path gives the same
+// answer. The converter always takes kFastest; the others are there so that
+// tests and benchmarks can check and time each path against the plain one.
+enum class ScanPath { kFastest, kAvx2, kSse2, kPlain };
+
+// Whether this build, on this processor, can take `path`. A path it cannot
+// take falls back to kPlain.
+bool CanScan(ScanPath path);
+
 // The first rule whose text `line` contains, or nullptr. Equivalent to
 // trying every rule in order, but reads the line once.
-const Rule* FindRule(std::string_view line);
+const Rule* FindRule(std::string_view line, ScanPath path = ScanPath::kFastest);
 
 // The same answer the plain way; a reference for tests and benchmarks.
 const Rule* FindRuleByScanning(std::string_view line);
@@ -56,6 +66,7 @@ struct RuleLine {
 // that hold no rule text at all: one pass over the text notes where rule
 // texts occur (they never hold a line terminator, so each lies within one
 // line), and only the lines holding one are looked at.
-std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines);
+std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
+                                    ScanPath path = ScanPath::kFastest);
 
 }  // namespace t3d

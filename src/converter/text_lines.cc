@@ -20,6 +20,65 @@ std::string HexByte(unsigned char byte) {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The first position at or after `i` whose byte is not ASCII, or `size`.
+// Most of a map is ASCII: it is skipped sixteen bytes at a time.
+size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i) {
+#ifdef __SSE2__
+  while (i + 16 <= size &&
+         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
+    i += 16;
+  }
+#endif
+  while (i + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < size && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+// A character of two to four bytes: its length, or 0 and the reason when
+// the bytes are not one.
+struct Sequence {
+  size_t length = 0;
+  std::string problem;
+};
+
+// Decodes the sequence whose lead byte, 0x80 or above, stands at `i`.
+Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
+  const unsigned char lead = bytes[i];
+  const std::string byte = "byte " + HexByte(lead);
+  size_t length;
+  uint32_t min_value;
+  uint32_t value;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, min_value = 0x80, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, min_value = 0x800, value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, min_value = 0x10000, value = lead & 0x07;
+  } else if (lead == 0xC0 || lead == 0xC1) {
+    return {0, byte + " starts an overlong encoding"};
+  } else if (IsContinuation(lead)) {
+    return {0, byte + " continues no character"};
+  } else {
+    return {0, byte + " never occurs in UTF-8"};
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (i + k >= size) return {0, byte + " starts a character cut off by the end of the file"};
+    if (!IsContinuation(bytes[i + k])) {
+      return {0, byte + " is followed by " + HexByte(bytes[i + k]) + ", which does not continue a character"};
+    }
+    value = (value << 6) | (bytes[i + k] & 0x3F);
+  }
+  if (value < min_value) return {0, byte + " starts an overlong encoding"};
+  if (value >= 0xD800 && value <= 0xDFFF) return {0, byte + " starts an encoded surrogate"};
+  if (value > 0x10FFFF) return {0, byte + " starts a code point beyond U+10FFFF"};
+  return {length, {}};
+}
+
 // Length of the terminator starting at `pos`, or 0 when none starts there.
 size_t TerminatorLength(std::string_view text, size_t pos) {
   unsigned char c = static_cast<unsigned char>(text[pos]);
@@ -46,63 +105,10 @@ size_t TrailingTerminatorLength(std::string_view text) {
 std::optional<Utf8Error> FindInvalidUtf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  size_t i = 0;
-  while (i < size) {
-    // Most of a map is ASCII: skip it sixteen bytes at a time.
-#ifdef __SSE2__
-    while (i + 16 <= size &&
-           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
-      i += 16;
-    }
-#endif
-    while (i + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= size) break;
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    uint32_t min_value;
-    uint32_t value;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, min_value = 0x80, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, min_value = 0x800, value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, min_value = 0x10000, value = lead & 0x07;
-    } else if (lead == 0xC0 || lead == 0xC1) {
-      return Utf8Error{i, "byte " + HexByte(lead) + " starts an overlong encoding"};
-    } else if (IsContinuation(lead)) {
-      return Utf8Error{i, "byte " + HexByte(lead) + " continues no character"};
-    } else {
-      return Utf8Error{i, "byte " + HexByte(lead) + " never occurs in UTF-8"};
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= size) {
-        return Utf8Error{i, "byte " + HexByte(lead) + " starts a character cut off by the end of the file"};
-      }
-      if (!IsContinuation(bytes[i + k])) {
-        return Utf8Error{i, "byte " + HexByte(lead) + " is followed by " + HexByte(bytes[i + k]) +
-                                ", which does not continue a character"};
-      }
-      value = (value << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (value < min_value) {
-      return Utf8Error{i, "byte " + HexByte(lead) + " starts an overlong encoding"};
-    }
-    if (value >= 0xD800 && value <= 0xDFFF) {
-      return Utf8Error{i, "byte " + HexByte(lead) + " starts an encoded surrogate"};
-    }
-    if (value > 0x10FFFF) {
-      return Utf8Error{i, "byte " + HexByte(lead) + " starts a code point beyond U+10FFFF"};
-    }
-    i += length;
+  for (size_t i = SkipAscii(bytes, size, 0); i < size; i = SkipAscii(bytes, size, i)) {
+    Sequence sequence = DecodeSequence(bytes, size, i);
+    if (sequence.length == 0) return Utf8Error{i, std::move(sequence.problem)};
+    i += sequence.length;
   }
   return std::nullopt;
 }

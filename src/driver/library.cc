@@ -10,11 +10,13 @@ namespace t3dconv {
 
 namespace {
 
-MapResult Convert(std::string text, const MessageSink& messages) {
+// Converts the map that `load` puts into the converter.
+template <typename Load>
+MapResult Convert(Load load, const MessageSink& messages) {
   MapResult result;
   t3d::Converter converter(messages);
   try {
-    converter.LoadText(std::move(text));
+    load(converter);
     converter.parseT3D();
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
@@ -54,13 +56,38 @@ Encoding Public(t3d::Encoding encoding) {
   return Encoding::kAuto;
 }
 
-FileResult ConvertFileIn(const std::string& path, t3d::Encoding encoding, const MessageSink& messages) {
+}  // namespace
+
+std::string MapResult::Text() const {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).push_back('\n');
+  return text;
+}
+
+MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
+  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, messages);
+}
+
+MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages) {
+  return Convert([&](t3d::Converter& converter) { converter.LoadLines(lines); }, messages);
+}
+
+FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages) {
   FileResult result;
-  result.outputPath = OutputPathFor(path);
+  result.outputPath = OutputPathFor(path, options);
   if (messages) messages("Info: Processing file " + path);
+  // The converter's own output: checked once the path is known to be a
+  // file, so that a missing one gets the usual skip line.
+  if (!options.force && t3d::IsConvertedMapName(path) && t3d::IsRegularFile(path)) {
+    if (messages) {
+      messages("Error: processFile: Input file " + path + " is already a converted map! Skipping.");
+    }
+    result.outcome = FileOutcome::kSkipped;
+    return result;
+  }
   try {
     t3d::Converter converter(messages);
-    converter.SetEncoding(encoding);
+    converter.SetEncoding(Internal(options.encoding));
     if (!converter.processFile(path)) {
       result.outcome = FileOutcome::kSkipped;
       return result;
@@ -69,7 +96,11 @@ FileResult ConvertFileIn(const std::string& path, t3d::Encoding encoding, const 
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    converter.outputFile(path);
+    if (options.outputDirectory.empty()) {
+      converter.outputFile(path);
+    } else {
+      converter.WriteOutput(result.outputPath);
+    }
     result.outcome = FileOutcome::kConverted;
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
@@ -80,26 +111,31 @@ FileResult ConvertFileIn(const std::string& path, t3d::Encoding encoding, const 
   return result;
 }
 
-}  // namespace
-
-std::string MapResult::Text() const {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).push_back('\n');
-  return text;
-}
-
-MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
-  return Convert(std::string(text), messages);
-}
-
-MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages) {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).push_back('\n');
-  return Convert(std::move(text), messages);
-}
-
 FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
-  return ConvertFileIn(path, t3d::Encoding::kUtf8, messages);
+  return ConvertFile(path, FileOptions{}, messages);
+}
+
+FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages,
+                         Encoding encoding) {
+  FileResult result;
+  if (messages) messages("Info: Processing file " + name);
+  try {
+    t3d::Converter converter(messages);
+    converter.SetEncoding(Internal(encoding));
+    converter.ReadInput(input);
+    if (!converter.parseT3D()) {
+      result.outcome = FileOutcome::kSkipped;
+      return result;
+    }
+    converter.WriteOutput(output);
+    result.outcome = FileOutcome::kConverted;
+  } catch (const t3d::ConversionError& error) {
+    result.error = error.what();
+    result.errorLine = error.line();
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  }
+  return result;
 }
 
 std::optional<Encoding> ParseEncoding(std::string_view name) {
@@ -112,9 +148,7 @@ EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, co
   t3d::Converter converter(messages);
   converter.SetEncoding(Internal(encoding));
   try {
-    // A std::string has the readable byte after the text that UTF-8 needs.
-    auto owned = std::make_shared<const std::string>(bytes);
-    converter.LoadBytes(*owned, owned);
+    converter.LoadBytes(std::string(bytes));
     converter.parseT3D();
     result.bytes = converter.OutputBytes();
   } catch (const t3d::ConversionError& error) {
@@ -128,10 +162,11 @@ EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, co
   return result;
 }
 
-FileResult ConvertFile(const std::string& path, Encoding encoding, const MessageSink& messages) {
-  return ConvertFileIn(path, Internal(encoding), messages);
-}
-
 std::string OutputPathFor(std::string_view inputPath) { return t3d::OutputPathFor(inputPath); }
+
+std::string OutputPathFor(std::string_view inputPath, const FileOptions& options) {
+  if (options.outputDirectory.empty()) return t3d::OutputPathFor(inputPath);
+  return t3d::OutputPathIn(options.outputDirectory, inputPath);
+}
 
 }  // namespace t3dconv

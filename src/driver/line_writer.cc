@@ -26,7 +26,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Sends the lines with writev. Long stretches go out straight from where
-// they are kept: a line whose line feed follows it in memory goes with it,
+// they are kept: a line whose line feed follows it in memory goes with it
+// (LineBuffer guarantees that the byte after every line can be read),
 // and lines that stand next to each other in the input join into one piece,
 // so an unchanged part of the map is written without being copied. Short
 // scattered pieces (rewritten and inserted lines, the stretches between
@@ -130,6 +131,8 @@ class LineWriter {
 };
 
 }  // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
 bool WriteLines(int fd, const LineBuffer& lines) {
   LineWriter writer(fd);

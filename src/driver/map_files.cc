@@ -1,17 +1,16 @@
 #include "driver/map_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/converter.h"
 #include "driver/line_writer.h"
 
@@ -91,51 +90,28 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
-// A file mapped into memory, unmapped when the last reference goes.
-struct MappedFile {
-  MappedFile(void* data, size_t size) : data(data), size(size) {}
-  ~MappedFile() { ::munmap(data, size); }
-  void* data;
-  size_t size;
-};
-
-// Reads the open file `fd` whole. A regular file is mapped: that spares
-// copying it and, more, allocating fresh memory for it, which is the
-// dearest part of converting a large map. (Should another program truncate
-// the file meanwhile, the process dies of SIGBUS; as outputs are written
-// atomically, that leaves no partial map.) The byte after the text must be
-// readable, so a file whose size is a whole number of pages, or one that
-// cannot be mapped, is read into memory instead.
-std::string ReadWholeFile(int fd, std::shared_ptr<const void>& owner, std::string_view& text) {
+// Reads the open file `fd` whole into `text`. Returns an empty string on
+// success, otherwise the reason it failed. The map is read rather than
+// mapped: a mapped file that another program truncates meanwhile faults on
+// the lost part, which would kill the calling program, and reading costs
+// about as much.
+std::string ReadWholeFile(int fd, std::string& text) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return SystemReason(errno);
   const auto size = static_cast<size_t>(info.st_size);
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  if (S_ISREG(info.st_mode) && size > 0 && size % page != 0) {
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (data != MAP_FAILED) {
-      ::madvise(data, size, MADV_SEQUENTIAL);
-      owner = std::make_shared<MappedFile>(data, size);
-      text = std::string_view(static_cast<const char*>(data), size);
-      return {};
-    }
-  }
   // One read for the whole file (the extra byte lets it see the end), and
   // more only if the file grew meanwhile.
-  auto buffer = std::make_shared<std::string>();
-  buffer->resize(size + 1);
+  text.resize(size + 1);
   size_t used = 0;
   for (;;) {
-    if (used == buffer->size()) buffer->resize(buffer->size() * 2);
-    ssize_t got = ::read(fd, buffer->data() + used, buffer->size() - used);
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return SystemReason(errno);
     if (got == 0) break;
     used += static_cast<size_t>(got);
   }
-  buffer->resize(used);
-  text = *buffer;
-  owner = std::move(buffer);
+  text.resize(used);
   return {};
 }
 
@@ -153,6 +129,24 @@ std::string OutputPathFor(std::string_view input_path) {
   return std::string(stem) + "-Unreal.t3d";
 }
 
+bool IsConvertedMapName(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.ends_with("-Unreal.t3d");
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string OutputPathIn(std::string_view directory, std::string_view input_path) {
+  std::string beside = OutputPathFor(input_path);
+  std::string path(directory);
+  if (!path.ends_with('/')) path.push_back('/');
+  return path + beside.substr(beside.rfind('/') + 1);
+}
+
 namespace {
 
 // Creates `path` atomically with what `write(fd)` writes; `write` returns
@@ -165,16 +159,6 @@ std::string WriteAtomically(const std::string& path, Write write) {
   if (!write(file.fd())) return SystemReason(errno);
   if (!file.Publish(path)) return SystemReason(errno);
   return {};
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -191,24 +175,24 @@ bool Converter::processFile(const std::string& path) {
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ConversionError(0, "cannot read the map: " + SystemReason(errno));
-  std::shared_ptr<const void> owner;
-  std::string_view text;
-  std::string failure = ReadWholeFile(fd, owner, text);
+  std::string text;
+  std::string failure = ReadWholeFile(fd, text);
   ::close(fd);
   if (!failure.empty()) throw ConversionError(0, "cannot read the map: " + failure);
-  LoadBytes(text, std::move(owner));
+  LoadBytes(std::move(text));
   return true;
 }
 
-void Converter::outputFile(const std::string& path) {
-  std::string output_path = OutputPathFor(path);
+void Converter::outputFile(const std::string& path) { WriteOutput(OutputPathFor(path)); }
+
+void Converter::WriteOutput(const std::string& output_path) {
   std::string failure;
   if (form().encoding == Encoding::kUtf8) {
     failure = WriteLinesAtomically(output_path, lines);
   } else {
     // Encoded a piece at a time as it is written.
     failure = WriteAtomically(output_path, [&](int fd) {
-      return WriteBytes([&](std::string_view bytes) { return WriteAll(fd, bytes); });
+      return WriteBytes([&](std::string_view bytes) { return WriteAllBytes(fd, bytes); });
     });
   }
   if (!failure.empty()) {

@@ -1,4 +1,6 @@
-// Naming and writing converted maps on disk.
+// Reading, naming and writing map files. Converter::processFile and
+// Converter::outputFile, the converter's two operations that touch the file
+// system, are defined in map_files.cc on top of these.
 #pragma once
 
 #include <string>
@@ -13,6 +15,18 @@ namespace t3d {
 // it, so "maps/e1.t3d" gives "maps/e1-Unreal.t3d", "../maps/e1" gives
 // "../maps/e1-Unreal.t3d" and ".hidden" gives ".hidden-Unreal.t3d".
 std::string OutputPathFor(std::string_view input_path);
+
+// OutputPathFor's file name in `directory`: "maps/e1.t3d" in "out" gives
+// "out/e1-Unreal.t3d".
+std::string OutputPathIn(std::string_view directory, std::string_view input_path);
+
+// Whether the file name in `path` (the part after the last "/") ends in
+// "-Unreal.t3d", the mark of a map this program wrote.
+bool IsConvertedMapName(std::string_view path);
+
+// Whether `path` names an existing regular file, a symbolic link counting
+// by what it points to.
+bool IsRegularFile(const std::string& path);
 
 // Writes every line followed by a line feed to `path`, atomically: the text
 // goes to a temporary file in the same directory that is renamed onto

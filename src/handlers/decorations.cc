@@ -39,9 +39,9 @@ constexpr PropertyRule kBoxyLampLightType{
 };
 constexpr DecorationFix kBoxyLamp{
     .rules = {&kBoxyLampRotation, &kBoxyLampScale, &kBoxyLampLightType},
-    .afterApplying = AfterApplying::kTryNextRules,
+    .after_applying = AfterApplying::kTryNextRules,
     .stop = ScanStop::kWhenAllFound,
-    .insertionOrder = {&kBoxyLampRotation, &kBoxyLampScale, &kBoxyLampLightType},
+    .insertion_order = {&kBoxyLampRotation, &kBoxyLampScale, &kBoxyLampLightType},
     .renames = {{{"BoxyLamp", "Lantern"}}},
 };
 
@@ -56,9 +56,9 @@ constexpr PropertyRule kGothicLampScale{
 };
 constexpr DecorationFix kGothicLamp{
     .rules = {&kGothicLampScale},
-    .afterApplying = AfterApplying::kSkipRestOfLine,
+    .after_applying = AfterApplying::kSkipRestOfLine,
     .stop = ScanStop::kAfterFirstApplyingLine,
-    .insertionOrder = {&kGothicLampScale},
+    .insertion_order = {&kGothicLampScale},
     .renames = {{{"GothicLamp", "Sconce"}}},
 };
 
@@ -71,9 +71,9 @@ constexpr PropertyRule kSkullTorchScale{
 // The longer name goes first, or "Without" would be left behind "Sconce".
 constexpr DecorationFix kSkullTorch{
     .rules = {&kSkullTorchScale},
-    .afterApplying = AfterApplying::kSkipRestOfLine,
+    .after_applying = AfterApplying::kSkipRestOfLine,
     .stop = ScanStop::kAfterFirstApplyingLine,
-    .insertionOrder = {&kSkullTorchScale},
+    .insertion_order = {&kSkullTorchScale},
     .renames = {{{"SkullTorchWithout", "Sconce"}, {"SkullTorchWith", "Sconce"}}},
 };
 
@@ -102,9 +102,9 @@ constexpr PropertyRule kCandleStandCollision{
 };
 constexpr DecorationFix kCandleStandA{
     .rules = {&kCandleStandScale, &kCandleStandRotation, &kCandleStandCollision},
-    .afterApplying = AfterApplying::kSkipRestOfLine,
+    .after_applying = AfterApplying::kSkipRestOfLine,
     .stop = ScanStop::kNever,
-    .insertionOrder = {&kCandleStandScale, &kCandleStandRotation, &kCandleStandCollision},
+    .insertion_order = {&kCandleStandScale, &kCandleStandRotation, &kCandleStandCollision},
     .renames = {{{"CandleStandA", "Lamp1"}}},
 };
 
@@ -128,9 +128,9 @@ constexpr PropertyRule kMordethStatueRotation{
 };
 constexpr DecorationFix kMordethStatue{
     .rules = {&kMordethStatueScale, &kMordethStatueRotation},
-    .afterApplying = AfterApplying::kTryNextRules,
+    .after_applying = AfterApplying::kTryNextRules,
     .stop = ScanStop::kWhenAllFound,
-    .insertionOrder = {&kMordethStatueRotation, &kMordethStatueScale},
+    .insertion_order = {&kMordethStatueRotation, &kMordethStatueScale},
     .renames = {{{"MordethStatue", "MonkStatue", ClassRename::Extent::kNameAndContinuation}}},
 };
 
@@ -146,9 +146,9 @@ constexpr PropertyRule kBarrelTapRotation{
 };
 constexpr DecorationFix kBarrelTap{
     .rules = {&kBarrelTapRotation},
-    .afterApplying = AfterApplying::kSkipRestOfLine,
+    .after_applying = AfterApplying::kSkipRestOfLine,
     .stop = ScanStop::kAfterFirstApplyingLine,
-    .insertionOrder = {&kBarrelTapRotation},
+    .insertion_order = {&kBarrelTapRotation},
     .renames = {{{"BarrelTap", "Barrel"}}},
 };
 
@@ -162,9 +162,9 @@ constexpr PropertyRule kAndilayRootScale{
 };
 constexpr DecorationFix kAndilayRoot{
     .rules = {&kAndilayRootScale},
-    .afterApplying = AfterApplying::kSkipRestOfLine,
+    .after_applying = AfterApplying::kSkipRestOfLine,
     .stop = ScanStop::kAfterFirstApplyingLine,
-    .insertionOrder = {&kAndilayRootScale},
+    .insertion_order = {&kAndilayRootScale},
     .renames = {{{"AndilayRoot", "NaliFruit"}}},
 };
 

@@ -31,6 +31,21 @@ size_t Offset(const char* base, const void* at) {
   return static_cast<size_t>(static_cast<const char*>(at) - base);
 }
 
+constexpr std::string_view kTagKey = " Tag=";
+
+// Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
+// just after it. Found through its '=', which most lines of a map (brush
+// vertices) lack while they are full of blanks.
+template <typename Fn>
+void ForEachTagKey(std::string_view text, Fn fn) {
+  const char* data = text.data();
+  for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
+       eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
+    const size_t after = Offset(data, eq) + 1;
+    if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) fn(after);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lightning blocks
 
@@ -39,19 +54,19 @@ constexpr std::string_view kDefaultRadiusLine = "    TransientSoundRadius=5000.0
 
 // What a Lightning block has shown so far while its lines are scanned.
 struct LightningScan {
-  explicit LightningScan(std::vector<std::string>& tags) : lightTags(tags) {}
-  std::vector<std::string>& lightTags;
-  bool hasLightTag = false;
-  bool hasRadius = false;
-  std::string soundName;
+  explicit LightningScan(std::vector<std::string>& tags) : light_tags(tags) {}
+  std::vector<std::string>& light_tags;
+  bool has_light_tag = false;
+  bool has_radius = false;
+  std::string sound_name;
 };
 
 // A line action returns the new text of the line, or nothing to keep it.
 using LightningAction = std::optional<std::string> (*)(LightningScan&, std::string_view line);
 
 std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view line) {
-  scan.hasLightTag = true;
-  if (auto tag = RestAfter(line, "LightTag=")) scan.lightTags.emplace_back(*tag);
+  scan.has_light_tag = true;
+  if (auto tag = RestAfter(line, "LightTag=")) scan.light_tags.emplace_back(*tag);
   return std::nullopt;
 }
 
@@ -61,13 +76,13 @@ std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view 
 std::optional<std::string> RewriteThunderSound(LightningScan& scan, std::string_view line) {
   auto sound = RestAfter(line, "ThunderSound=");
   if (!sound) return std::nullopt;
-  scan.soundName = RemoveDoubleQuotes(*sound);
-  return "    Sounds(0)=Sound'" + scan.soundName + "'";
+  scan.sound_name = RemoveDoubleQuotes(*sound);
+  return "    Sounds(0)=Sound'" + scan.sound_name + "'";
 }
 
 // The value carries over unchanged; only the key is the target's.
 std::optional<std::string> RenameThunderRadius(LightningScan& scan, std::string_view line) {
-  scan.hasRadius = true;
+  scan.has_radius = true;
   auto match = FindFollowedBy(line, "Thunder", "Radius=");
   if (!match) return std::nullopt;
   return ReplaceMatch(line, *match, "TransientSound");
@@ -108,7 +123,6 @@ const RandomLightningRule kRandomLightningRules[] = {
 // ---------------------------------------------------------------------------
 // Linking after the pass
 
-constexpr std::string_view kTagKey = " Tag=";
 constexpr std::string_view kDefaultMaxReCheckTime = "7.000000";
 constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
 
@@ -119,8 +133,8 @@ constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
 // " Tag=" instead of one search per recorded value.
 class TagLinks {
  public:
-  TagLinks(const std::vector<std::string>& lightTags, const std::vector<Converter::S_RLEvent>& events) {
-    for (const std::string& tag : lightTags) {
+  TagLinks(const std::vector<std::string>& light_tags, const std::vector<Converter::S_RLEvent>& events) {
+    for (const std::string& tag : light_tags) {
       if (Add(tag)) light_tags_.insert(tag);
     }
     for (size_t index = 0; index < events.size(); ++index) {
@@ -131,29 +145,23 @@ class TagLinks {
   // What one line links to: whether it carries a recorded light tag, and
   // the indices of the event records it carries, in record order.
   struct Links {
-    bool lightTag = false;
+    bool light_tag = false;
     std::vector<size_t> events;
   };
 
   void Find(std::string_view line, Links& links) const {
-    links.lightTag = false;
+    links.light_tag = false;
     links.events.clear();
     bool several_event_values = false;
-    // Found through its '=', which most lines of a map (brush vertices) lack
-    // while they are full of blanks.
-    const char* data = line.data();
-    for (const void* eq = std::memchr(data, '=', line.size()); eq != nullptr;
-         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', line.size() - Offset(data, eq) - 1)) {
-      const size_t after = Offset(data, eq) + 1;
-      if (after < kTagKey.size() || line.substr(after - kTagKey.size(), kTagKey.size()) != kTagKey) continue;
+    ForEachTagKey(line, [&](size_t after) {
       std::string_view value = line.substr(after);
-      if (value.size() >= has_length_.size() || !has_length_[value.size()]) continue;
-      if (light_tags_.contains(value)) links.lightTag = true;
+      if (value.size() >= has_length_.size() || !has_length_[value.size()]) return;
+      if (light_tags_.contains(value)) links.light_tag = true;
       if (auto found = events_.find(value); found != events_.end()) {
         several_event_values = !links.events.empty();
         links.events.insert(links.events.end(), found->second.begin(), found->second.end());
       }
-    }
+    });
     // Each " Tag=" leaves a value of its own length, so two of them can link
     // to different events, and the records must still come in list order.
     if (several_event_values) std::sort(links.events.begin(), links.events.end());
@@ -182,14 +190,7 @@ class TagLinks {
 class TagMarks {
  public:
   explicit TagMarks(std::string_view text) : text_(text) {
-    const char* data = text.data();
-    for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
-         eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
-      const size_t after = Offset(data, eq) + 1;
-      if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) {
-        marks_.push_back(data + after - kTagKey.size());
-      }
-    }
+    ForEachTagKey(text, [&](size_t after) { marks_.push_back(text.data() + after - kTagKey.size()); });
   }
 
   bool IsUnchangedLine(std::string_view line) const {
@@ -222,10 +223,10 @@ void Converter::HandleLightning(size_t index) {
   }
   // Both defaults go directly below the opening line, so the one inserted
   // last (the radius) ends up on top.
-  if (scan.soundName.empty()) InsertLine(index + 1, kDefaultSoundLine);
-  if (!scan.hasRadius) InsertLine(index + 1, kDefaultRadiusLine);
+  if (scan.sound_name.empty()) InsertLine(index + 1, kDefaultSoundLine);
+  if (!scan.has_radius) InsertLine(index + 1, kDefaultRadiusLine);
   SetLine(index,
-          RenameClass(lines[index], "Lightning", scan.hasLightTag ? "DynamicAmbientSound" : "UIThunder"));
+          RenameClass(lines[index], "Lightning", scan.has_light_tag ? "DynamicAmbientSound" : "UIThunder"));
 }
 
 void Converter::HandleRandomLightning(size_t index) {
@@ -258,26 +259,28 @@ void Converter::ProcessLightningEvents() {
   // had when the walk began: only opening lines at or above the line in hand
   // are ever rewritten.
   const size_t view_count = lines.size();
-  TagMarks marks(input_);
-  size_t inserted = 0;
+  TagMarks marks(lines.input());
+  int64_t inserted = 0;
   size_t next = 0;  // the first position whose progress is not yet reported
   for (size_t i = 0; i < view_count; ++i) {
-    const std::string_view text = lines[i + inserted];
+    // Where view line i stands now.
+    auto here = [&] { return i + static_cast<size_t>(inserted); };
+    const std::string_view text = lines[here()];
     if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     // Nothing was inserted since `next`, so the stretch is reported at once.
     progress.UpdateRange(next, i, lines.size());
     progress.Update(i, lines.size());
     next = i + 1;
     tag_links.Find(text, links);
-    if (links.lightTag) {
+    if (links.light_tag) {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.
-      const size_t start = FindActorStart(i + inserted);
+      const size_t start = FindActorStart(here());
       SetLine(start, RenameClass(lines[start], "Light", "DistanceLightning"));
     }
     for (size_t record_index : links.events) {
       const S_RLEvent& record = rlEvents[record_index];
-      const size_t start = FindActorStart(i + inserted);
+      const size_t start = FindActorStart(here());
       if (!Contains(lines[start], "DynamicAmbientSound")) continue;
       const std::string_view min_time = record.minLightningTime.empty()
                                             ? kDefaultMinReCheckTime
@@ -285,10 +288,8 @@ void Converter::ProcessLightningEvents() {
       const std::string_view max_time = record.maxLightningTime.empty()
                                             ? kDefaultMaxReCheckTime
                                             : std::string_view(record.maxLightningTime);
-      lines.Insert(start + 1, "    minReCheckTime=" + std::string(min_time));
-      ++inserted;
-      lines.Insert(start + 1, "    maxReCheckTime=" + std::string(max_time));
-      ++inserted;
+      InsertLine(start + 1, "    minReCheckTime=" + std::string(min_time), inserted);
+      InsertLine(start + 1, "    maxReCheckTime=" + std::string(max_time), inserted);
     }
   }
   progress.UpdateRange(next, view_count, lines.size());

@@ -1,5 +1,6 @@
 #include "handlers/property_fixup.h"
 
+#include <optional>
 #include <string>
 
 #include "converter/numbers.h"
@@ -58,6 +59,7 @@ class DecorationFixer {
   }
 
   void Insert(size_t pos, std::string_view text) { converter_.InsertLine(pos, text); }
+  void Set(size_t pos, const std::optional<std::string>& text) { converter_.SetLine(pos, text); }
 
  private:
   // "(?<=Yaw=)[\d-]+" (or Roll) gets the increment added; without one,
@@ -68,12 +70,12 @@ class DecorationFixer {
     const std::string component_key = std::string(rule.component) + "=";
     if (auto value = FindValueAfter(line, component_key, ValueChars::kDigitsOrMinus)) {
       int32_t angle = converter_.ReadInt32(pos, line.substr(value->pos, value->len));
-      converter_.lines.Set(pos, ReplaceMatch(line, *value, FormatInt(AddAngles(angle, rule.increment))));
+      converter_.SetLine(pos, ReplaceMatch(line, *value, FormatInt(AddAngles(angle, rule.increment))));
       return true;
     }
     if (auto key = FindFollowedBy(line, kRotationKey, "(")) {
       const Match open_paren{key->end(), 1};
-      converter_.lines.Set(
+      converter_.SetLine(
           pos, ReplaceMatch(line, open_paren, "(" + component_key + FormatInt(rule.increment) + ","));
       return true;
     }
@@ -87,7 +89,7 @@ class DecorationFixer {
     auto value = FindValueAfter(line, kDrawScaleKey, ValueChars::kDigitsOrPoint);
     if (!value) return false;
     float scale = converter_.ReadFloat(pos, line.substr(value->pos, value->len));
-    converter_.lines.Set(pos, ReplaceMatch(line, *value, FormatShortFloat(Scale(scale, rule.scale))));
+    converter_.SetLine(pos, ReplaceMatch(line, *value, FormatShortFloat(Scale(scale, rule.scale))));
     return true;
   }
 
@@ -121,12 +123,12 @@ void FixDecoration(Converter& converter, size_t index, const DecorationFix& fix)
         stop = true;
         break;
       }
-      if (fix.afterApplying == AfterApplying::kSkipRestOfLine) break;
+      if (fix.after_applying == AfterApplying::kSkipRestOfLine) break;
     }
     if (line_applied && fix.stop == ScanStop::kAfterFirstApplyingLine) stop = true;
   }
 
-  for (const PropertyRule* rule : fix.insertionOrder) {
+  for (const PropertyRule* rule : fix.insertion_order) {
     if (!rule) break;
     size_t r = 0;
     while (r < fix.rules.size() && fix.rules[r] != rule) ++r;
@@ -142,7 +144,7 @@ void FixDecoration(Converter& converter, size_t index, const DecorationFix& fix)
     auto renamed = rename.extent == ClassRename::Extent::kNameAndContinuation
                        ? RenameClassWithContinuation(opening, rename.from, rename.to)
                        : RenameClass(opening, rename.from, rename.to);
-    if (renamed) converter.lines.Set(index, *renamed);
+    fixer.Set(index, renamed);
   }
 }
 

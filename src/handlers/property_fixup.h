@@ -96,11 +96,11 @@ inline constexpr size_t kMaxDecorationRules = 3;
 struct DecorationFix {
   // Tried in this order on every line (unused slots null).
   std::array<const PropertyRule*, kMaxDecorationRules> rules;
-  AfterApplying afterApplying;
+  AfterApplying after_applying;
   ScanStop stop;
   // The rules whose defaults are inserted, in this order, when not found.
   // Each of them must be one of `rules`.
-  std::array<const PropertyRule*, kMaxDecorationRules> insertionOrder;
+  std::array<const PropertyRule*, kMaxDecorationRules> insertion_order;
   // Applied to the opening line in this order, every match replaced
   // (unused slots have an empty `from`).
   std::array<ClassRename, 2> renames;

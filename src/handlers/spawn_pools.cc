@@ -63,13 +63,26 @@ std::optional<size_t> IndexInList(std::string_view normalised, size_t count) {
   return static_cast<size_t>(value);
 }
 
-// The target item for the class text of a pool line. Editors sometimes
-// leave blanks or tabs at the end of a line; they are not part of the key.
-const std::string* FindTargetItem(const TextTable& classMap, std::string_view classText) {
-  const size_t last = classText.find_last_not_of(" \t");
-  classText = last == std::string_view::npos ? std::string_view() : classText.substr(0, last + 1);
-  const auto row = classMap.find(classText);
-  return row == classMap.end() ? nullptr : &row->second;
+// What a pool line names: its "Pool(n)=" key, and the target item for the
+// class text after the key. Without the key there is no target either; a
+// class text that names no item leaves `target` null.
+struct PoolEntry {
+  std::optional<Match> key;
+  const std::string* target = nullptr;
+};
+
+PoolEntry ReadPoolEntry(std::string_view line, const TextTable& class_map) {
+  PoolEntry entry;
+  entry.key = FindIndexedKey(line, kPoolKey);
+  if (!entry.key) return entry;
+  // Editors sometimes leave blanks or tabs at the end of a line; they are
+  // not part of the class.
+  std::string_view class_text = line.substr(entry.key->end());
+  const size_t last = class_text.find_last_not_of(" \t");
+  class_text = last == std::string_view::npos ? std::string_view() : class_text.substr(0, last + 1);
+  const auto row = class_map.find(class_text);
+  if (row != class_map.end()) entry.target = &row->second;
+  return entry;
 }
 
 // "Pool(n)=Class'Pkg.Item'" becomes "SpawnItem(n)=<target>": the class
@@ -105,76 +118,118 @@ const std::array<std::string, kSpawnSlots> kFallsToGroundLines = [] {
 
 }  // namespace
 
-void Converter::HandleASP(size_t index, std::span<const std::string_view> items, std::string_view poolClass) {
-  SetLine(index, RenameClass(lines[index], poolClass, kTargetClass));
-  const size_t end = FindActorEnd(index);
-  const int64_t entryOffset = lineOffset;
+// One pool block on its way to an ArbitItem, converted step by step (it is
+// the converter's friend, to change lines the way handlers do).
+class PoolConversion {
+ public:
+  PoolConversion(Converter& converter, size_t index, std::span<const std::string_view> items)
+      : converter_(converter),
+        index_(index),
+        end_(converter.FindActorEnd(index)),
+        items_(items),
+        taken_(items.size()),
+        entry_offset_(converter.lineOffset) {}
 
-  // Switched-off slots, by normalised number: a zero weight counts for any
-  // slot number, in the kind's list or not.
-  std::set<std::string, std::less<>> zeroWeights;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    const std::string_view line = lines[pos];
-    if (auto slot = FindDigitsBetween(line, kWeightSlotOpen, kZeroWeightClose)) {
-      zeroWeights.emplace(NormalisedSlot(line.substr(slot->pos, slot->len)));
+  // Notes the switched-off slots, by normalised number: a zero weight counts
+  // for any slot number, in the kind's list or not.
+  void FindZeroWeights() {
+    for (size_t pos = index_ + 1; pos < end_; ++pos) {
+      const std::string_view line = converter_.lines[pos];
+      if (auto slot = FindDigitsBetween(line, kWeightSlotOpen, kZeroWeightClose)) {
+        zero_weights_.emplace(NormalisedSlot(line.substr(slot->pos, slot->len)));
+      }
     }
   }
 
-  std::vector<bool> taken(items.size());
-  std::vector<DeferredEntry> deferred;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    const std::string_view line = lines[pos];
-    const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
-    if (!slot) continue;
-    const std::string_view number = NormalisedSlot(line.substr(slot->pos, slot->len));
-    if (zeroWeights.contains(number)) continue;
-    const auto slotIndex = IndexInList(number, items.size());
-    if (!slotIndex) {
-      deferred.push_back({pos, *slot});
-      continue;
-    }
-    const auto key = FindIndexedKey(line, kPoolKey);
-    if (!key) {
+  // Rewrites the map's own entries for the kind's slots in place and marks
+  // those slots taken; entries for slots beyond the list wait for the room
+  // the defaults leave. A switched-off slot's entry stays as it is.
+  void ConvertListedSlots() {
+    for (size_t pos = index_ + 1; pos < end_; ++pos) {
+      const std::string_view line = converter_.lines[pos];
+      const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
+      if (!slot) continue;
+      const std::string_view number = NormalisedSlot(line.substr(slot->pos, slot->len));
+      if (zero_weights_.contains(number)) continue;
+      const auto slot_index = IndexInList(number, items_.size());
+      if (!slot_index) {
+        deferred_.push_back({pos, *slot});
+        continue;
+      }
+      const PoolEntry entry = ReadPoolEntry(line, converter_.angrealClassMap);
       // Set in a form that cannot be rewritten, but set all the same: the
       // slot keeps the map's line and gets no default.
-      taken[*slotIndex] = true;
-      continue;
+      if (!entry.key) taken_[*slot_index] = true;
+      // An item the target has no counterpart for leaves the slot to the
+      // default.
+      if (!entry.target) continue;
+      taken_[*slot_index] = true;
+      converter_.SetLine(pos, RewritePoolEntry(std::string(line), *entry.target));
     }
-    const std::string* target = FindTargetItem(angrealClassMap, line.substr(key->end()));
-    // An item the target has no counterpart for leaves the slot to the default.
-    if (!target) continue;
-    taken[*slotIndex] = true;
-    lines.Set(pos, RewritePoolEntry(std::string(line), *target));
   }
 
+  // Inserts the kind's default item for every slot the map left alone.
   // Spawn numbers run on without gaps: a switched-off slot is not counted,
   // so the defaults after it move down by one.
-  int32_t spawnCount = 0;
-  for (size_t slot = 0; slot < items.size() && spawnCount < kSpawnSlots; ++slot) {
-    if (zeroWeights.contains(FormatInt(static_cast<int64_t>(slot)))) continue;
-    if (!taken[slot]) InsertLine(index + 1, InsertedLine(kSpawnItemKey, FormatInt(spawnCount), items[slot]));
-    ++spawnCount;
+  void InsertDefaults() {
+    for (size_t slot = 0; slot < items_.size() && spawn_count_ < kSpawnSlots; ++slot) {
+      if (zero_weights_.contains(FormatInt(static_cast<int64_t>(slot)))) continue;
+      if (!taken_[slot]) Insert(InsertedLine(kSpawnItemKey, FormatInt(spawn_count_), items_[slot]));
+      ++spawn_count_;
+    }
   }
 
-  for (const DeferredEntry& entry : deferred) {
-    if (spawnCount >= kSpawnSlots) break;
-    // The block's lines have moved down by what this call inserted.
-    const size_t pos = entry.pos + static_cast<size_t>(lineOffset - entryOffset);
-    const std::string_view line = lines[pos];
-    const auto key = FindIndexedKey(line, kPoolKey);
-    if (!key) continue;
-    const std::string* target = FindTargetItem(angrealClassMap, line.substr(key->end()));
-    if (!target) continue;
-    lines.Set(pos, RewritePoolEntry(ReplaceMatch(line, entry.slot, FormatInt(spawnCount)), *target));
-    ++spawnCount;
+  // Gives the waiting entries the numbers that are left, in order.
+  void RenumberDeferred() {
+    for (const DeferredEntry& entry : deferred_) {
+      if (spawn_count_ >= kSpawnSlots) break;
+      // The block's lines have moved down by what this conversion inserted.
+      const size_t pos = entry.pos + static_cast<size_t>(converter_.lineOffset - entry_offset_);
+      const std::string_view line = converter_.lines[pos];
+      const PoolEntry pool_entry = ReadPoolEntry(line, converter_.angrealClassMap);
+      if (!pool_entry.target) continue;
+      converter_.SetLine(
+          pos, RewritePoolEntry(ReplaceMatch(line, entry.slot, FormatInt(spawn_count_)), *pool_entry.target));
+      ++spawn_count_;
+    }
   }
 
-  if (spawnCount < 2) InsertLine(index + 1, "    SpawnItem(1)=None");
-  if (spawnCount < 3) InsertLine(index + 1, "    SpawnItem(2)=None");
-
-  for (int32_t slot = 0; slot < kSpawnSlots; ++slot) {
-    InsertLine(index + 1, kFallsToGroundLines[static_cast<size_t>(slot)]);
+  // With fewer than three slots in use, slot 2, and slot 1 if it is free
+  // too, is set to None explicitly; slot 0 never is.
+  void InsertClearingLines() {
+    if (spawn_count_ < 2) Insert("    SpawnItem(1)=None");
+    if (spawn_count_ < 3) Insert("    SpawnItem(2)=None");
   }
+
+  void InsertFallsToGroundFlags() {
+    for (const std::string& line : kFallsToGroundLines) Insert(line);
+  }
+
+ private:
+  // Every new line goes directly below the opening line.
+  void Insert(std::string_view text) { converter_.InsertLine(index_ + 1, text); }
+
+  Converter& converter_;
+  const size_t index_;
+  const size_t end_;
+  const std::span<const std::string_view> items_;
+  std::set<std::string, std::less<>> zero_weights_;
+  std::vector<bool> taken_;
+  std::vector<DeferredEntry> deferred_;
+  const int64_t entry_offset_;
+  int32_t spawn_count_ = 0;  // the slots accounted for so far
+};
+
+void Converter::HandleASP(size_t index, std::span<const std::string_view> items,
+                          std::string_view pool_class) {
+  SetLine(index, RenameClass(lines[index], pool_class, kTargetClass));
+  PoolConversion pool(*this, index, items);
+  pool.FindZeroWeights();
+  pool.ConvertListedSlots();
+  pool.InsertDefaults();
+  pool.RenumberDeferred();
+  pool.InsertClearingLines();
+  pool.InsertFallsToGroundFlags();
 }
 
 void Converter::HandleCommonASP(size_t index) {

@@ -16,9 +16,8 @@ std::vector<std::string> Contents(const LineBuffer& buffer) {
 }
 
 TEST(LineBuffer, InsertsAtAPositionAndKeepsOrder) {
-  std::vector<std::string_view> input = {"open", "a", "b"};
   LineBuffer buffer;
-  buffer.Assign(input);
+  buffer.Assign("open\na\nb\n");
   buffer.Insert(1, "first");
   buffer.Insert(1, "second");
   buffer.Insert(1, "third");
@@ -29,6 +28,29 @@ TEST(LineBuffer, InsertsAtAPositionAndKeepsOrder) {
   EXPECT_EQ(Contents(buffer),
             (std::vector<std::string>{"top", "open", "rewritten", "second", "first", "a", "b", "bottom"}));
   EXPECT_EQ(buffer.size(), 8u);
+}
+
+// Writing the map reads the byte after each line, to send a line and its
+// line feed as one piece. That byte must be the line's own terminator, the
+// NUL after the text, or the line feed after a rewritten or inserted line;
+// under AddressSanitizer, a read past the memory is caught too.
+TEST(LineBuffer, TheByteAfterEveryLineCanBeRead) {
+  const std::string kTexts[] = {"", "a", "a\n",
+                                "a\r\nb\rc\xE2\x80\xA8"
+                                "d\xE2\x80\xA9",
+                                std::string(5000, 'x')};
+  for (const std::string& text : kTexts) {
+    LineBuffer buffer;
+    buffer.Assign(text);
+    buffer.Insert(0, "");
+    buffer.Insert(buffer.size(), "inserted");
+    buffer.Set(buffer.size() - 1, "");
+    buffer.ForEach([&](std::string_view line) {
+      const char after = line.data()[line.size()];
+      EXPECT_TRUE(after == '\n' || after == '\r' || after == '\xE2' || after == '\0')
+          << "after \"" << line << "\" in \"" << text << "\"";
+    });
+  }
 }
 
 // The obvious versions of the two block locators, over a plain vector.
@@ -57,9 +79,11 @@ TEST(LineBuffer, LocatorsAgreeWithPlainScansThroughRandomEdits) {
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<std::string> initial;
     for (size_t i = 0, n = 5 + pick(60); i < n; ++i) initial.push_back(kTexts[pick(6)]);
-    std::vector<std::string_view> views(initial.begin(), initial.end());
+    initial.push_back("last");  // a map cannot end in an empty line
+    std::string text;
+    for (const std::string& line : initial) text += line + "\n";
     LineBuffer buffer;
-    buffer.Assign(views);
+    buffer.Assign(text);
     std::vector<std::string> model = initial;
     size_t cursor = 0;
     for (int step = 0; step < 400; ++step) {

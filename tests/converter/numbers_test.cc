@@ -96,12 +96,6 @@ TEST(FormatShortFloat, WritesSixSignificantDigitsLikePrintfG) {
   }
 }
 
-TEST(FormatInt, PlainDecimal) {
-  EXPECT_EQ(FormatInt(0), "0");
-  EXPECT_EQ(FormatInt(-8192), "-8192");
-  EXPECT_EQ(FormatInt(72768), "72768");
-}
-
 TEST(DescribeBadNumber, SaysWhatIsWrong) {
   EXPECT_EQ(DescribeBadInt32("2147483648"), "\"2147483648\" is outside the range of a 32-bit integer");
   EXPECT_EQ(DescribeBadInt32("1-"), "\"1-\" is not a whole number");

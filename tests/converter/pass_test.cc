@@ -132,7 +132,7 @@ class InsertingConverter : public Converter {
     for (int k = 0; k < extra; ++k) InsertLine(index + 1, "    Inserted=Begin Polygon Flags=16");
     // A rewrite of a later line is not seen by the rule tests.
     size_t later = index + static_cast<size_t>(extra) + 1;
-    if (later < lines.size()) lines.Set(later, "Begin Polygon Flags=8192 (rewritten)");
+    if (later < lines.size()) SetLine(later, "Begin Polygon Flags=8192 (rewritten)");
   }
   std::vector<size_t> handed;
   int extra = 2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 #include "converter/text_lines.h"
@@ -10,6 +11,25 @@ namespace t3d {
 namespace {
 
 std::string RuleText(const Rule* rule) { return rule ? std::string(rule->contains) : "<none>"; }
+
+// Every way the search can read a text, each checked against trying every
+// rule in order. A path the processor lacks is reported and skipped.
+struct PathCase {
+  ScanPath path;
+  const char* name;
+};
+constexpr PathCase kPaths[] = {
+    {ScanPath::kFastest, "fastest"},
+    {ScanPath::kAvx2, "avx2"},
+    {ScanPath::kSse2, "sse2"},
+    {ScanPath::kPlain, "plain"},
+};
+
+bool Available(const PathCase& p) {
+  if (CanScan(p.path)) return true;
+  std::cout << "this processor cannot take the " << p.name << " path: not tested\n";
+  return false;
+}
 
 TEST(FindRule, FirstRuleInTableOrderWins) {
   struct Case {
@@ -51,11 +71,14 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
     pieces.emplace_back(rule.contains.substr(rule.contains.size() / 2));
   }
   pieces.insert(pieces.end(), {" ", "=", "'", "Flags=8", "Actor ", "Class=", "A", "B"});
-  std::mt19937 random(7);
-  for (int n = 0; n < 20000; ++n) {
-    std::string line;
-    for (size_t k = 0, count = random() % 6; k < count; ++k) line += pieces[random() % pieces.size()];
-    ASSERT_EQ(FindRule(line), FindRuleByScanning(line)) << line;
+  for (const PathCase& p : kPaths) {
+    if (!Available(p)) continue;
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+      std::string line;
+      for (size_t k = 0, count = random() % 6; k < count; ++k) line += pieces[random() % pieces.size()];
+      ASSERT_EQ(FindRule(line, p.path), FindRuleByScanning(line)) << p.name << ": " << line;
+    }
   }
 }
 
@@ -68,31 +91,33 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   }
   pieces.insert(pieces.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
   const char* terminators[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"};
-  std::mt19937 random(11);
-  for (int map = 0; map < 300; ++map) {
-    std::string text;
-    for (size_t line = 0, lines = random() % 40; line < lines; ++line) {
-      for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
-      text += terminators[random() % 5];
+  for (const PathCase& p : kPaths) {
+    if (!Available(p)) continue;
+    std::mt19937 random(11);
+    for (int map = 0; map < 300; ++map) {
+      std::string text;
+      for (size_t line = 0, lines = random() % 40; line < lines; ++line) {
+        for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
+        text += terminators[random() % 5];
+      }
+      LineViews lines = SplitLines(text);
+      std::vector<RuleLine> found = FindRuleLines(text, lines, p.path);
+      size_t next = 0;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const Rule* want = FindRuleByScanning(lines[i]);
+        const Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
+        ASSERT_EQ(got, want) << p.name << ": " << lines[i];
+      }
+      ASSERT_EQ(next, found.size()) << p.name;
     }
-    LineViews lines = SplitLines(text);
-    std::vector<RuleLine> found = FindRuleLines(text, lines);
-    size_t next = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const Rule* want = FindRuleByScanning(lines[i]);
-      const Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
-      ASSERT_EQ(got, want) << lines[i];
-    }
-    ASSERT_EQ(next, found.size());
   }
 }
 
-TEST(Rules, TableHasEveryRowInOrder) {
-  auto rules = Rules();
-  ASSERT_EQ(rules.size(), 39u);
-  EXPECT_EQ(rules.front().contains, "WOTZoneInfo");
-  EXPECT_EQ(rules[37].contains, "Actor Class=");
-  EXPECT_EQ(rules.back().contains, "Begin Polygon");
+// A rule below another whose text it contains could never apply: the
+// earlier one would claim every line that holds it (HangingLight before
+// HangingLightChain, say). So each rule must be the one for its own text.
+TEST(Rules, EachRuleHandlesALineOfItsOwnText) {
+  for (const Rule& rule : Rules()) EXPECT_EQ(FindRuleByScanning(rule.contains), &rule) << rule.contains;
 }
 
 }  // namespace

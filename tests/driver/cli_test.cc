@@ -5,6 +5,7 @@
 #include <csignal>
 #include <functional>
 
+#include "driver/command_line.h"
 #include "driver/run_binary.h"
 
 namespace t3d {
@@ -29,7 +30,21 @@ struct CliCase {
   std::string err;
   std::vector<std::string> entries;                  // what the directory holds afterwards
   std::map<std::string, std::string> contents = {};  // files whose content is checked
+  std::optional<std::string> input = {};             // standard input; none: empty
+  testing::Stdout stdout_kind = testing::Stdout::kCaptured;
 };
+
+// `c` with `text` on standard input.
+CliCase WithInput(CliCase c, const std::string& text) {
+  c.input = text;
+  return c;
+}
+
+// `c` with standard output a pipe nobody reads, or closed.
+CliCase WithStdout(CliCase c, testing::Stdout kind) {
+  c.stdout_kind = kind;
+  return c;
+}
 
 const std::string kMap = "Begin Map\r\nBegin Actor Class=RainCyd Name=RainCyd0\r\nEnd Actor\r\nEnd Map\r\n";
 const std::string kConverted = "Begin Map\nBegin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\nEnd Map\n";
@@ -76,6 +91,332 @@ CliCase BadNumber(const char* name, const std::string& cls, const std::string& p
 
 const std::string kLongDigits(60, '7');
 
+std::string AlreadyConverted(const std::string& path) {
+  return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
+}
+
+// A command-line error: one line on standard error, exit status 2.
+std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
+
+// A map whose second line ends the run.
+const std::string kBadMap = "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n";
+std::string BadMapError(const std::string& path) {
+  return "Error: " + path + ":2: \"1-2\" is not a whole number\n";
+}
+
+// The full console of a map that converts.
+std::string Converts(const std::string& path) { return Processing(path) + kMapProgress + kWritten; }
+
+void MakeDirectory(const ScratchDir& d, const std::string& name) { ::mkdir((d / name).c_str(), 0755); }
+
+// The options, the exit statuses and the standard streams.
+std::vector<CliCase> OptionCases() {
+  auto with_e1 = [](const ScratchDir& d) { d.Write("e1.t3d", kMap); };
+  return {
+      {"HelpWinsOverMaps", with_e1, {"e1.t3d", "--help", "-x"}, 0, HelpText(), "", {"e1.t3d"}},
+      {"ShortHelp", with_e1, {"-h"}, 0, HelpText(), "", {"e1.t3d"}},
+      {"Version", with_e1, {"--version", "e1.t3d"}, 0, "t3dconv " T3DCONV_VERSION "\n", "", {"e1.t3d"}},
+      // A wrong command line touches no map.
+      {"UnknownOption", with_e1, {"e1.t3d", "-x"}, 2, "", Usage("unknown option '-x'"), {"e1.t3d"}},
+      {"UnknownOptionInABundle", with_e1, {"-kx", "e1.t3d"}, 2, "", Usage("unknown option '-x'"), {"e1.t3d"}},
+      {"UnknownLongOption",
+       with_e1,
+       {"e1.t3d", "--output=out"},
+       2,
+       "",
+       Usage("unknown option '--output'"),
+       {"e1.t3d"}},
+      {"OptionMissingItsValue",
+       with_e1,
+       {"e1.t3d", "-o"},
+       2,
+       "",
+       Usage("option '-o' needs a value"),
+       {"e1.t3d"}},
+      {"LongOptionMissingItsValue",
+       with_e1,
+       {"--output-dir=", "e1.t3d"},
+       2,
+       "",
+       Usage("option '--output-dir' needs a value"),
+       {"e1.t3d"}},
+      {"FlagGivenAValue",
+       with_e1,
+       {"--quiet=yes", "e1.t3d"},
+       2,
+       "",
+       Usage("option '--quiet' takes no value"),
+       {"e1.t3d"}},
+      {"StandardInputTwice",
+       with_e1,
+       {"-", "e1.t3d", "-"},
+       2,
+       "",
+       Usage("standard input ('-') can be read only once"),
+       {"e1.t3d"}},
+      {"OptionsWithoutMapsDoNothing", [](const ScratchDir&) {}, {"-kqf"}, 0, "", "", {}},
+      // "--" ends the options: "-q" before it counts, after it is a map.
+      {"DoubleDashEndsTheOptions",
+       [](const ScratchDir& d) { d.Write("-x.t3d", kMap); },
+       {"-q", "--", "-x.t3d", "-q"},
+       2,
+       Skipped("-q"),
+       "",
+       {"-x-Unreal.t3d", "-x.t3d"},
+       {{"-x-Unreal.t3d", kConverted}}},
+      {"DashNamedMapAfterDotSlash",
+       [](const ScratchDir& d) { d.Write("-x.t3d", kMap); },
+       {"./-x.t3d"},
+       0,
+       Converts("./-x.t3d"),
+       "",
+       {"-x-Unreal.t3d", "-x.t3d"}},
+      // -o: outputs into a directory, under their own file names.
+      {"OutputDirectory",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         MakeDirectory(d, "out");
+         d.Write("maps/e1.t3d", kMap);
+         d.Write("e2", kMap);
+       },
+       {"-o", "out", "maps/e1.t3d", "e2"},
+       0,
+       Converts("maps/e1.t3d") + Converts("e2"),
+       "",
+       {"e2", "maps", "maps/e1.t3d", "out", "out/e1-Unreal.t3d", "out/e2-Unreal.t3d"},
+       {{"out/e1-Unreal.t3d", kConverted}, {"out/e2-Unreal.t3d", kConverted}}},
+      {"OutputDirectoryWithSlashAfterTheMaps",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "out");
+         d.Write("e1.t3d", kMap);
+       },
+       {"e1.t3d", "--output-dir", "out/"},
+       0,
+       Converts("e1.t3d"),
+       "",
+       {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
+      {"OutputDirectoryMissing",
+       with_e1,
+       {"-o", "nosuch", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: output directory 'nosuch': No such file or directory\n",
+       {"e1.t3d"}},
+      {"OutputDirectoryIsAFile",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         d.Write("out", "");
+       },
+       {"--output-dir=out", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: output directory 'out': Not a directory\n",
+       {"e1.t3d", "out"}},
+      // Every problem is reported before any map is touched.
+      {"OutputsThatWouldCollide",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "a");
+         MakeDirectory(d, "b");
+         d.Write("a/e1.t3d", kMap);
+         d.Write("b/e1.t3d", kMap);
+         d.Write("e1", kMap);
+       },
+       {"-k", "-o", "nosuch", "a/e1.t3d", "b/e1.t3d", "a/e1.t3d", "e1"},
+       2,
+       "",
+       "t3dconv: output directory 'nosuch': No such file or directory\n"
+       "t3dconv: a/e1.t3d and b/e1.t3d would both be written to nosuch/e1-Unreal.t3d\n"
+       "t3dconv: a/e1.t3d and e1 would both be written to nosuch/e1-Unreal.t3d\n",
+       {"a", "a/e1.t3d", "b", "b/e1.t3d", "e1"}},
+      {"SamePathTwiceIntoADirectory",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "out");
+         d.Write("e1.t3d", kMap);
+       },
+       {"-qo", "out", "e1.t3d", "e1.t3d"},
+       0,
+       "",
+       "",
+       {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
+      // -k: a fatal error ends only its map; failing beats skipping.
+      {"KeepGoingPastBadMaps",
+       [](const ScratchDir& d) {
+         d.Write("a.t3d", kMap);
+         d.Write("bad.t3d", kBadMap);
+         d.Write("c.t3d", kMap);
+         d.Write("d.t3d", "caf\xE9\n");
+       },
+       {"--keep-going", "a.t3d", "bad.t3d", "missing.t3d", "c.t3d", "d.t3d"},
+       1,
+       Converts("a.t3d") + Processing("bad.t3d") + Processing("missing.t3d") + Skipped("missing.t3d") +
+           Converts("c.t3d") + Processing("d.t3d"),
+       BadMapError("bad.t3d") +
+           "Error: d.t3d:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not " +
+           "continue a character" + kIconvHint,
+       {"a-Unreal.t3d", "a.t3d", "bad.t3d", "c-Unreal.t3d", "c.t3d", "d.t3d"}},
+      {"KeepGoingIntoADirectoryPastAnUnwritableOutput",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "out");
+         MakeDirectory(d, "out/a-Unreal.t3d");
+         d.Write("a.t3d", kMap);
+         d.Write("b.t3d", kMap);
+       },
+       {"-kqo", "out", "a.t3d", "b.t3d"},
+       1,
+       "",
+       "Error: a.t3d: cannot write out/a-Unreal.t3d: Is a directory\n",
+       {"a.t3d", "b.t3d", "out", "out/a-Unreal.t3d", "out/b-Unreal.t3d"}},
+      {"WithoutKeepGoingTheFirstErrorEndsTheRun",
+       [](const ScratchDir& d) {
+         d.Write("bad.t3d", kBadMap);
+         d.Write("c.t3d", kMap);
+       },
+       {"missing.t3d", "bad.t3d", "c.t3d"},
+       1,
+       Processing("missing.t3d") + Skipped("missing.t3d") + Processing("bad.t3d"),
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "c.t3d"}},
+      // -q: only errors and skip lines. The second e1-Unreal.t3d is the one
+      // the first map has just written.
+      {"QuietKeepsErrorsAndSkips",
+       with_e1,
+       {"e1.t3d", "--quiet", "missing.t3d", "e1-Unreal.t3d"},
+       2,
+       Skipped("missing.t3d") + AlreadyConverted("e1-Unreal.t3d"),
+       "",
+       {"e1-Unreal.t3d", "e1.t3d"},
+       {{"e1-Unreal.t3d", kConverted}}},
+      {"QuietKeepGoingShowsOnlyTheError",
+       [](const ScratchDir& d) {
+         d.Write("bad.t3d", kBadMap);
+         d.Write("e1.t3d", kMap);
+       },
+       {"-kq", "bad.t3d", "e1.t3d"},
+       1,
+       "",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
+      // A converted map is skipped after the check that it is a file; only
+      // the file name counts.
+      {"ConvertedMapsAreSkipped",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         MakeDirectory(d, "dir-Unreal.t3d");
+         MakeDirectory(d, "old-Unreal.t3d");
+         d.Write("maps/e1-Unreal.t3d", kConverted);
+         d.Write("old-Unreal.t3d/e2.t3d", kMap);
+       },
+       {"maps/e1-Unreal.t3d", "gone-Unreal.t3d", "dir-Unreal.t3d", "old-Unreal.t3d/e2.t3d"},
+       2,
+       Processing("maps/e1-Unreal.t3d") + AlreadyConverted("maps/e1-Unreal.t3d") +
+           Processing("gone-Unreal.t3d") + Skipped("gone-Unreal.t3d") + Processing("dir-Unreal.t3d") +
+           Skipped("dir-Unreal.t3d") + Converts("old-Unreal.t3d/e2.t3d"),
+       "",
+       {"dir-Unreal.t3d", "maps", "maps/e1-Unreal.t3d", "old-Unreal.t3d", "old-Unreal.t3d/e2-Unreal.t3d",
+        "old-Unreal.t3d/e2.t3d"},
+       {{"maps/e1-Unreal.t3d", kConverted}}},
+      {"ForceConvertsAConvertedMap",
+       [](const ScratchDir& d) { d.Write("e1-Unreal.t3d", kMap); },
+       {"-f", "e1-Unreal.t3d"},
+       0,
+       Converts("e1-Unreal.t3d"),
+       "",
+       {"e1-Unreal-Unreal.t3d", "e1-Unreal.t3d"},
+       {{"e1-Unreal-Unreal.t3d", kConverted}}},
+      // "-": standard input to standard output; every message of the run
+      // then goes to standard error.
+      WithInput({"StandardInputToStandardOutput",
+                 [](const ScratchDir&) {},
+                 {"-"},
+                 0,
+                 kConverted,
+                 Converts("-"),
+                 {}},
+                kMap),
+      WithInput({"StandardInputAmongFiles",
+                 with_e1,
+                 {"e1.t3d", "-", "missing.t3d"},
+                 2,
+                 kConverted,
+                 Converts("e1.t3d") + Converts("-") + Processing("missing.t3d") + Skipped("missing.t3d"),
+                 {"e1-Unreal.t3d", "e1.t3d"},
+                 {{"e1-Unreal.t3d", kConverted}}},
+                kMap),
+      WithInput({"StandardInputQuietWithOutputDirectory",
+                 [](const ScratchDir& d) {
+                   MakeDirectory(d, "out");
+                   d.Write("e1.t3d", kMap);
+                 },
+                 {"-qo", "out", "--", "-", "e1.t3d"},
+                 0,
+                 kConverted,
+                 "",
+                 {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
+                kMap),
+      WithInput(
+          {"StandardInputNotUtf8",
+           [](const ScratchDir&) {},
+           {"-"},
+           1,
+           "",
+           Processing("-") + "Error: -:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not " +
+               "continue a character" + kIconvHint,
+           {}},
+          "Begin Map\ncaf\xE9\n"),
+      // A closed standard output stops nothing: the messages are dropped,
+      // the maps written.
+      WithStdout({"StandardOutputClosedPipe",
+                  [](const ScratchDir& d) {
+                    d.Write("a.t3d", kMap);
+                    d.Write("b.t3d", kMap);
+                  },
+                  {"a.t3d", "missing.t3d", "b.t3d"},
+                  2,
+                  "",
+                  "",
+                  {"a-Unreal.t3d", "a.t3d", "b-Unreal.t3d", "b.t3d"},
+                  {{"a-Unreal.t3d", kConverted}, {"b-Unreal.t3d", kConverted}}},
+                 testing::Stdout::kClosedPipe),
+      WithStdout({"StandardOutputClosedDescriptor",
+                  [](const ScratchDir& d) {
+                    d.Write("a.t3d", kMap);
+                    d.Write("b.t3d", kMap);
+                  },
+                  {"a.t3d", "b.t3d"},
+                  0,
+                  "",
+                  "",
+                  {"a-Unreal.t3d", "a.t3d", "b-Unreal.t3d", "b.t3d"},
+                  {{"a-Unreal.t3d", kConverted}, {"b-Unreal.t3d", kConverted}}},
+                 testing::Stdout::kClosed),
+      WithStdout(WithInput({"StandardInputToAClosedDescriptor",
+                            [](const ScratchDir&) {},
+                            {"-"},
+                            1,
+                            "",
+                            Processing("-") + kMapProgress +
+                                "Error: -: cannot write the converted map: Bad file descriptor\n",
+                            {}},
+                           kMap),
+                 testing::Stdout::kClosed),
+      WithStdout({"HelpToAClosedPipe", [](const ScratchDir&) {}, {"--help"}, 0, "", "", {}},
+                 testing::Stdout::kClosedPipe),
+      // The map of "-" cannot go anywhere: that is an output that cannot be
+      // written.
+      WithStdout(
+          WithInput({"StandardInputToAClosedPipe",
+                     with_e1,
+                     {"-k", "-", "e1.t3d"},
+                     1,
+                     "",
+                     Processing("-") + kMapProgress +
+                         "Error: -: cannot write the converted map: Broken pipe\n" + Converts("e1.t3d"),
+                     {"e1-Unreal.t3d", "e1.t3d"}},
+                    kMap),
+          testing::Stdout::kClosedPipe),
+  };
+}
+
 std::vector<CliCase> Cases() {
   std::vector<CliCase> cases = {
       {"NoArgumentsDoNothing", [](const ScratchDir&) {}, {}, 0, "", "", {}},
@@ -94,7 +435,7 @@ std::vector<CliCase> Cases() {
          d.Write("e1.t3d", kMap);
        },
        {"missing.t3d", "dir.t3d", "dangling.t3d", "e1.t3d"},
-       0,
+       2,
        Processing("missing.t3d") + Skipped("missing.t3d") + Processing("dir.t3d") + Skipped("dir.t3d") +
            Processing("dangling.t3d") + Skipped("dangling.t3d") + Processing("e1.t3d") + kMapProgress +
            kWritten,
@@ -165,7 +506,7 @@ std::vector<CliCase> Cases() {
          ::symlink("/nonexistent/maps", (d / "gone").c_str());
        },
        {"gone/e1.t3d", "maps/e1.t3d"},
-       0,
+       2,
        Processing("gone/e1.t3d") + Skipped("gone/e1.t3d") + Processing("maps/e1.t3d") + kMapProgress +
            kWritten,
        "",
@@ -228,6 +569,8 @@ std::vector<CliCase> Cases() {
       BadUtf8("Utf8WindowsCodePage", 2, "caf\xE9",
               "byte 0xE9 is followed by 0x0A, which does not continue a character"),
   };
+  std::vector<CliCase> options = OptionCases();
+  cases.insert(cases.end(), options.begin(), options.end());
   return cases;
 }
 
@@ -239,7 +582,7 @@ TEST_P(Cli, Case) {
   const CliCase& c = GetParam();
   ScratchDir dir;
   c.setup(dir);
-  auto result = testing::Run(T3DCONV_BINARY, c.args, dir.path());
+  auto result = testing::Run(T3DCONV_BINARY, c.args, dir.path(), {c.input, c.stdout_kind});
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);

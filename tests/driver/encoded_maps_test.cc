@@ -226,21 +226,28 @@ class EncodedGolden : public ::testing::Test {
     return lines;
   }
 
+  static t3dconv::FileOptions Options(Encoding encoding) {
+    t3dconv::FileOptions options;
+    options.encoding = encoding;
+    return options;
+  }
+
   t3d::testing::ScratchDir dir_;
   std::string path_, expected_, console_;
 };
 
 TEST_F(EncodedGolden, AutoWritesUtf16BackAndSaysSo) {
   t3dconv::FileResult result;
-  auto messages =
-      Messages([&](const auto& sink) { result = t3dconv::ConvertFile(path_, Encoding::kAuto, sink); });
+  auto messages = Messages(
+      [&](const auto& sink) { result = t3dconv::ConvertFile(path_, Options(Encoding::kAuto), sink); });
   ASSERT_EQ(result.outcome, t3dconv::FileOutcome::kConverted) << result.error;
   EXPECT_EQ(Console(messages), ExpectedConsole(true));
   EXPECT_EQ(dir_.Read("zitadelle-Unreal.t3d"), expected_);
 }
 
 TEST_F(EncodedGolden, ExplicitUtf16PrintsWhatUtf8Would) {
-  auto messages = Messages([&](const auto& sink) { t3dconv::ConvertFile(path_, Encoding::kUtf16, sink); });
+  auto messages =
+      Messages([&](const auto& sink) { t3dconv::ConvertFile(path_, Options(Encoding::kUtf16), sink); });
   EXPECT_EQ(Console(messages), ExpectedConsole(false));
   EXPECT_EQ(dir_.Read("zitadelle-Unreal.t3d"), expected_);
 }

@@ -1,8 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "driver/run_binary.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
+
+using t3d::testing::ScratchDir;
 
 TEST(Library, ConvertsAMapInMemoryWithItsMessages) {
   std::vector<std::string> messages;
@@ -21,6 +31,120 @@ TEST(Library, ReportsTheLineAtFault) {
   EXPECT_EQ(result.errorLine, 2u);
   EXPECT_EQ(result.error, "\"99999999999\" is outside the range of a 32-bit integer");
   EXPECT_TRUE(result.lines.empty());
+}
+
+// The command's file handling as a library call: the old signature puts the
+// output beside the map, the options into a directory; a converted map is
+// skipped unless forced.
+TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
+  char name[] = "/tmp/t3dconv-library-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string dir = name;
+  std::ofstream(dir + "/e1.t3d") << "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n";
+  ::mkdir((dir + "/out").c_str(), 0755);
+  std::vector<std::string> messages;
+  auto sink = [&](std::string_view m) { messages.emplace_back(m); };
+
+  t3dconv::FileResult beside = t3dconv::ConvertFile(dir + "/e1.t3d", sink);
+  EXPECT_EQ(beside.outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_EQ(beside.outputPath, dir + "/e1-Unreal.t3d");
+
+  t3dconv::FileOptions options;
+  options.outputDirectory = dir + "/out";
+  t3dconv::FileResult into = t3dconv::ConvertFile(dir + "/e1.t3d", options, sink);
+  EXPECT_EQ(into.outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_EQ(into.outputPath, dir + "/out/e1-Unreal.t3d");
+  EXPECT_EQ(t3dconv::OutputPathFor("maps/e1.t3d", options), dir + "/out/e1-Unreal.t3d");
+
+  messages.clear();
+  EXPECT_EQ(t3dconv::ConvertFile(dir + "/e1-Unreal.t3d", sink).outcome, t3dconv::FileOutcome::kSkipped);
+  EXPECT_EQ(messages.back(),
+            "Error: processFile: Input file " + dir + "/e1-Unreal.t3d is already a converted map! Skipping.");
+  options.force = true;
+  EXPECT_EQ(t3dconv::ConvertFile(dir + "/e1-Unreal.t3d", options, sink).outcome,
+            t3dconv::FileOutcome::kConverted);
+
+  std::ifstream converted(dir + "/out/e1-Unreal-Unreal.t3d");
+  std::string first_line;
+  std::getline(converted, first_line);
+  EXPECT_EQ(first_line, "Begin Actor Class=RainEmitter Name=RainCyd0");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Lines given to ConvertMapLines are taken as they are: nothing in a line
+// splits it, and no line is dropped.
+TEST(Library, ConvertMapLinesKeepsTheLinesAsGiven) {
+  const std::string kLamp = "Begin Actor Class=BoxyLamp Name=BoxyLamp0";
+  struct Case {
+    const char* name;
+    std::vector<std::string> in, want;
+  } cases[] = {
+      {"NoLines", {}, {}},
+      {"OneEmptyLine", {""}, {""}},
+      {"EmptyLastLine", {"a", ""}, {"a", ""}},
+      {"TwoEmptyLastLines", {"a", "", ""}, {"a", "", ""}},
+      {"LoneCarriageReturn", {"a\rb"}, {"a\rb"}},
+      {"CarriageReturnAtEnd", {"a\r"}, {"a\r"}},
+      {"LineFeedInside", {"a\nb"}, {"a\nb"}},
+      {"LineSeparator", {"a\u2028b"}, {"a\u2028b"}},
+      {"ParagraphSeparatorAlone", {"\u2029"}, {"\u2029"}},
+      // Converted as usual around such lines.
+      {"ConvertedAround",
+       {"\r", kLamp, "End Actor", ""},
+       {"\r", "Begin Actor Class=Lantern Name=BoxyLamp0", "    LightType=LT_None", "    DrawScale=0.500000",
+        "    Rotation=(Yaw=32768)", "End Actor", ""}},
+  };
+  for (const Case& c : cases) {
+    t3dconv::MapResult result = t3dconv::ConvertMapLines(c.in);
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error;
+    EXPECT_EQ(result.lines, c.want) << c.name;
+  }
+}
+
+TEST(Library, ConvertMapLinesNamesTheLineThatIsNotUtf8) {
+  t3dconv::MapResult result = t3dconv::ConvertMapLines({"a", "b\rc", "", "d\xE9 e", "f"});
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.errorLine, 4u);
+  EXPECT_NE(result.error.find("not valid UTF-8: byte 0xE9 is followed by 0x20"), std::string::npos)
+      << result.error;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Another program cuts the map short while it is converted: the conversion
+// goes on with the map as it was read, and the calling program lives on.
+TEST(LibraryDeathTest, ConvertFileSurvivesTheMapBeingTruncatedMeanwhile) {
+  ScratchDir dir;
+  // Plain lines first, so that progress is reported before the lamps at the
+  // end are converted; several pages long.
+  std::string map;
+  for (int i = 0; i < 1000; ++i) map += "        Vertex   +00128.000000,+00128.000000,+00000.000000\n";
+  for (int i = 0; i < 100; ++i) {
+    map += "Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(i) +
+           "\n    DrawScale=1.500000\nEnd Actor\n";
+  }
+  map += "x";  // not a whole number of pages
+  dir.Write("e1.t3d", map);
+  const std::string path = dir / "e1.t3d";
+  EXPECT_EXIT(
+      {
+        bool truncated = false;
+        t3dconv::FileResult result = t3dconv::ConvertFile(path, [&](std::string_view message) {
+          if (!truncated && message.starts_with("Info: Processing ") && message.ends_with("%")) {
+            truncated = ::truncate(path.c_str(), 0) == 0;
+          }
+        });
+        std::exit(truncated && result.outcome == t3dconv::FileOutcome::kConverted ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Compared whole, without printing some hundred kilobytes on failure.
+  const std::string output = ReadFile(dir / "e1-Unreal.t3d");
+  EXPECT_TRUE(output == t3dconv::ConvertMap(map).Text()) << output.size() << " bytes written";
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,15 +88,70 @@ inline std::string Slurp(int fd) {
   return text;
 }
 
+// What the binary's standard output is.
+enum class Stdout {
+  kCaptured,    // a file, read back into RunResult::out
+  kClosedPipe,  // a pipe nobody reads: writing to it fails with EPIPE
+  kClosed,      // no descriptor 1 at all
+};
+
+struct RunOptions {
+  std::optional<std::string> input;  // sent through a pipe as standard input; none: /dev/null
+  Stdout stdout_kind = Stdout::kCaptured;
+};
+
+// Writes all of `text` to `fd` and closes it; the reader may have gone.
+inline void Feed(int fd, const std::string& text) {
+  struct sigaction ignore = {};
+  struct sigaction old = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  for (size_t done = 0; done < text.size();) {
+    ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
+  ::close(fd);
+  ::sigaction(SIGPIPE, &old, nullptr);
+}
+
 // Runs `binary args...` with `dir` as working directory.
-inline RunResult Run(const std::string& binary, const std::vector<std::string>& args,
-                     const std::string& dir) {
+inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
+                     const RunOptions& options = {}) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int input[2] = {-1, -1};
+  if (options.input && ::pipe2(input, O_CLOEXEC) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  int unread[2] = {-1, -1};
+  switch (options.stdout_kind) {
+    case Stdout::kCaptured:
+      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      break;
+    case Stdout::kClosedPipe:
+      if (::pipe2(unread, O_CLOEXEC) == 0) {
+        ::close(unread[0]);
+        posix_spawn_file_actions_adddup2(&actions, unread[1], 1);
+      }
+      break;
+    case Stdout::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The binary starts with SIGPIPE at its default, whatever this process does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::string script = "cd \"$0\" && exec \"$@\"";
   std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir, binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -102,8 +160,19 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   argv.push_back(nullptr);
   pid_t pid;
   RunResult result;
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) != 0) return result;
+  int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (unread[1] >= 0) ::close(unread[1]);
+  if (input[0] >= 0) ::close(input[0]);
+  if (input[1] >= 0) {
+    if (spawned == 0) {
+      Feed(input[1], *options.input);
+    } else {
+      ::close(input[1]);
+    }
+  }
+  if (spawned != 0) return result;
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

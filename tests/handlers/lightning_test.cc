@@ -20,7 +20,7 @@ TEST(HandleLightning, ConvertsBlock) {
     const char* name;
     Lines input;
     Lines want;
-    Lines wantTags;
+    Lines want_tags;
   } cases[] = {
       {"light tag only: both defaults, radius on top",
        {"Begin Actor Class=Lightning Name=Lightning0", "    LightTag=Storm", "End Actor",
@@ -73,7 +73,7 @@ TEST(HandleLightning, ConvertsBlock) {
     Loaded map(c.input);
     map.converter.HandleLightning(0);
     EXPECT_EQ(map.Lines(), c.want) << c.name;
-    EXPECT_EQ(map.converter.lightTags, c.wantTags) << c.name;
+    EXPECT_EQ(map.converter.lightTags, c.want_tags) << c.name;
     EXPECT_EQ(map.converter.lineOffset, static_cast<int64_t>(c.want.size() - c.input.size())) << c.name;
   }
 }
@@ -83,8 +83,8 @@ TEST(HandleRandomLightning, RecordsEventAndTimes) {
   struct Case {
     const char* name;
     Lines input;
-    const char* wantOpening;
-    std::vector<Record> wantRecords;
+    const char* want_opening;
+    std::vector<Record> want_records;
   } cases[] = {
       {"event and both times, class kept",
        {"Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=Rumble",
@@ -116,13 +116,13 @@ TEST(HandleRandomLightning, RecordsEventAndTimes) {
     Loaded map(c.input);
     map.converter.HandleRandomLightning(0);
     Lines want = c.input;
-    want[0] = c.wantOpening;
+    want[0] = c.want_opening;
     EXPECT_EQ(map.Lines(), want) << c.name;
     std::vector<Record> records;
     for (const auto& r : map.converter.rlEvents) {
       records.push_back({r.event, r.maxLightningTime, r.minLightningTime});
     }
-    EXPECT_EQ(records, c.wantRecords) << c.name;
+    EXPECT_EQ(records, c.want_records) << c.name;
     EXPECT_EQ(map.converter.lineOffset, 0) << c.name;
   }
 }

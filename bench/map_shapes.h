@@ -1,0 +1,207 @@
+// The shapes of the generated benchmark maps, for make_map (which writes
+// them to files) and the micro benchmarks (which keep them in memory).
+//
+//   realistic   mostly brushes with polygons, a few percent actors that the
+//               converter rewrites (lamps, pools, lightning, path nodes...)
+//   pools       spawn pools and lamps only: every actor inserts lines
+//   lightning   lightning actors with distinct tags and as many tagged lights
+//   unclosed    opening lines of handled actors and no "End Actor" at all
+//   longlines   a few lines of several megabytes each
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+namespace t3d::bench {
+
+// Collects the lines of a generated map. With a file, they go to it a
+// megabyte at a time; without one, they stay in text().
+class Writer {
+ public:
+  explicit Writer(std::FILE* file = nullptr) : file_(file) { buffer_.reserve(1 << 20); }
+  ~Writer() { Flush(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    written_ += text.size() + 1;
+    if (file_ && buffer_.size() > (1 << 20) - 4096) Flush();
+  }
+  uint64_t written() const { return written_; }
+  const std::string& text() const { return buffer_; }
+
+ private:
+  void Flush() {
+    if (!file_) return;
+    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    buffer_.clear();
+  }
+  std::FILE* file_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+};
+
+inline std::string Num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%+013.6f", v);
+  return b;
+}
+
+inline std::string Vec(std::mt19937& r) {
+  std::uniform_int_distribution<int> d(-8192, 8192);
+  return Num(d(r)) + "," + Num(d(r)) + "," + Num(d(r));
+}
+
+inline void Brush(Writer& w, std::mt19937& r, int n) {
+  static const char* kTextures[] = {"WallTex", "FloorStone", "Ceiling02", "Wood_Plank", "Metal4"};
+  static const int kFlags[] = {0, 8192, 8224, 16, 3584, 32, 8208};
+  std::string id = std::to_string(n);
+  w.Line("Begin Actor Class=Brush Name=Brush" + id);
+  w.Line("    CsgOper=CSG_Add");
+  w.Line("    MainScale=(SheerAxis=SHEER_ZX)");
+  w.Line("    PostScale=(SheerAxis=SHEER_ZX)");
+  w.Line("    Level=LevelInfo'MyLevel.LevelInfo0'");
+  w.Line("    Tag=Brush");
+  w.Line("    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0',iLeaf=-1)");
+  w.Line("    Location=(X=128.000000,Y=-256.000000,Z=64.000000)");
+  w.Line("    Name=Brush" + id);
+  w.Line("    Begin Brush Name=Model" + id);
+  w.Line("       Begin PolyList");
+  for (int p = 0; p < 6; ++p) {
+    w.Line(std::string("          Begin Polygon Item=OUTSIDE Texture=") + kTextures[r() % 5] +
+           " Flags=" + std::to_string(kFlags[r() % 7]) + " Link=" + std::to_string(p));
+    w.Line("             Origin   " + Vec(r));
+    w.Line("             Normal   " + Vec(r));
+    w.Line("             TextureU " + Vec(r));
+    w.Line("             TextureV " + Vec(r));
+    for (int v = 0; v < 4; ++v) w.Line("             Vertex   " + Vec(r));
+    w.Line("          End Polygon");
+  }
+  w.Line("       End PolyList");
+  w.Line("    End Brush");
+  w.Line("    Brush=Model'MyLevel.Model" + id + "'");
+  w.Line("End Actor");
+}
+
+inline void Actor(Writer& w, const std::string& cls, int n, std::initializer_list<std::string> props) {
+  std::string id = std::to_string(n);
+  w.Line("Begin Actor Class=" + cls + " Name=" + cls + id);
+  for (const std::string& p : props) w.Line("    " + p);
+  w.Line("    Location=(X=" + std::to_string(n % 4096) + ".000000,Y=0.000000,Z=0.000000)");
+  w.Line("End Actor");
+}
+
+inline void HandledActor(Writer& w, std::mt19937& r, int n) {
+  std::string tag = "T";
+  tag += std::to_string(n);
+  switch (r() % 12) {
+    case 0:
+      Actor(w, "BoxyLamp", n, {"Rotation=(Pitch=0,Yaw=16384,Roll=0)", "DrawScale=1.500000"});
+      break;
+    case 1:
+      Actor(w, "CandleStandA", n, {"DrawScale=0.500000", "bBlockActors=False"});
+      break;
+    case 2:
+      Actor(w, "CommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(0)=Class'Angreal.AngrealInvHeal'"});
+      break;
+    case 3:
+      Actor(w, "RareAngrealSpawnPool", n, {"Pool(12)=Class'Angreal.AngrealInvIce'"});
+      break;
+    case 4:
+      Actor(w, "WotPathNode", n, {n % 2 ? "bSnipe=True" : "bSnipe=False"});
+      break;
+    case 5:
+      Actor(w, "Lightning", n,
+            {"LightTag=" + tag, "ThunderSound=\"Ambient.Thunder\"", "ThunderRadius=300.000000"});
+      break;
+    case 6:
+      Actor(w, "Light", n, {"Tag=" + tag, "LightBrightness=64"});
+      break;
+    case 7:
+      Actor(w, "Smoke01", n, {"DrawScale=0.300000"});
+      break;
+    case 8:
+      Actor(w, "MordethStatue", n, {"DrawScale=3.000000"});
+      break;
+    case 9:
+      Actor(w, "AngrealInvSeeker", n, {});
+      break;
+    case 10:
+      Actor(w, "SunLight", n, {});
+      break;
+    default:
+      Actor(w, "PlayerStart", n, {"Rotation=(Yaw=0)"});
+      break;
+  }
+}
+
+inline void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
+  w.Line("Begin Map");
+  Actor(w, "LevelInfo", 0, {"TimeSeconds=12.500000"});
+  Actor(w, "WOTZoneInfo", 0, {"ZoneName=\"Hall\""});
+  for (int n = 1; w.written() < bytes; ++n) {
+    // About one actor in ten is a handled one; brushes are ~30 times larger.
+    if (r() % 10 == 0) {
+      HandledActor(w, r, n);
+    } else if (r() % 3 == 0) {
+      Brush(w, r, n);
+    } else {
+      Actor(w, "Light", n, {"LightBrightness=128", "LightRadius=32"});
+    }
+  }
+  w.Line("End Map");
+}
+
+inline void Pools(Writer& w, int count) {
+  for (int n = 0; n < count; ++n) {
+    switch (n % 4) {
+      case 0:
+        Actor(w, "UncommonAngrealSpawnPool", n, {"Weight(1)=0", "Pool(12)=Class'Angreal.AngrealInvIce'"});
+        break;
+      case 1:
+        Actor(w, "CommonAngrealSpawnPool", n, {});
+        break;
+      case 2:
+        Actor(w, "CandleStandA", n, {});
+        break;
+      default:
+        Actor(w, "BoxyLamp", n, {});
+        break;
+    }
+  }
+}
+
+inline void Lightning(Writer& w, int pairs) {
+  for (int n = 0; n < pairs; ++n) {
+    std::string tag = "Storm" + std::to_string(n);
+    Actor(w, "Lightning", n, {"LightTag=" + tag, "ThunderSound=\"Ambient.Thunder\""});
+    Actor(w, "RandomLightning", n, {"Event=" + tag, "MaxLightningTime=9.000000"});
+  }
+  for (int n = 0; n < pairs; ++n) Actor(w, "Light", n, {"Tag=Storm" + std::to_string(n)});
+  for (int n = 0; n < pairs; ++n) Actor(w, "DynamicAmbientSound", n, {"Tag=Storm" + std::to_string(n)});
+}
+
+inline void Unclosed(Writer& w, int count) {
+  static const char* kClasses[] = {"BoxyLamp", "WotPathNode",     "Lightning",     "CommonAngrealSpawnPool",
+                                   "Smoke01",  "RandomLightning", "MordethStatue", "SunLight"};
+  for (int n = 0; n < count; ++n) {
+    w.Line(std::string("Begin Actor Class=") + kClasses[n % 8] + " Name=A" + std::to_string(n));
+    w.Line("    Tag=A" + std::to_string(n));
+  }
+}
+
+inline void LongLines(Writer& w, std::mt19937& r, uint64_t bytes) {
+  const uint64_t per_line = bytes / 4;
+  for (int l = 0; l < 4; ++l) {
+    std::string line = l % 2 ? "Begin Polygon Flags=8192 Texture=" : "    Note=";
+    while (line.size() < per_line) line += "Vertex " + std::to_string(r()) + " Actor Class=Light ";
+    w.Line(line);
+  }
+}
+
+}  // namespace t3d::bench

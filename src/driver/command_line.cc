@@ -1,0 +1,196 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+#include <optional>
+
+#ifndef T3DCONV_VERSION
+#error "T3DCONV_VERSION must hold the project version (the build passes it)"
+#endif
+
+namespace t3d {
+
+namespace {
+
+constexpr OptionSpec kOptionTable[] = {
+    {OptionId::kOutputDirectory, 'o', "output-dir", "DIR",
+     "write the converted maps into DIR (it must exist)"},
+    {OptionId::kKeepGoing, 'k', "keep-going", "", "go on after a map that cannot be converted"},
+    {OptionId::kQuiet, 'q', "quiet", "", "print no Info: lines (errors and skips still show)"},
+    {OptionId::kForce, 'f', "force", "", "convert maps named *-Unreal.t3d too (skipped otherwise)"},
+    {OptionId::kHelp, 'h', "help", "", "print this help and exit"},
+    {OptionId::kVersion, '\0', "version", "", "print the version and exit"},
+};
+
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& option : kOptionTable) {
+    if (option.short_name != '\0' && option.short_name == name) return &option;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& option : kOptionTable) {
+    if (option.long_name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Error(const std::string& what) {
+  CommandLine result;
+  result.action = CommandLine::Action::kError;
+  result.error = "t3dconv: " + what + " (try 't3dconv --help')";
+  return result;
+}
+
+// Applies `option`; true when parsing is over (--help, --version).
+bool Apply(const OptionSpec& option, const std::string& value, CommandLine& command) {
+  switch (option.id) {
+    case OptionId::kOutputDirectory:
+      command.output_directory = value;
+      return false;
+    case OptionId::kKeepGoing:
+      command.keep_going = true;
+      return false;
+    case OptionId::kQuiet:
+      command.quiet = true;
+      return false;
+    case OptionId::kForce:
+      command.force = true;
+      return false;
+    case OptionId::kHelp:
+      command.action = CommandLine::Action::kHelp;
+      return true;
+    case OptionId::kVersion:
+      command.action = CommandLine::Action::kVersion;
+      return true;
+  }
+  return false;
+}
+
+// Walks the arguments, consuming an option's value from the next argument
+// where it is not attached.
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string> args) : args_(args) {}
+
+  CommandLine Run() {
+    bool options_ended = false;
+    for (next_ = 0; next_ < args_.size();) {
+      const std::string& arg = args_[next_++];
+      if (options_ended || arg.size() < 2 || arg[0] != '-') {
+        command_.maps.push_back(arg);
+      } else if (arg == "--") {
+        options_ended = true;
+      } else if (std::optional<CommandLine> stop = arg[1] == '-' ? Long(arg) : Short(arg)) {
+        return *stop;
+      }
+    }
+    if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
+      return Error("standard input ('-') can be read only once");
+    }
+    return command_;
+  }
+
+ private:
+  // "--name", "--name=value" or "--name value". Returns the final result
+  // when parsing ends here.
+  std::optional<CommandLine> Long(const std::string& arg) {
+    size_t equals = arg.find('=');
+    std::string name = arg.substr(0, equals);
+    const OptionSpec* option = FindLong(std::string_view(name).substr(2));
+    if (!option) return Error("unknown option '" + name + "'");
+    std::string value;
+    if (option->value_name.empty()) {
+      if (equals != std::string::npos) return Error("option '" + name + "' takes no value");
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    }
+    if (!option->value_name.empty() && value.empty()) return Error("option '" + name + "' needs a value");
+    return Finish(*option, value);
+  }
+
+  // "-k", bundles such as "-kq", and a value attached ("-oout") or in the
+  // next argument ("-o out", "-ko out").
+  std::optional<CommandLine> Short(const std::string& arg) {
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const std::string name = {'-', arg[k]};
+      const OptionSpec* option = FindShort(arg[k]);
+      if (!option) return Error("unknown option '" + name + "'");
+      std::string value;
+      if (!option->value_name.empty()) {
+        if (k + 1 < arg.size()) {
+          value = arg.substr(k + 1);
+        } else if (next_ < args_.size()) {
+          value = args_[next_++];
+        }
+        if (value.empty()) return Error("option '" + name + "' needs a value");
+        return Finish(*option, value);
+      }
+      if (auto stop = Finish(*option, value)) return stop;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<CommandLine> Finish(const OptionSpec& option, const std::string& value) {
+    if (Apply(option, value, command_)) return command_;
+    return std::nullopt;
+  }
+
+  std::span<const std::string> args_;
+  size_t next_ = 0;
+  CommandLine command_;
+};
+
+// "-o, --output-dir DIR", or "    --version" for an option without a
+// short name.
+std::string OptionLabel(const OptionSpec& option) {
+  std::string label = "    --";
+  if (option.short_name != '\0') {
+    label[0] = '-';
+    label[1] = option.short_name;
+    label[2] = ',';
+  }
+  label.append(option.long_name);
+  if (!option.value_name.empty()) label.append(" ").append(option.value_name);
+  return label;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> Options() { return kOptionTable; }
+
+CommandLine ParseCommandLine(std::span<const std::string> args) { return Parser(args).Run(); }
+
+std::string HelpText() {
+  size_t width = 0;
+  for (const OptionSpec& option : kOptionTable) width = std::max(width, OptionLabel(option).size());
+  auto row = [width](std::string_view label, std::string_view help) {
+    return "  " + std::string(label) + std::string(width + 2 - label.size(), ' ') + std::string(help) + "\n";
+  };
+  std::string text =
+      "Usage: t3dconv [OPTION]... MAP...\n"
+      "Convert T3D level maps for the Unreal editor. Each MAP is written beside it as\n"
+      "MAP-Unreal.t3d, the extension of its file name replaced.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionSpec& option : kOptionTable) text += row(OptionLabel(option), option.help);
+  text += row("--", "end of options: all later arguments are maps");
+  text += row("-", "as MAP: read standard input, write the map to standard");
+  text += row("", "output and all messages of the run to standard error");
+  text +=
+      "\n"
+      "Exit status:\n"
+      "  0  every map was converted\n"
+      "  1  a map could not be converted\n"
+      "  2  the command line is wrong, or a map was skipped (1 if a map also failed)\n"
+      "\n"
+      "Example: convert a folder into out/, going on past bad maps:\n"
+      "  t3dconv -k -o out maps/*.t3d\n";
+  return text;
+}
+
+std::string VersionText() { return "t3dconv " T3DCONV_VERSION "\n"; }
+
+}  // namespace t3d

@@ -1,0 +1,61 @@
+// The t3dconv command line: options and map paths, read from the arguments
+// alone. Nothing here touches a file or prints anything, so the driver can
+// check the result (and tests and fuzzers can feed it anything).
+//
+// Options are recognised in arguments that begin with "-", anywhere before
+// a "--" argument; every other argument is a map path. Short options may be
+// bundled ("-kq") and take their value attached or as the next argument
+// ("-oout", "-o out"); long options take it after "=" or as the next
+// argument ("--output-dir=out", "--output-dir out"). "-" alone is a map:
+// standard input.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace t3d {
+
+enum class OptionId { kOutputDirectory, kKeepGoing, kQuiet, kForce, kHelp, kVersion };
+
+// One option as the parser knows it and --help shows it.
+struct OptionSpec {
+  OptionId id;
+  char short_name;              // '\0' when the option has only a long name
+  std::string_view long_name;   // without the leading "--"
+  std::string_view value_name;  // "DIR" for an option that takes a value, else empty
+  std::string_view help;        // its line in --help
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> Options();
+
+struct CommandLine {
+  enum class Action {
+    kConvert,  // convert `maps` (none at all: do nothing)
+    kHelp,     // -h, --help
+    kVersion,  // --version
+    kError,    // the arguments are wrong; `error` says how
+  };
+  Action action = Action::kConvert;
+  // kError: the line to print on standard error, without terminator.
+  std::string error;
+  std::string output_directory;  // -o; empty: each output beside its map
+  bool keep_going = false;       // -k
+  bool quiet = false;            // -q
+  bool force = false;            // -f
+  // The map paths in the order given; "-" stands for standard input.
+  std::vector<std::string> maps;
+};
+
+// Reads the arguments after the program's name. Parsing stops at the first
+// error and at --help or --version, whatever follows them.
+CommandLine ParseCommandLine(std::span<const std::string> args);
+
+// The text --help prints and the line --version prints, each ending in a
+// line feed.
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace t3d

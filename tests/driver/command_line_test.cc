@@ -1,0 +1,156 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace t3d {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ParseCase {
+  std::vector<std::string> args;
+  Action action;
+  std::vector<std::string> maps = {};
+  std::string output_directory = {};
+  std::string flags = {};  // "k", "q", "f" for the flags set
+  std::string error = {};  // kError: the message between "t3dconv: " and the hint
+};
+
+std::string Flags(const CommandLine& command) {
+  return std::string(command.keep_going ? "k" : "") + (command.quiet ? "q" : "") + (command.force ? "f" : "");
+}
+
+TEST(ParseCommandLine, Table) {
+  const ParseCase cases[] = {
+      {{}, Action::kConvert},
+      {{"e1.t3d", "maps/e2.t3d"}, Action::kConvert, {"e1.t3d", "maps/e2.t3d"}},
+      {{"-k", "-q", "-f", "e1.t3d"}, Action::kConvert, {"e1.t3d"}, "", "kqf"},
+      {{"--keep-going", "--quiet", "--force", "e1"}, Action::kConvert, {"e1"}, "", "kqf"},
+      {{"-kqf", "e1"}, Action::kConvert, {"e1"}, "", "kqf"},
+      {{"-q", "-q"}, Action::kConvert, {}, "", "q"},
+      // Options anywhere before "--", between and after the maps.
+      {{"a", "-k", "b", "-q"}, Action::kConvert, {"a", "b"}, "", "kq"},
+      // The output directory in every spelling.
+      {{"-o", "out", "a"}, Action::kConvert, {"a"}, "out"},
+      {{"-oout", "a"}, Action::kConvert, {"a"}, "out"},
+      {{"--output-dir", "out", "a"}, Action::kConvert, {"a"}, "out"},
+      {{"--output-dir=out", "a"}, Action::kConvert, {"a"}, "out"},
+      {{"--output-dir=a=b", "a"}, Action::kConvert, {"a"}, "a=b"},
+      {{"-kqo", "out", "a"}, Action::kConvert, {"a"}, "out", "kq"},
+      {{"-kqoout", "a"}, Action::kConvert, {"a"}, "out", "kq"},
+      {{"-ok", "a"}, Action::kConvert, {"a"}, "k"},        // the rest of a bundle is the value
+      {{"-o", "-k", "a"}, Action::kConvert, {"a"}, "-k"},  // so is the next argument
+      {{"-o", "--", "a"}, Action::kConvert, {"a"}, "--"},
+      {{"-o", "one", "-o", "two"}, Action::kConvert, {}, "two"},  // the last one counts
+      // "--" ends the options; "-" is standard input, before it or after.
+      {{"--", "-k", "-x.t3d", "--"}, Action::kConvert, {"-k", "-x.t3d", "--"}},
+      {{"-k", "--", "--help"}, Action::kConvert, {"--help"}, "", "k"},
+      {{"-", "a"}, Action::kConvert, {"-", "a"}},
+      {{"--", "-"}, Action::kConvert, {"-"}},
+      {{"./-x.t3d"}, Action::kConvert, {"./-x.t3d"}},
+      // Help and version end parsing, whatever follows.
+      {{"-h"}, Action::kHelp},
+      {{"--help"}, Action::kHelp},
+      {{"a", "-kh", "-x"}, Action::kHelp},
+      {{"--version"}, Action::kVersion},
+      {{"a", "--version", "--nosuch"}, Action::kVersion},
+      // Errors: the first one ends parsing.
+      {{"-x"}, Action::kError, {}, "", "", "unknown option '-x'"},
+      {{"-x", "--help"}, Action::kError, {}, "", "", "unknown option '-x'"},
+      {{"-kx", "a"}, Action::kError, {}, "", "", "unknown option '-x'"},
+      {{"-v"}, Action::kError, {}, "", "", "unknown option '-v'"},
+      {{"--nosuch"}, Action::kError, {}, "", "", "unknown option '--nosuch'"},
+      {{"--nosuch=1"}, Action::kError, {}, "", "", "unknown option '--nosuch'"},
+      {{"--Quiet"}, Action::kError, {}, "", "", "unknown option '--Quiet'"},
+      {{"--quie"}, Action::kError, {}, "", "", "unknown option '--quie'"},  // no abbreviations
+      {{"---"}, Action::kError, {}, "", "", "unknown option '---'"},
+      {{"-o"}, Action::kError, {}, "", "", "option '-o' needs a value"},
+      {{"a", "-ko"}, Action::kError, {}, "", "", "option '-o' needs a value"},
+      {{"-o", ""}, Action::kError, {}, "", "", "option '-o' needs a value"},
+      {{"--output-dir"}, Action::kError, {}, "", "", "option '--output-dir' needs a value"},
+      {{"--output-dir="}, Action::kError, {}, "", "", "option '--output-dir' needs a value"},
+      {{"--quiet=yes"}, Action::kError, {}, "", "", "option '--quiet' takes no value"},
+      {{"--help=1"}, Action::kError, {}, "", "", "option '--help' takes no value"},
+      {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
+  };
+  for (const ParseCase& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " [" + arg + "]";
+    CommandLine got = ParseCommandLine(c.args);
+    EXPECT_EQ(got.action, c.action) << shown;
+    if (c.action == Action::kError) {
+      EXPECT_EQ(got.error, "t3dconv: " + c.error + " (try 't3dconv --help')") << shown;
+      continue;
+    }
+    EXPECT_EQ(got.error, "") << shown;
+    if (c.action != Action::kConvert) continue;
+    EXPECT_EQ(got.maps, c.maps) << shown;
+    EXPECT_EQ(got.output_directory, c.output_directory) << shown;
+    EXPECT_EQ(Flags(got), c.flags) << shown;
+  }
+}
+
+TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether `text` names `option` ("-o", "--output-dir") on its own, not as
+// part of a longer one ("-o" in "--output-dir"). `dash` is how the text
+// writes a hyphen ("\\-" in the manual page, which may also set the name
+// in bold with "\\fB").
+bool NamesOption(const std::string& text, std::string_view option, std::string_view dash) {
+  std::string written;
+  for (char c : option) c == '-' ? written.append(dash) : written.append(1, c);
+  auto part_of_name = [&](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+    size_t end = at + written.size();
+    bool starts = at == 0 || text[at - 1] != '-';
+    bool ends = end == text.size() || (!part_of_name(text[end]) && text.compare(end, dash.size(), dash) != 0);
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// Whether one line of `text` names every one of `names`.
+bool OneLineNames(const std::string& text, const std::vector<std::string>& names, std::string_view dash) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::all_of(names.begin(), names.end(),
+                    [&](const std::string& name) { return NamesOption(line, name, dash); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The manual page, the README and --help describe the same options: each
+// names an option's short and long name together on one line.
+TEST(CommandLine, EveryOptionIsDocumented) {
+  std::string manual = ReadSource("doc/t3dconv.1");
+  if (manual.empty()) manual = ReadSource("doc/t3dconv.1.in");  // version and date filled in by the build
+  ASSERT_FALSE(manual.empty());
+  const std::string readme = ReadSource("README.md");
+  ASSERT_FALSE(readme.empty());
+  const std::string help = HelpText();
+  for (const OptionSpec& option : Options()) {
+    std::vector<std::string> names = {"--" + std::string(option.long_name)};
+    if (option.short_name != '\0') names.push_back(std::string{'-', option.short_name});
+    const std::string shown = names.size() == 1 ? names[0] : names[1] + ", " + names[0];
+    EXPECT_TRUE(OneLineNames(manual, names, "\\-")) << shown << " is missing from the manual page";
+    EXPECT_TRUE(OneLineNames(readme, names, "-")) << shown << " is missing from README.md";
+    EXPECT_TRUE(OneLineNames(help, names, "-")) << shown << " is missing from --help";
+  }
+}
+
+}  // namespace
+}  // namespace t3d
