@@ -12,16 +12,16 @@
 //     interrupted run never leaves a partial file). The map is read whole
 //     before it is converted, so another program changing or truncating it
 //     meanwhile does not disturb the conversion.
-//   - ConvertStream does the same from one open descriptor to another, as
-//     the command does for "-" (standard input to standard output).
+//   - ConvertStandardStreams does the same from standard input to standard
+//     output, as the command does for "-".
 //   - OutputPathFor names the file ConvertFile writes.
 //   - ParseEncoding reads the name of an encoding.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted is reported in the result. (Writing to a
 // pipe that nobody reads any more raises SIGPIPE, as any write does; a
-// program that gives ConvertStream such an output and wants the error
-// instead ignores SIGPIPE, as the t3dconv command does.)
+// program that calls ConvertStandardStreams with such an output and wants
+// the error instead ignores SIGPIPE, as the t3dconv command does.)
 //
 // Console messages ("Info: Processing 10%", ...) are passed to a callback as
 // they occur, one line each without terminator.
@@ -146,12 +146,11 @@ FileResult ConvertFile(const std::string& path, const FileOptions& options, cons
 // The same with the default options: the output beside the input.
 FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
 
-// Converts the map read from the descriptor `input` up to its end and
-// writes it to the descriptor `output` (standard input and output, say).
-// `name` stands for the map in "Info: Processing file NAME". The map is
-// read and written in `encoding`.
-FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages = {},
-                         Encoding encoding = Encoding::kUtf8);
+// Converts the map read from standard input up to its end and writes it to
+// standard output. `name` stands for the map in "Info: Processing file
+// NAME". The map is read and written in `encoding`.
+FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {},
+                                  Encoding encoding = Encoding::kUtf8);
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.

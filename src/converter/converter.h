@@ -121,11 +121,11 @@ class Converter {
   virtual void outputFile(const std::string& path);
   // outputFile's writing, to `output_path` as given (another directory).
   void WriteOutput(const std::string& output_path);
-  // processFile and outputFile for a map that comes on the descriptor `fd`
-  // (read to its end) and goes to another one: standard input and output.
-  // Throw ConversionError when reading or writing fails.
-  void ReadInput(int fd);
-  void WriteOutput(int fd);
+  // processFile and outputFile for a map that comes on standard input
+  // (read to its end) and goes to standard output. Throw ConversionError
+  // when reading or writing fails.
+  void ReadStandardInput();
+  void WriteStandardOutput();
 
   // The in-memory half of processFile: takes the text of a map and fills
   // `lines`. Throws ConversionError unless it is UTF-8, and for UTF-8 whose
@@ -140,8 +140,9 @@ class Converter {
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
 
-  // The encoding processFile, ReadInput and LoadBytes read the map in; the
-  // converted map is written back in the same form. UTF-8 unless set.
+  // The encoding processFile, ReadStandardInput and LoadBytes read the map
+  // in; the converted map is written back in the same form. UTF-8 unless
+  // set.
   void SetEncoding(Encoding encoding) { encoding_ = encoding; }
   // The form the map was read in, once loaded.
   const TextForm& form() const { return form_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -636,6 +637,73 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
     EXPECT_TRUE(left == "old output\n" || left == complete)
         << "after " << delay_ms << " ms: " << left.size() << " bytes";
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << delay_ms << " ms";
+  }
+}
+
+}  // namespace
+}  // namespace t3d
+
+namespace t3d {
+namespace {
+
+// Where the file system has no unnamed temporary files, the output is
+// written under a temporary name; SIGTERM, SIGINT and SIGHUP at any moment
+// still leave the old output or the complete new one, and no stray file.
+TEST(Interrupted, SignalsRemoveANamedTemporaryFile) {
+  testing::ScratchDir dir;
+  std::string map;
+  for (int i = 0; i < 400000; ++i)
+    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
+  dir.Write("big.t3d", map);
+  // The signals fall at fractions of the time a whole run takes here, so
+  // that most of them come while the output is being written.
+  const auto start = std::chrono::steady_clock::now();
+  auto converted = testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path());
+  const auto run_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(converted.status, 0);
+  const std::string complete = dir.Read("big-Unreal.t3d");
+  std::vector<std::string> environment_strings = {"T3DCONV_TEST_NO_O_TMPFILE=1"};
+  for (char** e = environ; *e; ++e) environment_strings.emplace_back(*e);
+  std::vector<char*> environment;
+  for (std::string& s : environment_strings) environment.push_back(s.data());
+  environment.push_back(nullptr);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int tenths : {0, 5, 7, 8, 9, 10, 11, 12}) {
+      dir.Write("big-Unreal.t3d", "old output\n");
+      std::string binary = T3DCONV_BINARY;
+      std::string arg = dir / "big.t3d";
+      char* argv[] = {binary.data(), arg.data(), nullptr};
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      // The signals start at their default even where this test runs with
+      // them ignored (a background job ignores SIGINT).
+      posix_spawnattr_t attributes;
+      posix_spawnattr_init(&attributes);
+      sigset_t default_signals;
+      sigemptyset(&default_signals);
+      sigaddset(&default_signals, signal_number);
+      posix_spawnattr_setsigdefault(&attributes, &default_signals);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+      pid_t pid;
+      ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv, environment.data()), 0);
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attributes);
+      ::usleep(static_cast<useconds_t>(run_us.count() * tenths / 10));
+      ::kill(pid, signal_number);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      const std::string when =
+          std::to_string(tenths) + "/10 of a run after start, signal " + std::to_string(signal_number);
+      // Ended by the signal itself, or done before it came.
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal_number) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << when;
+      std::string left = dir.Read("big-Unreal.t3d");
+      EXPECT_TRUE(left == "old output\n" || left == complete) << when << ": " << left.size() << " bytes";
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << when;
+    }
   }
 }
 

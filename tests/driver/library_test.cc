@@ -148,3 +148,33 @@ TEST(LibraryDeathTest, ConvertFileSurvivesTheMapBeingTruncatedMeanwhile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program rewrites bytes of the map in place while it is converted
+// (a byte that is not UTF-8 in the middle of the map): the output is still
+// the conversion of the map as it was read, as nothing reads the file again.
+TEST(Library, ConvertFileConvertsOneSnapshotOfTheMap) {
+  ScratchDir dir;
+  std::string map;
+  for (int i = 0; i < 2000; ++i) {
+    map += "Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(i) +
+           "\n    DrawScale=1.500000\nEnd Actor\n";
+  }
+  dir.Write("e1.t3d", map);
+  const std::string path = dir / "e1.t3d";
+  int rewrites = 0;
+  t3dconv::FileResult result = t3dconv::ConvertFile(path, [&](std::string_view message) {
+    if (!message.starts_with("Info: Processing ") || !message.ends_with("%")) return;
+    // At every progress step, spoil a line the pass has not reached yet.
+    int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd >= 0 && ::pwrite(fd, "\xff", 1, static_cast<off_t>(map.size() - 10)) == 1) ++rewrites;
+    if (fd >= 0) ::close(fd);
+  });
+  ASSERT_GT(rewrites, 0);
+  ASSERT_EQ(result.outcome, t3dconv::FileOutcome::kConverted) << result.error;
+  const std::string output = ReadFile(dir / "e1-Unreal.t3d");
+  EXPECT_TRUE(output == t3dconv::ConvertMap(map).Text()) << output.size() << " bytes written";
+}
+
+}  // namespace
