@@ -5,7 +5,7 @@
 // SHAPE is one of those of map_shapes.h. SIZE is megabytes for `realistic`
 // and `longlines`; for the others it counts thousands: of actors for
 // `pools`, of lightning/light pairs for `lightning`, of opening lines for
-// `unclosed`.
+// `unclosed`; of hundreds of lamps for `unclosedlamps`.
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,8 @@ bool WriteShape(const std::string& shape, uint64_t size, std::mt19937& random, s
     t3d::bench::Lightning(w, static_cast<int>(size * 1000));
   } else if (shape == "unclosed") {
     t3d::bench::Unclosed(w, static_cast<int>(size * 1000));
+  } else if (shape == "unclosedlamps") {
+    t3d::bench::UnclosedLamps(w, static_cast<int>(size * 100));
   } else if (shape == "longlines") {
     t3d::bench::LongLines(w, random, bytes);
   } else {

@@ -6,6 +6,9 @@
 //   pools       spawn pools and lamps only: every actor inserts lines
 //   lightning   lightning actors with distinct tags and as many tagged lights
 //   unclosed    opening lines of handled actors and no "End Actor" at all
+//   unclosedlamps  lamps with a rotation and a scale and one "End Actor" at
+//               the very end: every lamp's block runs to it, so each lamp
+//               rewrites the lines of every lamp below
 //   longlines   a few lines of several megabytes each
 #pragma once
 
@@ -193,6 +196,15 @@ inline void Unclosed(Writer& w, int count) {
     w.Line(std::string("Begin Actor Class=") + kClasses[n % 8] + " Name=A" + std::to_string(n));
     w.Line("    Tag=A" + std::to_string(n));
   }
+}
+
+inline void UnclosedLamps(Writer& w, int count) {
+  for (int n = 0; n < count; ++n) {
+    w.Line("Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(n));
+    w.Line("    Rotation=(Yaw=16384)");
+    w.Line("    DrawScale=1.000000");
+  }
+  w.Line("End Actor");
 }
 
 inline void LongLines(Writer& w, std::mt19937& r, uint64_t bytes) {

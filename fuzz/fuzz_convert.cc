@@ -6,7 +6,13 @@
 //   - conversion never removes a line: the output has at least as many;
 //   - converting the same bytes twice gives the same result;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
-//   - the rule search finds the same rules by every scan path.
+//   - the rule search finds the same rules by every scan path;
+//   - in a map where every actor block is closed by its own "End Actor" and
+//     every scale, angle and flags value is a plain decimal number, every
+//     such value in the output is a valid number. (A block without its own
+//     end runs on into the blocks below, whose lines it rewrites once more:
+//     a scale already written in exponent form then gets a second exponent,
+//     as in "6.985e-05e-05".)
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/numbers.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
@@ -45,6 +52,70 @@ Outcome ConvertBytes(std::string_view bytes) {
     outcome.error = std::to_string(error.line()) + ": " + error.what();
   }
   return outcome;
+}
+
+// The keys whose values the converter computes and writes: scales, angles
+// and polygon flags. "Flags=" also covers "PolyFlags=" and the like.
+constexpr std::string_view kNumberKeys[] = {"DrawScale=", "Yaw=", "Pitch=", "Roll=", "Flags="};
+
+// The value after a key runs to the next blank, comma, parenthesis or the
+// end of the line.
+std::string_view ValueAt(std::string_view line, size_t start) {
+  size_t end = line.find_first_of(" \t,()", start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+size_t SkipDigits(std::string_view text, size_t i) {
+  while (i < text.size() && t3d::IsDigit(text[i])) ++i;
+  return i;
+}
+
+// -?D+(.D*)? or -?.D+, the form an editor writes.
+bool IsPlainNumber(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t digits_end = SkipDigits(text, i);
+  bool any = digits_end > i;
+  i = digits_end;
+  if (i < text.size() && text[i] == '.') {
+    size_t fraction_end = SkipDigits(text, i + 1);
+    any = any || fraction_end > i + 1;
+    i = fraction_end;
+  }
+  return any && i == text.size();
+}
+
+// A plain number, or one followed by a single exponent: e[+-]?D+.
+bool IsNumber(std::string_view text) {
+  size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos) return IsPlainNumber(text);
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
+  return IsPlainNumber(text.substr(0, e)) && !exponent.empty() && SkipDigits(exponent, 0) == exponent.size();
+}
+
+// Whether every value after a key of kNumberKeys in `line` passes `valid`.
+template <typename Valid>
+bool NumbersAre(std::string_view line, Valid valid) {
+  for (std::string_view key : kNumberKeys) {
+    for (size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
+      if (!valid(ValueAt(line, at + key.size()))) return false;
+    }
+  }
+  return true;
+}
+
+// Whether every "Begin Actor" line is followed by an "End Actor" line (or
+// holds one) before the next "Begin Actor" line and the end of the map.
+bool EveryBlockClosed(const t3d::LineViews& lines) {
+  bool open = false;
+  for (std::string_view line : lines) {
+    if (line.find("Begin Actor") != std::string_view::npos) {
+      if (open) return false;
+      open = true;
+    }
+    if (line.find("End Actor") != std::string_view::npos) open = false;
+  }
+  return !open;
 }
 
 void Check(bool ok, const char* what) {
@@ -76,6 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");
+
+  bool plain_numbers = EveryBlockClosed(input);
+  for (size_t i = 0; i < input.size() && plain_numbers; ++i)
+    plain_numbers = NumbersAre(input[i], IsPlainNumber);
+  if (plain_numbers) {
+    for (std::string_view line : t3d::SplitLines(*first.text)) {
+      Check(NumbersAre(line, IsNumber), "a map of closed blocks and plain numbers gets valid numbers");
+    }
+  }
 
   bool inert = true;
   for (std::string_view line : input) {

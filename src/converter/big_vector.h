@@ -4,7 +4,9 @@
 // machines a fault is expensive: for a large map the faults of a few
 // per-line arrays cost more than the conversion itself. Allocations of
 // several megabytes therefore come straight from mmap, aligned and marked
-// for transparent huge pages, so that one fault maps 2 MiB.
+// for transparent huge pages, so that one fault maps 2 MiB. Memory that
+// comes from elsewhere, such as the string a map is read into, can be
+// marked the same way before it is first touched (AdviseHugePages).
 #pragma once
 
 #include <sys/mman.h>
@@ -17,10 +19,20 @@
 
 namespace t3d {
 
+inline constexpr size_t kHugePage = size_t{2} << 20;
+
+// Asks for transparent huge pages for the whole 2 MiB pages that lie within
+// `size` bytes at `data`; a request the system refuses changes nothing.
+inline void AdviseHugePages(void* data, size_t size) {
+  const auto begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
-  static constexpr size_t kHugePage = size_t{2} << 20;
   static constexpr size_t kThreshold = 4 * kHugePage;
 
   HugePageAllocator() = default;
@@ -41,7 +53,7 @@ struct HugePageAllocator {
     if (size_t tail = kHugePage - (aligned - start); tail > 0) {
       ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
     }
-    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    AdviseHugePages(reinterpret_cast<void*>(aligned), mapped);
     return reinterpret_cast<T*>(aligned);
   }
 

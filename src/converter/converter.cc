@@ -79,6 +79,9 @@ void Converter::LoadBytes(std::string bytes) {
   }
   std::string text;
   auto allocate = [&](size_t size) {
+    // Huge pages make filling a large text several times cheaper.
+    text.reserve(size);
+    AdviseHugePages(text.data(), size);
     text.resize(size);
     return text.data();
   };

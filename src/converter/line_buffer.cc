@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "converter/patterns.h"
 #include "converter/text_lines.h"
@@ -14,6 +16,10 @@ constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr size_t kMinChunk = 64 * 1024;
 constexpr size_t kMaxChunk = 16 << 20;
+// The room count before each text in the arena. Room beyond what it can
+// count is recorded as 0, and such a line is never rewritten in place.
+using Room = uint32_t;
+constexpr size_t kRoomHeader = sizeof(Room);
 
 }  // namespace
 
@@ -24,7 +30,8 @@ std::span<const std::string_view> LineBuffer::Assign(std::string text) {
   return TakeLines(SplitLines(input_));
 }
 
-std::span<const std::string_view> LineBuffer::AssignLines(std::string text, std::span<const size_t> line_sizes) {
+std::span<const std::string_view> LineBuffer::AssignLines(std::string text,
+                                                          std::span<const size_t> line_sizes) {
   input_ = std::move(text);
   BigVector<std::string_view> lines;
   lines.reserve(line_sizes.size());
@@ -72,7 +79,25 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
       begin_at_ = pos;
     }
   }
-  slots_[Slot(pos)] = Keep(text);
+  std::string_view& slot = slots_[Slot(pos)];
+  const size_t needed = text.size() + 1;
+  if (InInput(slot)) {
+    slot = Keep(text, needed);
+    return;
+  }
+  // The memory is the arena's own, not const.
+  char* old = const_cast<char*>(slot.data());
+  Room room;
+  std::memcpy(&room, old - kRoomHeader, kRoomHeader);
+  if (needed <= room) {
+    std::memmove(old, text.data(), text.size());  // `text` may lie in the old line
+    old[text.size()] = '\n';
+    slot = {old, text.size()};
+    return;
+  }
+  // The old room is left behind; growing by half each time bounds what a
+  // line leaves behind by twice its final room.
+  slot = Keep(text, std::max(needed, size_t{room} + room / 2));
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
@@ -105,7 +130,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
   if (gap_begin_ == gap_end_) GrowGap();
   ++inserted_;
   MoveGapTo(pos);
-  slots_[gap_begin_++] = Keep(text);
+  slots_[gap_begin_++] = Keep(text, text.size() + 1);
 }
 
 size_t LineBuffer::NextEndActor(size_t k) {
@@ -186,19 +211,30 @@ void LineBuffer::GrowGap() {
   gap_end_ += extra;
 }
 
-std::string_view LineBuffer::Keep(std::string_view text) {
+bool LineBuffer::InInput(std::string_view line) const {
+  // The arena's chunks and the text are separate allocations, so an
+  // address order among them is all that is needed.
+  const std::less_equal<const char*> at_or_before;
+  return at_or_before(input_.data(), line.data()) && at_or_before(line.data(), input_.data() + input_.size());
+}
+
+std::string_view LineBuffer::Keep(std::string_view text, size_t room) {
   // Each kept text is followed by a line feed, so that writing the map can
   // send a line and its terminator as one piece.
-  const size_t needed = text.size() + 1;
+  const size_t needed = kRoomHeader + room;
   if (needed > chunk_size_ - chunk_used_) {
     chunk_size_ = std::max({kMinChunk, needed, std::min(kMaxChunk, 2 * chunk_size_)});
     chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
     chunk_used_ = 0;
   }
-  char* dest = chunks_.back().data() + chunk_used_;
+  char* header = chunks_.back().data() + chunk_used_;
+  const Room counted = room <= std::numeric_limits<Room>::max() ? static_cast<Room>(room) : 0;
+  std::memcpy(header, &counted, kRoomHeader);
+  char* dest = header + kRoomHeader;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
   chunk_used_ += needed;
+  arena_bytes_ += needed;
   return {dest, text.size()};
 }
 

@@ -8,11 +8,17 @@
 //
 // Lines are views into memory the buffer owns: lines read from the map point
 // into its text, which the buffer keeps, and rewritten and inserted lines
-// are copied into an arena of the buffer's. So the byte just after every
-// line can be read: it is the line's terminator in the text, the NUL that
-// ends the text (a std::string) after its last line, or the line feed that
-// the arena puts after each line it keeps. Writing the map relies on this to
+// are copied into an arena of the buffer's. The byte just after every line
+// can be read: it is the line's terminator in the text, the NUL that ends
+// the text (a std::string) after its last line, or the line feed that the
+// arena puts after each line it keeps. Writing the map relies on this to
 // send a line and its line feed together.
+//
+// A line rewritten again reuses its room in the arena when the new text
+// fits, and otherwise moves to room half as large again. So a line that is
+// rewritten many times (as the lines of a long unclosed block are, once for
+// every actor above them) holds memory in proportion to its longest text,
+// not to the number of rewrites.
 //
 // The buffer also answers the two block-locator questions of T3D, "where is
 // the next End Actor line" and "where is the nearest Begin Actor line above",
@@ -55,7 +61,8 @@ class LineBuffer {
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
 
-  // Rewrites the line at `pos` (a copy of `text` is kept).
+  // Rewrites the line at `pos` (a copy of `text` is kept). `text` may be
+  // a view into the line itself.
   void Set(size_t pos, std::string_view text);
 
   // Inserts a copy of `text` at `pos`; the line there and all below move
@@ -80,12 +87,19 @@ class LineBuffer {
     for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s]);
   }
 
+  // Bytes taken from the arena since the buffer was made, room left behind
+  // by rewrites included.
+  size_t arena_bytes() const { return arena_bytes_; }
+
  private:
   size_t GapSize() const { return gap_end_ - gap_begin_; }
   size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
   void MoveGapTo(size_t pos);
   void GrowGap();
-  std::string_view Keep(std::string_view text);
+  // Copies `text` into `room` bytes of the arena (at least its size + 1).
+  std::string_view Keep(std::string_view text, size_t room);
+  // Whether `line` is a view into input_ rather than into the arena.
+  bool InInput(std::string_view line) const;
   // Takes `lines`, views into input_, as the whole content.
   std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines);
 
@@ -99,9 +113,12 @@ class LineBuffer {
   // the buffer, so views into them stay valid.
   // Chunks double in size (up to kMaxChunk), so a map that gets millions
   // of new lines keeps them in a few large, huge-page-backed blocks.
+  // Each text is preceded by a kRoomHeader-byte count of the bytes it may
+  // use, its line feed included.
   std::vector<ByteBlock> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;
+  size_t arena_bytes_ = 0;
 
   // Remembered "End Actor" answer: no line in [end_from_, end_at_) contains
   // it, and line end_at_ does (or end_at_ == size()).

@@ -285,17 +285,19 @@ bool CanScan(ScanPath path) {
 }
 
 const Rule* FindRule(std::string_view line, ScanPath path) {
+  const RuleIndex& index = Index();
   size_t best = kRuleCount;
-  Index().ForEachCandidate(line, path, [&](size_t pos) { best = Index().BestAt(line, pos, best); });
+  index.ForEachCandidate(line, path, [&](size_t pos) { best = index.BestAt(line, pos, best); });
   return best < kRuleCount ? &kRules[best] : nullptr;
 }
 
 std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
                                     ScanPath path) {
+  const RuleIndex& index = Index();
   std::vector<RuleLine> found;
   size_t line = 0;
-  Index().ForEachCandidate(text, path, [&](size_t pos) {
-    size_t rule = Index().BestAt(text, pos, kRuleCount);
+  index.ForEachCandidate(text, path, [&](size_t pos) {
+    size_t rule = index.BestAt(text, pos, kRuleCount);
     if (rule == kRuleCount) return;
     // Candidates come in text order, and so do the lines.
     const char* at = text.data() + pos;

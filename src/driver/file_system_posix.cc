@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "driver/file_system.h"
 
 namespace t3d {
@@ -56,6 +57,9 @@ class Descriptor {
 FileContent ReadToEnd(int fd, size_t size_hint) {
   FileContent content;
   std::string& text = content.text;
+  // Huge pages make filling a large buffer several times cheaper.
+  text.reserve(size_hint + 1);
+  AdviseHugePages(text.data(), size_hint + 1);
   text.resize(size_hint + 1);
   size_t used = 0;
   for (;;) {

@@ -117,5 +117,32 @@ TEST(LineBuffer, LocatorsAgreeWithPlainScansThroughRandomEdits) {
   }
 }
 
+// A line of an unclosed block is rewritten once for every actor above it,
+// so the memory a line holds must not grow with its rewrites: rewriting the
+// same lines many times, with texts that shrink, grow back and grow
+// steadily, keeps the arena within a small multiple of the longest texts.
+// The texts are checked too, among them one cut from the line itself.
+TEST(LineBuffer, RewritingALineAgainReusesItsRoom) {
+  LineBuffer buffer;
+  buffer.Assign("Begin Actor Class=BoxyLamp\n    DrawScale=0.5\n    Rotation=(Yaw=1)\nEnd Actor\n");
+  buffer.Insert(3, "    LightType=LT_None");
+  const std::string kTexts[] = {"    DrawScale=0.25", "    DrawScale=1e-05", "",
+                                "    DrawScale=0.1250000000"};
+  std::string growing = "    Rotation=(Yaw=1)";
+  for (size_t round = 0; round < 20000; ++round) {
+    buffer.Set(1, kTexts[round % 4]);
+    if (round % 5 == 0) buffer.Set(1, buffer[1].substr(buffer[1].size() / 2));
+    if (round < 4000) growing += "e-05";
+    buffer.Set(2, growing);
+    buffer.Set(3, kTexts[(round + 1) % 4]);
+  }
+  EXPECT_EQ(Contents(buffer),
+            (std::vector<std::string>{"Begin Actor Class=BoxyLamp", "    DrawScale=0.1250000000", growing,
+                                      "    DrawScale=0.25", "End Actor"}));
+  buffer.ForEach([](std::string_view line) { EXPECT_TRUE(line.data()[line.size()] == '\n') << line; });
+  // Without reuse this would be hundreds of megabytes.
+  EXPECT_LT(buffer.arena_bytes(), 6 * growing.size() + 1000);
+}
+
 }  // namespace
 }  // namespace t3d

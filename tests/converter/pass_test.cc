@@ -123,7 +123,8 @@ TEST(Pass, BadFlagWordNamesItsInputLine) {
 }
 
 // A handler that inserts lines and rewrites a later line, to see how the
-// pass treats what handlers do.
+// pass treats what handlers do. It is also the example of what the virtual
+// operations are for: a subclass replaces one handler and keeps the rest.
 class InsertingConverter : public Converter {
  public:
   using Converter::Converter;

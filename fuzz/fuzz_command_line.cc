@@ -1,0 +1,76 @@
+// libFuzzer target: the command-line parser. The input is split on NUL
+// bytes into arguments (the program's name not included), as the system
+// would pass them. Beyond crashes and sanitizer reports, it checks:
+//   - parsing the same arguments twice gives the same result;
+//   - an error starts with "t3dconv: " and ends by pointing to --help (it
+//     quotes arguments as given, line feeds and all);
+//   - the maps to convert are arguments, in the order given;
+//   - a map that looks like an option ("-x", not "-" alone) comes after a
+//     "--" argument.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/command_line.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+bool Same(const t3d::CommandLine& a, const t3d::CommandLine& b) {
+  return a.action == b.action && a.error == b.error && a.output_directory == b.output_directory &&
+         a.keep_going == b.keep_going && a.quiet == b.quiet && a.force == b.force && a.maps == b.maps;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  if (!bytes.empty()) {
+    for (size_t start = 0;;) {
+      size_t end = bytes.find('\0', start);
+      args.emplace_back(
+          bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  }
+
+  const t3d::CommandLine parsed = t3d::ParseCommandLine(args);
+  Check(Same(parsed, t3d::ParseCommandLine(args)), "parsing twice gives the same result");
+
+  if (parsed.action == t3d::CommandLine::Action::kError) {
+    Check(parsed.error.starts_with("t3dconv: ") && parsed.error.ends_with(" (try 't3dconv --help')") &&
+              parsed.error.size() > 32,
+          "an error starts with \"t3dconv: \" and points to --help");
+    return 0;
+  }
+  Check(parsed.error.empty(), "only an error has a message");
+  if (parsed.action != t3d::CommandLine::Action::kConvert) return 0;
+
+  // Each map matches a later argument than the one before it.
+  auto next = args.begin();
+  for (const std::string& map : parsed.maps) {
+    next = std::find(next, args.end(), map);
+    Check(next != args.end(), "the maps are arguments, in order");
+    ++next;
+  }
+  const auto end_of_options = std::find(args.begin(), args.end(), "--");
+  for (const std::string& map : parsed.maps) {
+    if (map.size() < 2 || map[0] != '-') continue;
+    Check(std::find(end_of_options, args.end(), map) != args.end(),
+          "a map like an option comes after \"--\"");
+  }
+  return 0;
+}
