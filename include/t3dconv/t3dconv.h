@@ -15,6 +15,9 @@
 //   - ConvertStandardStreams does the same from standard input to standard
 //     output, as the command does for "-".
 //   - OutputPathFor names the file ConvertFile writes.
+//   - SummaryText and SummaryJson put what a conversion did (MapSummary,
+//     collected when asked for) into words or a JSON object, as the t3dconv
+//     command's --summary shows them.
 //   - ParseEncoding reads the name of an encoding.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
@@ -67,6 +70,47 @@ enum class Encoding {
 // case: "UTF-8" too); nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 
+// Actors of one class that the conversion gave another class.
+struct ClassChange {
+  std::string from;
+  std::string to;
+  size_t actors = 0;
+};
+
+// Actors of one class that the conversion left as they were.
+struct ClassCount {
+  std::string name;
+  size_t actors = 0;
+};
+
+// What the conversion of one map did. An actor is an input line holding
+// "Begin Actor"; its class is the text after the first "Class=" on that line
+// up to the next blank, tab or the line's end (a line without "Class=" is
+// not counted). It is converted when its line carries another class in the
+// output, unchanged otherwise. Lines the conversion inserts are never
+// actors.
+struct MapSummary {
+  size_t linesRead = 0;       // input lines
+  size_t linesRewritten = 0;  // input lines whose text differs in the output
+  size_t linesAdded = 0;      // lines the conversion inserted
+  // By the row of the conversion table that converts the source class;
+  // classes converted otherwise come after, by name.
+  std::vector<ClassChange> converted;
+  // Largest count first, then by name.
+  std::vector<ClassCount> unchanged;
+  size_t linkedLights = 0;  // lights that became DistanceLightning
+  size_t linkedSounds = 0;  // ambient sounds given re-check times
+
+  // The sum of the `actors` of `converted`.
+  size_t ActorsConverted() const;
+};
+
+// Options of ConvertMap and ConvertMapLines.
+struct MapOptions {
+  // Fill the result's `summary` (it costs one more walk over the map).
+  bool summarize = false;
+};
+
 struct MapResult {
   // The converted map, one element per line, without terminators. Written
   // out, each line is followed by a line feed. Empty when conversion failed.
@@ -76,6 +120,8 @@ struct MapResult {
   std::string error;
   // The 1-based input line at fault, or 0 when no single line is.
   size_t errorLine = 0;
+  // What the conversion did, when MapOptions::summarize asked for it.
+  MapSummary summary;
 
   bool ok() const { return error.empty(); }
   // The converted map as text: every line followed by a line feed.
@@ -85,12 +131,15 @@ struct MapResult {
 // Converts the T3D text of one map (UTF-8; lines ending in LF, CR, CR LF,
 // U+2028 or U+2029).
 MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
+MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages = {});
 
 // The same for a map given as lines without terminators. The lines are
 // taken as they are: a line holding a terminator stays one line, an empty
 // last line stays, and no lines at all give an empty map. `errorLine` counts
 // these lines.
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
+MapResult ConvertMapLines(const std::vector<std::string>& lines, const MapOptions& options,
+                          const MessageSink& messages = {});
 
 struct EncodedMapResult {
   // The converted map in the encoding it was read in: a UTF-16 byte-order
@@ -114,7 +163,7 @@ EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding,
                                    const MessageSink& messages = {});
 
 enum class FileOutcome {
-  kConverted,  // MAP-Unreal.t3d was written
+  kConverted,  // MAP-Unreal.t3d was written (converted only, on a dry run)
   kSkipped,    // the path is not a regular file, or names a converted map;
                // the skip message was sent
   kFailed,     // nothing was written for this map; see `error`
@@ -125,6 +174,9 @@ struct FileResult {
   std::string outputPath;  // where the converted map goes
   std::string error;       // kFailed: the reason
   size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
+  // kConverted: what the conversion did, when FileOptions::summarize asked
+  // for it.
+  MapSummary summary;
 };
 
 // Where and what ConvertFile converts.
@@ -136,6 +188,11 @@ struct FileOptions {
   // this converter (converting it again would corrupt it) and skipped,
   // unless `force` is set.
   bool force = false;
+  // Fill the result's `summary`.
+  bool summarize = false;
+  // Convert in memory but write nothing: the closing message becomes
+  // "Info: Dry run, output file not written, proceeding to the next file, if any."
+  bool dryRun = false;
   // The encoding the map is read in and its output written in.
   Encoding encoding = Encoding::kUtf8;
 };
@@ -148,9 +205,12 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages = {}
 
 // Converts the map read from standard input up to its end and writes it to
 // standard output. `name` stands for the map in "Info: Processing file
-// NAME". The map is read and written in `encoding`.
-FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {},
-                                  Encoding encoding = Encoding::kUtf8);
+// NAME".
+FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
+// The same with `summarize`, `dryRun` and `encoding` taken from `options`
+// (a dry run reads the input but writes nothing); the rest is ignored.
+FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
+                                  const MessageSink& messages = {});
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.
@@ -158,5 +218,43 @@ std::string OutputPathFor(std::string_view inputPath);
 // The same placed by `options`: "maps/e1.t3d" with the output directory
 // "out" gives "out/e1-Unreal.t3d".
 std::string OutputPathFor(std::string_view inputPath, const FileOptions& options);
+
+// The summary of the map `mapPath` in words, one line per element, as
+// `t3dconv --summary` prints it after the map's closing message:
+//   Summary: maps/e1.t3d -> maps/e1-Unreal.t3d
+//     converted: 5 Lightning -> DynamicAmbientSound, 6 RainCyd -> RainEmitter
+//     linked: 5 lights -> DistanceLightning, 5 sounds given re-check times
+//     unchanged classes: 809 Brush, 39 Light, 4 PlayerStart
+//     lines: 10692 read, 82 rewritten, 15 added
+// A skipped or failed map gets one line: "Summary: maps/e1.t3d skipped",
+// "Summary: maps/e1.t3d failed at line 12". `dryRun` notes that the output
+// was not written.
+std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result,
+                                     bool dryRun = false);
+
+// The same as one line of JSON (no line feed):
+//   {"map": "maps/e1.t3d", "output": "maps/e1-Unreal.t3d", "outcome": "converted",
+//    "written": true, "lines": {"read": 10692, "rewritten": 82, "added": 15},
+//    "converted": [{"from": "Lightning", "to": "DynamicAmbientSound", "actors": 5}],
+//    "unchanged": [{"class": "Brush", "actors": 809}], "links": {"lights": 5, "sounds": 5}}
+// `outcome` is "converted", "skipped" or "failed". "lines", "converted",
+// "unchanged" and "links" come with a converted map only; a failed one has
+// "error" (the reason) and "line" (the input line, 0 when none) instead.
+std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun = false);
+
+// How a run of several maps went, for the last line of the summaries.
+struct RunTotal {
+  size_t converted = 0;
+  size_t skipped = 0;
+  size_t failed = 0;
+  size_t actorsConverted = 0;
+
+  // Counts one more map.
+  void Add(const FileResult& result);
+};
+// "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted"
+std::string TotalText(const RunTotal& total);
+// {"total": {"converted": 3, "skipped": 1, "failed": 0, "actors": 17}}
+std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv

@@ -31,6 +31,7 @@
 #include "converter/line_buffer.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "t3dconv/t3dconv.h"
 
 namespace t3d {
 
@@ -159,6 +160,11 @@ class Converter {
   // All of those bytes: OutputText encoded.
   std::string OutputBytes() const;
 
+  // What the conversion did, read from the map as it stands: call it once
+  // every conversion step has run, so that it sees them all. One walk over
+  // the map.
+  t3dconv::MapSummary Summarize() const;
+
   // The map, one line per element. Read-only: the converter changes it
   // through SetLine and InsertLine only, so that no insertion goes uncounted.
   const LineBuffer& lines = buffer_;
@@ -168,6 +174,12 @@ class Converter {
   std::vector<S_RLEvent> rlEvents;
   TextTable angrealClassMap;
   std::vector<ItemRow> angrealNameMap;
+  // What the lightning links did: lights renamed DistanceLightning, and
+  // ambient sounds given re-check times.
+  struct {
+    size_t lights = 0;
+    size_t sounds = 0;
+  } linked;
 
  protected:
   // Inserts `text` at `pos`; the line there and all below move down by one.

@@ -1,6 +1,7 @@
 #include "converter/line_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -16,10 +17,16 @@ constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr size_t kMinChunk = 64 * 1024;
 constexpr size_t kMaxChunk = 16 << 20;
-// The room count before each text in the arena. Room beyond what it can
-// count is recorded as 0, and such a line is never rewritten in place.
+// The room for a text in the arena. Room beyond what it can count is
+// recorded as 0, and such a line is never rewritten in place.
 using Room = uint32_t;
-constexpr size_t kRoomHeader = sizeof(Room);
+
+// What the arena keeps in front of each rewritten or inserted line.
+struct KeptHeader {
+  const char* original_data;  // nullptr for an inserted line
+  size_t original_size;
+  Room room;  // bytes for the text and its line feed
+};
 
 }  // namespace
 
@@ -82,14 +89,14 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
   std::string_view& slot = slots_[Slot(pos)];
   const size_t needed = text.size() + 1;
   if (InInput(slot)) {
-    slot = Keep(text, needed);
+    slot = Keep(text, needed, slot);
     return;
   }
   // The memory is the arena's own, not const.
   char* old = const_cast<char*>(slot.data());
-  Room room;
-  std::memcpy(&room, old - kRoomHeader, kRoomHeader);
-  if (needed <= room) {
+  KeptHeader header;
+  std::memcpy(&header, old - sizeof header, sizeof header);
+  if (needed <= header.room) {
     std::memmove(old, text.data(), text.size());  // `text` may lie in the old line
     old[text.size()] = '\n';
     slot = {old, text.size()};
@@ -97,7 +104,9 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
   }
   // The old room is left behind; growing by half each time bounds what a
   // line leaves behind by twice its final room.
-  slot = Keep(text, std::max(needed, size_t{room} + room / 2));
+  const std::string_view original(header.original_data, header.original_data ? header.original_size : 0);
+  slot = Keep(text, std::max(needed, size_t{header.room} + header.room / 2),
+              header.original_data ? original : std::string_view());
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
@@ -130,7 +139,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
   if (gap_begin_ == gap_end_) GrowGap();
   ++inserted_;
   MoveGapTo(pos);
-  slots_[gap_begin_++] = Keep(text, text.size() + 1);
+  slots_[gap_begin_++] = Keep(text, text.size() + 1, std::string_view());
 }
 
 size_t LineBuffer::NextEndActor(size_t k) {
@@ -213,24 +222,34 @@ void LineBuffer::GrowGap() {
 
 bool LineBuffer::InInput(std::string_view line) const {
   // The arena's chunks and the text are separate allocations, so an
-  // address order among them is all that is needed.
+  // address order among them is all that is needed. The end of the text
+  // counts: an empty last line may point at the NUL that ends the string.
   const std::less_equal<const char*> at_or_before;
   return at_or_before(input_.data(), line.data()) && at_or_before(line.data(), input_.data() + input_.size());
 }
 
-std::string_view LineBuffer::Keep(std::string_view text, size_t room) {
+LineBuffer::Origin LineBuffer::OriginOf(std::string_view line) const {
+  if (InInput(line)) return {false, line};
+  KeptHeader header;
+  std::memcpy(&header, line.data() - sizeof header, sizeof header);
+  if (header.original_data == nullptr) return {true, {}};
+  return {false, {header.original_data, header.original_size}};
+}
+
+std::string_view LineBuffer::Keep(std::string_view text, size_t room, std::string_view original) {
   // Each kept text is followed by a line feed, so that writing the map can
-  // send a line and its terminator as one piece.
-  const size_t needed = kRoomHeader + room;
+  // send a line and its terminator as one piece, and preceded by its header.
+  const size_t needed = sizeof(KeptHeader) + room;
   if (needed > chunk_size_ - chunk_used_) {
     chunk_size_ = std::max({kMinChunk, needed, std::min(kMaxChunk, 2 * chunk_size_)});
     chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
     chunk_used_ = 0;
   }
-  char* header = chunks_.back().data() + chunk_used_;
+  char* dest = chunks_.back().data() + chunk_used_;
   const Room counted = room <= std::numeric_limits<Room>::max() ? static_cast<Room>(room) : 0;
-  std::memcpy(header, &counted, kRoomHeader);
-  char* dest = header + kRoomHeader;
+  const KeptHeader header = {original.data(), original.size(), counted};
+  std::memcpy(dest, &header, sizeof header);
+  dest += sizeof header;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
   chunk_used_ += needed;

@@ -25,6 +25,13 @@
 // remembering the last answer and keeping it up to date through rewrites and
 // insertions, so that a map whose blocks are never closed does not make each
 // handler scan to the end of the map.
+//
+// Every line remembers where it came from, at no cost to lines left alone:
+// a line never rewritten is a view into the text as read, and the arena
+// keeps in front of each rewritten or inserted line the view of the line as
+// read that it replaces (none for an inserted line). OriginOf reads it back,
+// so a summary of what the conversion did can pair output lines with input
+// lines in one walk.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +80,14 @@ class LineBuffer {
   // size() when there is none.
   size_t NextEndActor(size_t k);
 
+  // Where the line `line` (one of this buffer's lines, as returned by
+  // operator[] or ForEach) came from.
+  struct Origin {
+    bool inserted = false;      // added by the conversion; no input line
+    std::string_view original;  // otherwise the input line it stands for, as read
+  };
+  Origin OriginOf(std::string_view line) const;
+
   // The nearest position at or above `k`, but above 0, whose line contains
   // "Begin Actor", or `k` itself when there is none. Line 0 is never looked
   // at.
@@ -96,8 +111,10 @@ class LineBuffer {
   size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
   void MoveGapTo(size_t pos);
   void GrowGap();
-  // Copies `text` into `room` bytes of the arena (at least its size + 1).
-  std::string_view Keep(std::string_view text, size_t room);
+  // Copies `text` into `room` bytes of the arena (at least its size + 1),
+  // behind a header naming the input line it replaces (`original`; a null
+  // view for an inserted line).
+  std::string_view Keep(std::string_view text, size_t room, std::string_view original);
   // Whether `line` is a view into input_ rather than into the arena.
   bool InInput(std::string_view line) const;
   // Takes `lines`, views into input_, as the whole content.
@@ -113,8 +130,8 @@ class LineBuffer {
   // the buffer, so views into them stay valid.
   // Chunks double in size (up to kMaxChunk), so a map that gets millions
   // of new lines keeps them in a few large, huge-page-backed blocks.
-  // Each text is preceded by a kRoomHeader-byte count of the bytes it may
-  // use, its line feed included.
+  // Each text is preceded by a header: the input line it replaces and the
+  // bytes it may use, its line feed included.
   std::vector<ByteBlock> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;

@@ -12,13 +12,16 @@ namespace t3d {
 namespace {
 
 constexpr OptionSpec kOptionTable[] = {
-    {OptionId::kOutputDirectory, 'o', "output-dir", "DIR",
+    {OptionId::kOutputDirectory, 'o', "output-dir", "DIR", false,
      "write the converted maps into DIR (it must exist)"},
-    {OptionId::kKeepGoing, 'k', "keep-going", "", "go on after a map that cannot be converted"},
-    {OptionId::kQuiet, 'q', "quiet", "", "print no Info: lines (errors and skips still show)"},
-    {OptionId::kForce, 'f', "force", "", "convert maps named *-Unreal.t3d too (skipped otherwise)"},
-    {OptionId::kHelp, 'h', "help", "", "print this help and exit"},
-    {OptionId::kVersion, '\0', "version", "", "print the version and exit"},
+    {OptionId::kKeepGoing, 'k', "keep-going", "", false, "go on after a map that cannot be converted"},
+    {OptionId::kQuiet, 'q', "quiet", "", false, "print no Info: lines (errors and skips still show)"},
+    {OptionId::kForce, 'f', "force", "", false, "convert maps named *-Unreal.t3d too (skipped otherwise)"},
+    {OptionId::kSummary, 's', "summary", "json", true,
+     "print what each map's conversion did (=json: JSON Lines)"},
+    {OptionId::kDryRun, 'n', "dry-run", "", false, "convert in memory only: write no file"},
+    {OptionId::kHelp, 'h', "help", "", false, "print this help and exit"},
+    {OptionId::kVersion, '\0', "version", "", false, "print the version and exit"},
 };
 
 const OptionSpec* FindShort(char name) {
@@ -56,6 +59,12 @@ bool Apply(const OptionSpec& option, const std::string& value, CommandLine& comm
       return false;
     case OptionId::kForce:
       command.force = true;
+      return false;
+    case OptionId::kSummary:
+      command.summary = value == "json" ? CommandLine::Summary::kJson : CommandLine::Summary::kText;
+      return false;
+    case OptionId::kDryRun:
+      command.dry_run = true;
       return false;
     case OptionId::kHelp:
       command.action = CommandLine::Action::kHelp;
@@ -100,6 +109,15 @@ class Parser {
     const OptionSpec* option = FindLong(std::string_view(name).substr(2));
     if (!option) return Error("unknown option '" + name + "'");
     std::string value;
+    if (option->value_optional) {
+      if (equals == std::string::npos) return Finish(*option, value);
+      value = arg.substr(equals + 1);
+      if (value != "text" && value != option->value_name) {
+        return Error("option '" + name + "' takes 'text' or '" + std::string(option->value_name) +
+                     "', not '" + value + "'");
+      }
+      return Finish(*option, value);
+    }
     if (option->value_name.empty()) {
       if (equals != std::string::npos) return Error("option '" + name + "' takes no value");
     } else if (equals != std::string::npos) {
@@ -119,7 +137,7 @@ class Parser {
       const OptionSpec* option = FindShort(arg[k]);
       if (!option) return Error("unknown option '" + name + "'");
       std::string value;
-      if (!option->value_name.empty()) {
+      if (!option->value_name.empty() && !option->value_optional) {
         if (k + 1 < arg.size()) {
           value = arg.substr(k + 1);
         } else if (next_ < args_.size()) {
@@ -153,7 +171,11 @@ std::string OptionLabel(const OptionSpec& option) {
     label[2] = ',';
   }
   label.append(option.long_name);
-  if (!option.value_name.empty()) label.append(" ").append(option.value_name);
+  if (option.value_optional) {
+    label.append("[=").append(option.value_name).append("]");
+  } else if (!option.value_name.empty()) {
+    label.append(" ").append(option.value_name);
+  }
   return label;
 }
 

@@ -17,7 +17,7 @@
 
 namespace t3d {
 
-enum class OptionId { kOutputDirectory, kKeepGoing, kQuiet, kForce, kHelp, kVersion };
+enum class OptionId { kOutputDirectory, kKeepGoing, kQuiet, kForce, kSummary, kDryRun, kHelp, kVersion };
 
 // One option as the parser knows it and --help shows it.
 struct OptionSpec {
@@ -25,7 +25,10 @@ struct OptionSpec {
   char short_name;              // '\0' when the option has only a long name
   std::string_view long_name;   // without the leading "--"
   std::string_view value_name;  // "DIR" for an option that takes a value, else empty
-  std::string_view help;        // its line in --help
+  // The value may be left out, and is then given only after "=" in the long
+  // form ("--summary", "--summary=json"); the short form takes none.
+  bool value_optional;
+  std::string_view help;  // its line in --help
 };
 
 // Every option, in the order --help lists them.
@@ -45,6 +48,9 @@ struct CommandLine {
   bool keep_going = false;       // -k
   bool quiet = false;            // -q
   bool force = false;            // -f
+  enum class Summary { kNone, kText, kJson };
+  Summary summary = Summary::kNone;  // -s, --summary[=json]
+  bool dry_run = false;              // -n
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
 };

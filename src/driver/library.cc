@@ -13,12 +13,13 @@ namespace {
 
 // Converts the map that `load` puts into the converter.
 template <typename Load>
-MapResult Convert(Load load, const MessageSink& messages) {
+MapResult Convert(Load load, const MapOptions& options, const MessageSink& messages) {
   MapResult result;
   t3d::Converter converter(messages);
   try {
     load(converter);
     converter.parseT3D();
+    if (options.summarize) result.summary = converter.Summarize();
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
     result.errorLine = error.line();
@@ -57,6 +58,23 @@ Encoding Public(t3d::Encoding encoding) {
   return Encoding::kAuto;
 }
 
+constexpr std::string_view kDryRunDone =
+    "Info: Dry run, output file not written, proceeding to the next file, if any.";
+
+// The steps after the pass: the summary, taken once every conversion step
+// has run, and the output, unless this is a dry run.
+template <typename Write>
+void Finish(t3d::Converter& converter, const FileOptions& options, const MessageSink& messages, Write write,
+            FileResult& result) {
+  if (options.summarize) result.summary = converter.Summarize();
+  if (options.dryRun) {
+    if (messages) messages(kDryRunDone);
+  } else {
+    write();
+  }
+  result.outcome = FileOutcome::kConverted;
+}
+
 }  // namespace
 
 std::string MapResult::Text() const {
@@ -66,11 +84,21 @@ std::string MapResult::Text() const {
 }
 
 MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
-  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, messages);
+  return ConvertMap(text, MapOptions{}, messages);
+}
+
+MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages) {
+  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, options,
+                 messages);
 }
 
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages) {
-  return Convert([&](t3d::Converter& converter) { converter.LoadLines(lines); }, messages);
+  return ConvertMapLines(lines, MapOptions{}, messages);
+}
+
+MapResult ConvertMapLines(const std::vector<std::string>& lines, const MapOptions& options,
+                          const MessageSink& messages) {
+  return Convert([&](t3d::Converter& converter) { converter.LoadLines(lines); }, options, messages);
 }
 
 FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages) {
@@ -97,12 +125,16 @@ FileResult ConvertFile(const std::string& path, const FileOptions& options, cons
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    if (options.outputDirectory.empty()) {
-      converter.outputFile(path);
-    } else {
-      converter.WriteOutput(result.outputPath);
-    }
-    result.outcome = FileOutcome::kConverted;
+    Finish(
+        converter, options, messages,
+        [&] {
+          if (options.outputDirectory.empty()) {
+            converter.outputFile(path);
+          } else {
+            converter.WriteOutput(result.outputPath);
+          }
+        },
+        result);
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
     result.errorLine = error.line();
@@ -116,19 +148,24 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
   return ConvertFile(path, FileOptions{}, messages);
 }
 
-FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages, Encoding encoding) {
+FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages) {
+  return ConvertStandardStreams(name, FileOptions{}, messages);
+}
+
+FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
+                                  const MessageSink& messages) {
   FileResult result;
   if (messages) messages("Info: Processing file " + name);
   try {
     t3d::Converter converter(messages);
-    converter.SetEncoding(Internal(encoding));
+    converter.SetEncoding(Internal(options.encoding));
     converter.ReadStandardInput();
     if (!converter.parseT3D()) {
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    converter.WriteStandardOutput();
-    result.outcome = FileOutcome::kConverted;
+    Finish(
+        converter, options, messages, [&] { converter.WriteStandardOutput(); }, result);
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
     result.errorLine = error.line();

@@ -7,8 +7,10 @@
 // first fatal error (unreadable or non-UTF-8 input, a property that must be
 // a number and is not, an output that cannot be written) ends the run,
 // leaving the outputs already written in place; with -k it ends only the
-// map in hand. Exit status: 0 when every map was converted, 1 when one
-// could not be, 2 for a wrong command line or a skipped map.
+// map in hand. -s prints after each map what its conversion did, and -n
+// converts without writing anything. Exit status: 0 when every map was
+// converted, 1 when one could not be, 2 for a wrong command line or a
+// skipped map.
 
 #include <algorithm>
 #include <map>
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
   t3dconv::FileOptions options;
   options.outputDirectory = command.output_directory;
   options.force = command.force;
+  options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
+  options.dryRun = command.dry_run;
   const std::vector<std::string> problems = CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
@@ -98,16 +102,36 @@ int main(int argc, char** argv) {
     SendLine(message_stream, line);
   };
 
+  // Summaries go with the messages, but even with -q: they were asked for.
+  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  auto summarize = [&](const std::string& map, const t3dconv::FileResult& result) {
+    if (json) {
+      SendLine(message_stream, t3dconv::SummaryJson(map, result, command.dry_run));
+    } else {
+      for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
+        SendLine(message_stream, line);
+      }
+    }
+  };
+
   bool failed = false;
   bool skipped = false;
+  t3dconv::RunTotal total;
   for (const std::string& map : command.maps) {
-    t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, messages)
+    t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
                                             : t3dconv::ConvertFile(map, options, messages);
+    if (map == "-") result.outputPath = map;  // standard output
+    total.Add(result);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
-    if (result.outcome != t3dconv::FileOutcome::kFailed) continue;
-    ReportFailure(map, result);
-    failed = true;
-    if (!command.keep_going) break;
+    if (result.outcome == t3dconv::FileOutcome::kFailed) {
+      ReportFailure(map, result);
+      failed = true;
+    }
+    if (options.summarize) summarize(map, result);
+    if (failed && !command.keep_going) break;
+  }
+  if (options.summarize && command.maps.size() > 1) {
+    SendLine(message_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
   }
   if (failed) return kMapFailed;
   return skipped ? kUsageOrSkipped : kAllConverted;

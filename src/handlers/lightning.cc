@@ -261,7 +261,8 @@ void Converter::ProcessLightningEvents() {
   const size_t view_count = lines.size();
   TagMarks marks(lines.input());
   int64_t inserted = 0;
-  size_t next = 0;  // the first position whose progress is not yet reported
+  size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
+  size_t next = 0;               // the first position whose progress is not yet reported
   for (size_t i = 0; i < view_count; ++i) {
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };
@@ -276,7 +277,9 @@ void Converter::ProcessLightningEvents() {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.
       const size_t start = FindActorStart(here());
-      SetLine(start, RenameClass(lines[start], "Light", "DistanceLightning"));
+      const std::optional<std::string> renamed = RenameClass(lines[start], "Light", "DistanceLightning");
+      if (renamed) ++linked.lights;
+      SetLine(start, renamed);
     }
     for (size_t record_index : links.events) {
       const S_RLEvent& record = rlEvents[record_index];
@@ -290,6 +293,10 @@ void Converter::ProcessLightningEvents() {
                                             : std::string_view(record.maxLightningTime);
       InsertLine(start + 1, "    minReCheckTime=" + std::string(min_time), inserted);
       InsertLine(start + 1, "    maxReCheckTime=" + std::string(max_time), inserted);
+      // Every line of an actor finds the same opening line, which the
+      // insertions below it do not move.
+      if (start != last_sound) ++linked.sounds;
+      last_sound = start;
     }
   }
   progress.UpdateRange(next, view_count, lines.size());

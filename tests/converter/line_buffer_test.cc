@@ -146,3 +146,50 @@ TEST(LineBuffer, RewritingALineAgainReusesItsRoom) {
 
 }  // namespace
 }  // namespace t3d
+
+namespace t3d {
+namespace {
+
+// Every line knows the input line it stands for, or that it was inserted,
+// through rewrites (also of a line rewritten before, or of an inserted one)
+// and insertions enough to grow the gap; checked against a plain model.
+TEST(LineBuffer, EveryLineKnowsItsOrigin) {
+  struct Model {
+    std::string text;
+    bool inserted;
+    std::string original;
+  };
+  std::string text;
+  std::vector<Model> model;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = i % 7 == 0 ? "" : "line " + std::to_string(i);
+    text += line + "\n";
+    model.push_back({line, false, line});
+  }
+  LineBuffer buffer;
+  buffer.Assign(text);
+  std::mt19937 random(14);
+  for (int step = 0; step < 6000; ++step) {
+    const size_t pos = random() % (model.size() + 1);
+    const std::string edit = "edit " + std::to_string(step);
+    if (random() % 2 == 0 && pos < model.size()) {
+      buffer.Set(pos, edit);
+      model[pos].text = edit;
+    } else {
+      buffer.Insert(pos, edit);
+      model.insert(model.begin() + static_cast<ptrdiff_t>(pos), {edit, true, ""});
+    }
+  }
+  ASSERT_EQ(buffer.size(), model.size());
+  size_t index = 0;
+  buffer.ForEach([&](std::string_view line) {
+    const LineBuffer::Origin origin = buffer.OriginOf(line);
+    EXPECT_EQ(line, model[index].text) << index;
+    EXPECT_EQ(origin.inserted, model[index].inserted) << index;
+    EXPECT_EQ(origin.original, model[index].original) << index;
+    ++index;
+  });
+}
+
+}  // namespace
+}  // namespace t3d

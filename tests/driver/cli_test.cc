@@ -110,6 +110,159 @@ std::string Converts(const std::string& path) { return Processing(path) + kMapPr
 
 void MakeDirectory(const ScratchDir& d, const std::string& name) { ::mkdir((d / name).c_str(), 0755); }
 
+constexpr char kDryRunDone[] =
+    "Info: Dry run, output file not written, proceeding to the next file, if any.\n";
+
+// The summary of kMap converted from `path` to `output`.
+std::string MapSummary(const std::string& path, const std::string& output, const std::string& note = "") {
+  return "Summary: " + path + " -> " + output + note +
+         "\n"
+         "  converted: 1 RainCyd -> RainEmitter\n"
+         "  linked: 0 lights -> DistanceLightning, 0 sounds given re-check times\n"
+         "  unchanged classes: none\n"
+         "  lines: 4 read, 1 rewritten, 0 added\n";
+}
+
+const std::string kMapJson =
+    "{\"map\": \"e1.t3d\", \"output\": \"e1-Unreal.t3d\", \"outcome\": \"converted\", \"written\": true, "
+    "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
+    "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], \"unchanged\": [], "
+    "\"links\": {\"lights\": 0, \"sounds\": 0}}\n";
+
+// -s, --summary=json and -n, --dry-run: what each map's conversion did, and
+// conversion without writing.
+std::vector<CliCase> SummaryCases() {
+  auto with_e1 = [](const ScratchDir& d) { d.Write("e1.t3d", kMap); };
+  auto with_three = [](const ScratchDir& d) {
+    d.Write("e1.t3d", kMap);
+    d.Write("bad.t3d", kBadMap);
+  };
+  return {
+      {"SummaryAfterTheClosingLine",
+       with_e1,
+       {"-s", "e1.t3d"},
+       0,
+       Converts("e1.t3d") + MapSummary("e1.t3d", "e1-Unreal.t3d"),
+       "",
+       {"e1-Unreal.t3d", "e1.t3d"},
+       {{"e1-Unreal.t3d", kConverted}}},
+      // Asked for explicitly, the summary shows also with -q.
+      {"SummaryShowsWhenQuiet",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         MakeDirectory(d, "out");
+       },
+       {"-q", "--summary", "-o", "out", "e1.t3d"},
+       0,
+       MapSummary("e1.t3d", "out/e1-Unreal.t3d"),
+       "",
+       {"e1.t3d", "out", "out/e1-Unreal.t3d"},
+       {{"out/e1-Unreal.t3d", kConverted}}},
+      {"SummaryJson",
+       with_e1,
+       {"-q", "--summary=json", "e1.t3d"},
+       0,
+       kMapJson,
+       "",
+       {"e1-Unreal.t3d", "e1.t3d"}},
+      // Several maps: each map's summary after its closing line (for the
+      // failed one, after its error line on standard error), and the total.
+      {"SummaryOfSeveralMapsWithTotal",
+       with_three,
+       {"-k", "-s", "e1.t3d", "missing.t3d", "bad.t3d"},
+       1,
+       Converts("e1.t3d") + MapSummary("e1.t3d", "e1-Unreal.t3d") + Processing("missing.t3d") +
+           Skipped("missing.t3d") + "Summary: missing.t3d skipped\n" + Processing("bad.t3d") +
+           "Summary: bad.t3d failed at line 2\n" +
+           "Total: 1 maps converted, 1 skipped, 1 failed; 1 actors converted\n",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
+      {"SummaryJsonOfSeveralMapsWithTotal",
+       with_three,
+       {"-qk", "--summary=json", "e1.t3d", "missing.t3d", "bad.t3d"},
+       1,
+       kMapJson + Skipped("missing.t3d") +
+           "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
+           "\"written\": false}\n"
+           "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
+           "false, "
+           "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
+           "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
+      // Without -k the run ends at the failed map, and the total counts the
+      // maps handled.
+      {"SummaryTotalStopsWithTheRun",
+       with_three,
+       {"-q", "-s", "bad.t3d", "e1.t3d"},
+       1,
+       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed; 0 actors "
+       "converted\n",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1.t3d"}},
+      // A dry run writes nothing, not even over an old output.
+      {"DryRunWritesNoFile",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         d.Write("e1-Unreal.t3d", "old output\n");
+       },
+       {"--dry-run", "e1.t3d"},
+       0,
+       Processing("e1.t3d") + kMapProgress + kDryRunDone,
+       "",
+       {"e1-Unreal.t3d", "e1.t3d"},
+       {{"e1-Unreal.t3d", "old output\n"}}},
+      {"DryRunWithSummaryIntoADirectory",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         MakeDirectory(d, "out");
+       },
+       {"-ns", "-o", "out", "e1.t3d"},
+       0,
+       Processing("e1.t3d") + kMapProgress + kDryRunDone +
+           MapSummary("e1.t3d", "out/e1-Unreal.t3d", " (dry run, not written)"),
+       "",
+       {"e1.t3d", "out"}},
+      // A fatal error is still reported, with its line and status.
+      {"DryRunStillReportsAFatalError",
+       with_three,
+       {"-n", "bad.t3d", "e1.t3d"},
+       1,
+       Processing("bad.t3d"),
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1.t3d"}},
+      // The map on standard output: the summary goes to standard error with
+      // the other messages.
+      WithInput({"SummaryOfStandardInputGoesToStandardError",
+                 [](const ScratchDir&) {},
+                 {"-s", "-"},
+                 0,
+                 kConverted,
+                 Processing("-") + kMapProgress + kWritten + MapSummary("-", "-"),
+                 {}},
+                kMap),
+      WithInput({"DryRunOfStandardInputWritesNothing",
+                 [](const ScratchDir&) {},
+                 {"-n", "--summary=json", "-"},
+                 0,
+                 "",
+                 Processing("-") + kMapProgress + kDryRunDone +
+                     "{\"map\": \"-\", \"output\": \"-\", \"outcome\": \"converted\", \"written\": false, "
+                     "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
+                     "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
+                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}}\n",
+                 {}},
+                kMap),
+      {"SummaryFormUnknown",
+       with_e1,
+       {"--summary=xml", "e1.t3d"},
+       2,
+       "",
+       Usage("option '--summary' takes 'text' or 'json', not 'xml'"),
+       {"e1.t3d"}},
+  };
+}
+
 // The options, the exit statuses and the standard streams.
 std::vector<CliCase> OptionCases() {
   auto with_e1 = [](const ScratchDir& d) { d.Write("e1.t3d", kMap); };
@@ -572,6 +725,8 @@ std::vector<CliCase> Cases() {
   };
   std::vector<CliCase> options = OptionCases();
   cases.insert(cases.end(), options.begin(), options.end());
+  std::vector<CliCase> summaries = SummaryCases();
+  cases.insert(cases.end(), summaries.begin(), summaries.end());
   return cases;
 }
 

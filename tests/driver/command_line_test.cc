@@ -17,12 +17,15 @@ struct ParseCase {
   Action action;
   std::vector<std::string> maps = {};
   std::string output_directory = {};
-  std::string flags = {};  // "k", "q", "f" for the flags set
+  std::string flags = {};  // "k", "q", "f", "n" for the flags set; "s" or "j" for the summary
   std::string error = {};  // kError: the message between "t3dconv: " and the hint
 };
 
 std::string Flags(const CommandLine& command) {
-  return std::string(command.keep_going ? "k" : "") + (command.quiet ? "q" : "") + (command.force ? "f" : "");
+  const char* summary[] = {"", "s", "j"};
+  return std::string(command.keep_going ? "k" : "") + (command.quiet ? "q" : "") +
+         (command.force ? "f" : "") + (command.dry_run ? "n" : "") +
+         summary[static_cast<int>(command.summary)];
 }
 
 TEST(ParseCommandLine, Table) {
@@ -53,6 +56,15 @@ TEST(ParseCommandLine, Table) {
       {{"-", "a"}, Action::kConvert, {"-", "a"}},
       {{"--", "-"}, Action::kConvert, {"-"}},
       {{"./-x.t3d"}, Action::kConvert, {"./-x.t3d"}},
+      // The summary's form is given after "=" only: -s and --summary never
+      // take the next argument.
+      {{"-s", "json"}, Action::kConvert, {"json"}, "", "s"},
+      {{"--summary", "json"}, Action::kConvert, {"json"}, "", "s"},
+      {{"--summary=json", "a"}, Action::kConvert, {"a"}, "", "j"},
+      {{"--summary=json", "-s"}, Action::kConvert, {}, "", "s"},  // the last one counts
+      {{"--summary=text", "a"}, Action::kConvert, {"a"}, "", "s"},
+      {{"-nsk", "a"}, Action::kConvert, {"a"}, "", "kns"},
+      {{"--dry-run", "--summary=json", "-o", "out"}, Action::kConvert, {}, "out", "nj"},
       // Help and version end parsing, whatever follows.
       {{"-h"}, Action::kHelp},
       {{"--help"}, Action::kHelp},
@@ -76,6 +88,10 @@ TEST(ParseCommandLine, Table) {
       {{"--output-dir="}, Action::kError, {}, "", "", "option '--output-dir' needs a value"},
       {{"--quiet=yes"}, Action::kError, {}, "", "", "option '--quiet' takes no value"},
       {{"--help=1"}, Action::kError, {}, "", "", "option '--help' takes no value"},
+      {{"--dry-run=1"}, Action::kError, {}, "", "", "option '--dry-run' takes no value"},
+      {{"--summary=xml"}, Action::kError, {}, "", "", "option '--summary' takes 'text' or 'json', not 'xml'"},
+      {{"--summary="}, Action::kError, {}, "", "", "option '--summary' takes 'text' or 'json', not ''"},
+      {{"-sjson"}, Action::kError, {}, "", "", "unknown option '-j'"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
   };
   for (const ParseCase& c : cases) {

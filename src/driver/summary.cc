@@ -1,0 +1,187 @@
+// The summary of a converted map in words and as JSON, and the run's total.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/text_lines.h"
+#include "t3dconv/t3dconv.h"
+
+namespace t3dconv {
+
+namespace {
+
+std::string Count(size_t n) { return std::to_string(n); }
+
+// "5 Lightning -> DynamicAmbientSound, 1 WOTZoneInfo -> ZoneInfo", or
+// "none".
+std::string ChangeList(const std::vector<ClassChange>& changes) {
+  if (changes.empty()) return "none";
+  std::string text;
+  for (const ClassChange& change : changes) {
+    if (!text.empty()) text += ", ";
+    text += Count(change.actors) + " " + change.from + " -> " + change.to;
+  }
+  return text;
+}
+
+std::string CountList(const std::vector<ClassCount>& counts) {
+  if (counts.empty()) return "none";
+  std::string text;
+  for (const ClassCount& count : counts) {
+    if (!text.empty()) text += ", ";
+    text += Count(count.actors) + " " + count.name;
+  }
+  return text;
+}
+
+// Appends the valid UTF-8 `text` to `out`, escaping what JSON strings must:
+// quotes, backslashes and control characters. Other bytes are copied.
+void AppendJsonChars(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 15]);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+}
+
+// Appends `text` as a JSON string. Text from a map is valid UTF-8 and keeps
+// its characters; a byte that begins no valid character (a file name may
+// hold one) becomes U+FFFD, since JSON text must be Unicode.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out.push_back('"');
+  while (std::optional<t3d::Utf8Error> error = t3d::FindInvalidUtf8(text)) {
+    AppendJsonChars(out, text.substr(0, error->offset));
+    out += "\xEF\xBF\xBD";
+    text.remove_prefix(error->offset + 1);
+  }
+  AppendJsonChars(out, text);
+  out.push_back('"');
+}
+
+}  // namespace
+
+size_t MapSummary::ActorsConverted() const {
+  size_t total = 0;
+  for (const ClassChange& change : converted) total += change.actors;
+  return total;
+}
+
+std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result, bool dryRun) {
+  switch (result.outcome) {
+    case FileOutcome::kSkipped:
+      return {"Summary: " + mapPath + " skipped"};
+    case FileOutcome::kFailed:
+      return {"Summary: " + mapPath + " failed" +
+              (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string())};
+    case FileOutcome::kConverted:
+      break;
+  }
+  const MapSummary& summary = result.summary;
+  return {
+      "Summary: " + mapPath + " -> " + result.outputPath + (dryRun ? " (dry run, not written)" : ""),
+      "  converted: " + ChangeList(summary.converted),
+      "  linked: " + Count(summary.linkedLights) + " lights -> DistanceLightning, " +
+          Count(summary.linkedSounds) + " sounds given re-check times",
+      "  unchanged classes: " + CountList(summary.unchanged),
+      "  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) + " rewritten, " +
+          Count(summary.linesAdded) + " added",
+  };
+}
+
+std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun) {
+  static constexpr const char* kOutcomes[] = {"converted", "skipped", "failed"};
+  std::string json = "{\"map\": ";
+  AppendJsonString(json, mapPath);
+  json += ", \"output\": ";
+  AppendJsonString(json, result.outputPath);
+  json += ", \"outcome\": \"";
+  json += kOutcomes[static_cast<int>(result.outcome)];
+  json += "\", \"written\": ";
+  json += result.outcome == FileOutcome::kConverted && !dryRun ? "true" : "false";
+  if (result.outcome == FileOutcome::kFailed) {
+    json += ", \"error\": ";
+    AppendJsonString(json, result.error);
+    json += ", \"line\": " + Count(result.errorLine) + "}";
+    return json;
+  }
+  if (result.outcome == FileOutcome::kSkipped) return json + "}";
+  const MapSummary& summary = result.summary;
+  json += ", \"lines\": {\"read\": " + Count(summary.linesRead) +
+          ", \"rewritten\": " + Count(summary.linesRewritten) + ", \"added\": " + Count(summary.linesAdded) +
+          "}, \"converted\": [";
+  for (size_t i = 0; i < summary.converted.size(); ++i) {
+    const ClassChange& change = summary.converted[i];
+    json += i == 0 ? "{\"from\": " : ", {\"from\": ";
+    AppendJsonString(json, change.from);
+    json += ", \"to\": ";
+    AppendJsonString(json, change.to);
+    json += ", \"actors\": " + Count(change.actors) + "}";
+  }
+  json += "], \"unchanged\": [";
+  for (size_t i = 0; i < summary.unchanged.size(); ++i) {
+    json += i == 0 ? "{\"class\": " : ", {\"class\": ";
+    AppendJsonString(json, summary.unchanged[i].name);
+    json += ", \"actors\": " + Count(summary.unchanged[i].actors) + "}";
+  }
+  json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
+          ", \"sounds\": " + Count(summary.linkedSounds) + "}}";
+  return json;
+}
+
+void RunTotal::Add(const FileResult& result) {
+  switch (result.outcome) {
+    case FileOutcome::kConverted:
+      ++converted;
+      actorsConverted += result.summary.ActorsConverted();
+      break;
+    case FileOutcome::kSkipped:
+      ++skipped;
+      break;
+    case FileOutcome::kFailed:
+      ++failed;
+      break;
+  }
+}
+
+std::string TotalText(const RunTotal& total) {
+  return "Total: " + Count(total.converted) + " maps converted, " + Count(total.skipped) + " skipped, " +
+         Count(total.failed) + " failed; " + Count(total.actorsConverted) + " actors converted";
+}
+
+std::string TotalJson(const RunTotal& total) {
+  return "{\"total\": {\"converted\": " + Count(total.converted) + ", \"skipped\": " + Count(total.skipped) +
+         ", \"failed\": " + Count(total.failed) + ", \"actors\": " + Count(total.actorsConverted) + "}}";
+}
+
+}  // namespace t3dconv

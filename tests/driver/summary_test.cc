@@ -1,0 +1,392 @@
+// The summary of a conversion, through the library: exact text for small maps
+// of each kind of conversion and for the example map, and the JSON form read
+// back by a small parser and checked field by field.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <variant>
+
+#include "t3dconv/t3dconv.h"
+
+namespace {
+
+// The summary lines that follow the first, which names the map.
+std::vector<std::string> SummaryOf(const std::string& map) {
+  t3dconv::MapResult converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
+  EXPECT_TRUE(converted.ok()) << converted.error;
+  t3dconv::FileResult result;
+  result.outcome = t3dconv::FileOutcome::kConverted;
+  result.outputPath = "m-Unreal.t3d";
+  result.summary = converted.summary;
+  std::vector<std::string> lines = t3dconv::SummaryText("m.t3d", result);
+  EXPECT_EQ(lines.at(0), "Summary: m.t3d -> m-Unreal.t3d");
+  lines.erase(lines.begin());
+  return lines;
+}
+
+struct SummaryCase {
+  const char* name;
+  std::string map;
+  std::vector<std::string> summary;
+};
+
+const std::string kNoLinks = "  linked: 0 lights -> DistanceLightning, 0 sounds given re-check times";
+
+std::vector<SummaryCase> SummaryCases() {
+  return {
+      {"NothingToConvert",
+       "Begin Map\nBegin Actor Class=Brush Name=Brush0\nEnd Actor\nBegin Actor Class=Brush Name=Brush1\n"
+       "End Actor\nBegin Actor Class=PlayerStart Name=PlayerStart0\nEnd Actor\nEnd Map\n",
+       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush, 1 PlayerStart",
+        "  lines: 8 read, 0 rewritten, 0 added"}},
+      // Renames, in the order of the class table whatever the map's order;
+      // a reference renamed on a line of its own is rewritten but no actor.
+      {"Renames",
+       "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n"
+       "Begin Actor Class=WOTZoneInfo Name=WOTZoneInfo0\nEnd Actor\n"
+       "Begin Actor Class=RainCyd Name=RainCyd1\n    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0')\nEnd "
+       "Actor\n",
+       {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", kNoLinks,
+        "  unchanged classes: none", "  lines: 7 read, 4 rewritten, 0 added"}},
+      // A lightning without radius or sound gets both inserted.
+      {"HandlerInsertingLines",
+       "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
+       {"  converted: 1 Lightning -> UIThunder", kNoLinks, "  unchanged classes: none",
+        "  lines: 2 read, 1 rewritten, 2 added"}},
+      // The light tagged like the lightning becomes DistanceLightning, which
+      // no row of the table does, so it comes last; the sound gets times.
+      // (An actor on the map's first line is never found by the links.)
+      {"LightningLinks",
+       "Begin Map\nBegin Actor Class=Lightning Name=Lightning0\n    LightTag=Storm\n    Tag=Bolt\nEnd Actor\n"
+       "Begin Actor Class=Light Name=Light0\n    Tag=Storm\nEnd Actor\n"
+       "Begin Actor Class=Light Name=Light1\n    Tag=Calm\nEnd Actor\n"
+       "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Bolt\nEnd Actor\nEnd Map\n",
+       {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
+        "  linked: 1 lights -> DistanceLightning, 1 sounds given re-check times",
+        "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added"}},
+      // A placed item is renamed through the item table; the champion has
+      // no row and keeps its class.
+      {"ItemRenames",
+       "Begin Actor Class=AngrealInvSeeker Name=AngrealInvSeeker0\nEnd Actor\n"
+       "Begin Actor Class=AngrealInvChampion Name=AngrealInvChampion0\nEnd Actor\n",
+       {"  converted: 1 AngrealInvSeeker -> RazorJack", kNoLinks, "  unchanged classes: 1 AngrealInvChampion",
+        "  lines: 4 read, 1 rewritten, 0 added"}},
+      // Only the opening line counts, its first Class= names the class up to
+      // a blank or tab, and a line without Class= is no actor.
+      {"WhatCountsAsAnActor",
+       "Begin Actor Name=NoClass\nEnd Actor\nBegin Actor Class=Brush\tName=Brush0 Class=Other\nEnd Actor\n"
+       "    Begin Actor Class=Brush\n    Class=RainCyd\n",
+       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush",
+        "  lines: 6 read, 0 rewritten, 0 added"}},
+      {"EmptyMap",
+       "",
+       {"  converted: none", kNoLinks, "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
+  };
+}
+
+class Summary : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(Summary, Text) { EXPECT_EQ(SummaryOf(GetParam().map), GetParam().summary); }
+
+INSTANTIATE_TEST_SUITE_P(Maps, Summary, ::testing::ValuesIn(SummaryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The README shows the summary of the example map; it must be the one the
+// converter gives.
+TEST(Summary, OfTheExampleMapIsTheOneInTheReadme) {
+  const std::string map = ReadSource("examples/sample.t3d");
+  ASSERT_FALSE(map.empty());
+  t3dconv::MapResult converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
+  ASSERT_TRUE(converted.ok());
+  t3dconv::FileResult result;
+  result.outcome = t3dconv::FileOutcome::kConverted;
+  result.outputPath = "examples/sample-Unreal.t3d";
+  result.summary = converted.summary;
+  std::string shown;
+  for (const std::string& line : t3dconv::SummaryText("examples/sample.t3d", result))
+    shown += "    " + line + "\n";
+  EXPECT_NE(ReadSource("README.md").find(shown), std::string::npos) << "README.md should show:\n" << shown;
+  EXPECT_EQ(converted.summary.ActorsConverted(), 38u);
+  EXPECT_EQ(converted.summary.linesAdded + converted.summary.linesRead, converted.lines.size());
+}
+
+// Without being asked for, no summary is made.
+TEST(Summary, OnlyWhenAskedFor) {
+  t3dconv::MapResult result = t3dconv::ConvertMap("Begin Actor Class=RainCyd Name=R\n");
+  EXPECT_EQ(result.summary.linesRead, 0u);
+  EXPECT_TRUE(result.summary.converted.empty());
+}
+
+// A line given whole to ConvertMapLines may hold control characters, quotes
+// and backslashes in its class name; the lines are the summary's.
+TEST(Summary, CountsLinesAsGiven) {
+  t3dconv::MapResult result = t3dconv::ConvertMapLines(
+      {"Begin Actor Class=A\rB Name=X", "Begin Actor Class=RainCyd"}, t3dconv::MapOptions{.summarize = true});
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.summary.linesRead, 2u);
+  ASSERT_EQ(result.summary.unchanged.size(), 1u);
+  EXPECT_EQ(result.summary.unchanged[0].name, "A\rB");
+}
+
+// A small JSON reader: enough to take the summary apart.
+struct Json;
+using JsonObject = std::map<std::string, Json>;
+using JsonArray = std::vector<Json>;
+struct Json {
+  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>,
+               std::shared_ptr<JsonObject>>
+      value;
+  const Json& operator[](const std::string& key) const {
+    return std::get<std::shared_ptr<JsonObject>>(value)->at(key);
+  }
+  const Json& operator[](size_t i) const { return std::get<std::shared_ptr<JsonArray>>(value)->at(i); }
+  bool Has(const std::string& key) const {
+    return std::get<std::shared_ptr<JsonObject>>(value)->count(key) > 0;
+  }
+  size_t size() const { return std::get<std::shared_ptr<JsonArray>>(value)->size(); }
+  const std::string& str() const { return std::get<std::string>(value); }
+  double num() const { return std::get<double>(value); }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  // The one value that `text` holds; fails the test on anything else.
+  Json ReadAll() {
+    Json json = Value();
+    Blanks();
+    if (at_ != text_.size()) Fail("text after the value");
+    return json;
+  }
+
+ private:
+  void Fail(const std::string& what) {
+    ADD_FAILURE() << what << " at byte " << at_ << " of " << text_;
+    throw std::runtime_error(what);
+  }
+  void Blanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
+  }
+  char Next() {
+    if (at_ >= text_.size()) Fail("unexpected end");
+    return text_[at_++];
+  }
+  void Expect(char c) {
+    Blanks();
+    if (Next() != c) Fail(std::string("expected ") + c);
+  }
+  Json Value() {
+    Blanks();
+    if (at_ >= text_.size()) Fail("no value");
+    char c = text_[at_];
+    if (c == '{') return Object();
+    if (c == '[') return Array();
+    if (c == '"') return {String()};
+    for (auto [word, value] :
+         {std::pair<std::string_view, Json>{"true", {true}}, {"false", {false}}, {"null", {nullptr}}}) {
+      if (text_.substr(at_).starts_with(word)) {
+        at_ += word.size();
+        return value;
+      }
+    }
+    size_t end = at_;
+    while (end < text_.size() &&
+           std::string_view("-+.eE0123456789").find(text_[end]) != std::string_view::npos)
+      ++end;
+    if (end == at_) Fail("bad value");
+    Json number{std::stod(std::string(text_.substr(at_, end - at_)))};
+    at_ = end;
+    return number;
+  }
+  Json Object() {
+    auto object = std::make_shared<JsonObject>();
+    Expect('{');
+    Blanks();
+    if (text_[at_] == '}') return ++at_, Json{object};
+    for (;;) {
+      Blanks();
+      std::string key = String();
+      Expect(':');
+      if (!object->emplace(key, Value()).second) Fail("duplicate key " + key);
+      Blanks();
+      char c = Next();
+      if (c == '}') return {object};
+      if (c != ',') Fail("expected , or }");
+    }
+  }
+  Json Array() {
+    auto array = std::make_shared<JsonArray>();
+    Expect('[');
+    Blanks();
+    if (text_[at_] == ']') return ++at_, Json{array};
+    for (;;) {
+      array->push_back(Value());
+      Blanks();
+      char c = Next();
+      if (c == ']') return {array};
+      if (c != ',') Fail("expected , or ]");
+    }
+  }
+  std::string String() {
+    if (Next() != '"') Fail("expected a string");
+    std::string out;
+    for (;;) {
+      auto c = static_cast<unsigned char>(Next());
+      if (c == '"') return out;
+      if (c < 0x20) Fail("raw control character in a string");
+      if (c != '\\') {
+        out.push_back(static_cast<char>(c));
+        continue;
+      }
+      switch (char e = Next()) {
+        case '"':
+        case '\\':
+        case '/':
+          out.push_back(e);
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          unsigned code = static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
+          at_ += 4;
+          if (code >= 0x80) Fail("only control characters are escaped");
+          out.push_back(static_cast<char>(code));
+          break;
+        }
+        default:
+          Fail("bad escape");
+      }
+    }
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+Json ParseJson(const std::string& text) { return JsonReader(text).ReadAll(); }
+
+TEST(SummaryJson, ConvertedMapFieldByField) {
+  // Class names with a quote, a backslash, a control character and a
+  // character beyond ASCII, as a map may hold them.
+  t3dconv::MapResult converted =
+      t3dconv::ConvertMapLines({"Begin Actor Class=Lightning Name=L0", "    LightTag=Storm", "End Actor",
+                                "Begin Actor Class=Light Name=L1", "    Tag=Storm", "End Actor",
+                                "Begin Actor Class=Odd\"Q\\B\x01\x1f\xc3\xa9 Name=O", "End Actor",
+                                "Begin Actor Class=RainCyd", "Begin Actor Class=RainCyd"},
+                               t3dconv::MapOptions{.summarize = true});
+  ASSERT_TRUE(converted.ok());
+  t3dconv::FileResult result;
+  result.outcome = t3dconv::FileOutcome::kConverted;
+  result.outputPath = "maps/e1-Unreal.t3d";
+  result.summary = converted.summary;
+  const std::string line = t3dconv::SummaryJson("maps/\"e1\".t3d", result);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  Json json = ParseJson(line);
+  EXPECT_EQ(json["map"].str(), "maps/\"e1\".t3d");
+  EXPECT_EQ(json["output"].str(), "maps/e1-Unreal.t3d");
+  EXPECT_EQ(json["outcome"].str(), "converted");
+  EXPECT_TRUE(std::get<bool>(json["written"].value));
+  EXPECT_EQ(json["lines"]["read"].num(), 10);
+  EXPECT_EQ(json["lines"]["rewritten"].num(), 4);
+  EXPECT_EQ(json["lines"]["added"].num(), 2);
+  ASSERT_EQ(json["converted"].size(), 3u);
+  const std::vector<std::tuple<std::string, std::string, double>> changes = {
+      {"RainCyd", "RainEmitter", 2},
+      {"Lightning", "DynamicAmbientSound", 1},
+      {"Light", "DistanceLightning", 1}};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(json["converted"][i]["from"].str(), std::get<0>(changes[i])) << i;
+    EXPECT_EQ(json["converted"][i]["to"].str(), std::get<1>(changes[i])) << i;
+    EXPECT_EQ(json["converted"][i]["actors"].num(), std::get<2>(changes[i])) << i;
+  }
+  ASSERT_EQ(json["unchanged"].size(), 1u);
+  EXPECT_EQ(json["unchanged"][0]["class"].str(), "Odd\"Q\\B\x01\x1f\xc3\xa9");
+  EXPECT_EQ(json["unchanged"][0]["actors"].num(), 1);
+  EXPECT_EQ(json["links"]["lights"].num(), 1);
+  EXPECT_EQ(json["links"]["sounds"].num(), 0);
+  EXPECT_FALSE(json.Has("error"));
+  // The dry run says nothing was written.
+  EXPECT_FALSE(std::get<bool>(ParseJson(t3dconv::SummaryJson("m", result, true))["written"].value));
+}
+
+TEST(SummaryJson, SkippedAndFailedMaps) {
+  t3dconv::FileResult failed;
+  failed.outputPath = "bad-Unreal.t3d";
+  failed.error = "\"1-2\" is not a whole number";
+  failed.errorLine = 2;
+  Json json = ParseJson(t3dconv::SummaryJson("bad.t3d", failed));
+  EXPECT_EQ(json["outcome"].str(), "failed");
+  EXPECT_EQ(json["error"].str(), "\"1-2\" is not a whole number");
+  EXPECT_EQ(json["line"].num(), 2);
+  EXPECT_FALSE(json.Has("lines"));
+  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed),
+            std::vector<std::string>{"Summary: bad.t3d failed at line 2"});
+  failed.errorLine = 0;
+  EXPECT_EQ(ParseJson(t3dconv::SummaryJson("bad.t3d", failed))["line"].num(), 0);
+  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed), std::vector<std::string>{"Summary: bad.t3d failed"});
+
+  t3dconv::FileResult skipped;
+  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  skipped.outputPath = "dir-Unreal.t3d";
+  json = ParseJson(t3dconv::SummaryJson("dir", skipped));
+  EXPECT_EQ(json["outcome"].str(), "skipped");
+  EXPECT_FALSE(std::get<bool>(json["written"].value));
+  EXPECT_FALSE(json.Has("error"));
+  EXPECT_EQ(t3dconv::SummaryText("dir", skipped), std::vector<std::string>{"Summary: dir skipped"});
+}
+
+// A file name is bytes: one that is not UTF-8 still gives valid JSON.
+TEST(SummaryJson, FileNameNotUtf8) {
+  t3dconv::FileResult skipped;
+  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  Json json = ParseJson(t3dconv::SummaryJson("caf\xe9\xc3\xa9.t3d", skipped));
+  EXPECT_EQ(json["map"].str(), "caf\xef\xbf\xbd\xc3\xa9.t3d");
+}
+
+TEST(SummaryJson, Total) {
+  t3dconv::RunTotal total;
+  t3dconv::FileResult converted;
+  converted.outcome = t3dconv::FileOutcome::kConverted;
+  converted.summary.converted = {{"A", "B", 3}, {"C", "D", 2}};
+  total.Add(converted);
+  total.Add(converted);
+  total.Add(t3dconv::FileResult{});  // failed
+  t3dconv::FileResult skipped;
+  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  total.Add(skipped);
+  EXPECT_EQ(t3dconv::TotalText(total), "Total: 2 maps converted, 1 skipped, 1 failed; 10 actors converted");
+  Json json = ParseJson(t3dconv::TotalJson(total));
+  EXPECT_EQ(json["total"]["converted"].num(), 2);
+  EXPECT_EQ(json["total"]["skipped"].num(), 1);
+  EXPECT_EQ(json["total"]["failed"].num(), 1);
+  EXPECT_EQ(json["total"]["actors"].num(), 10);
+}
+
+}  // namespace
