@@ -75,6 +75,29 @@ void Finish(t3d::Converter& converter, const FileOptions& options, const Message
   result.outcome = FileOutcome::kConverted;
 }
 
+// Reads a map with `read` (false: the input was skipped, and said so),
+// converts it, and finishes with `write`. A failure is recorded in `result`:
+// the library never ends the calling program.
+template <typename Read, typename Write>
+void ConvertWith(const FileOptions& options, const MessageSink& messages, Read read, Write write,
+                 FileResult& result) {
+  try {
+    t3d::Converter converter(messages);
+    converter.SetEncoding(Internal(options.encoding));
+    if (!read(converter) || !converter.parseT3D()) {
+      result.outcome = FileOutcome::kSkipped;
+      return;
+    }
+    Finish(
+        converter, options, messages, [&] { write(converter); }, result);
+  } catch (const t3d::ConversionError& error) {
+    result.error = error.what();
+    result.errorLine = error.line();
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  }
+}
+
 }  // namespace
 
 std::string MapResult::Text() const {
@@ -114,33 +137,16 @@ FileResult ConvertFile(const std::string& path, const FileOptions& options, cons
     result.outcome = FileOutcome::kSkipped;
     return result;
   }
-  try {
-    t3d::Converter converter(messages);
-    converter.SetEncoding(Internal(options.encoding));
-    if (!converter.processFile(path)) {
-      result.outcome = FileOutcome::kSkipped;
-      return result;
-    }
-    if (!converter.parseT3D()) {
-      result.outcome = FileOutcome::kSkipped;
-      return result;
-    }
-    Finish(
-        converter, options, messages,
-        [&] {
-          if (options.outputDirectory.empty()) {
-            converter.outputFile(path);
-          } else {
-            converter.WriteOutput(result.outputPath);
-          }
-        },
-        result);
-  } catch (const t3d::ConversionError& error) {
-    result.error = error.what();
-    result.errorLine = error.line();
-  } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
-  }
+  ConvertWith(
+      options, messages, [&](t3d::Converter& converter) { return converter.processFile(path); },
+      [&](t3d::Converter& converter) {
+        if (options.outputDirectory.empty()) {
+          converter.outputFile(path);
+        } else {
+          converter.WriteOutput(result.outputPath);
+        }
+      },
+      result);
   return result;
 }
 
@@ -156,22 +162,13 @@ FileResult ConvertStandardStreams(const std::string& name, const FileOptions& op
                                   const MessageSink& messages) {
   FileResult result;
   if (messages) messages("Info: Processing file " + name);
-  try {
-    t3d::Converter converter(messages);
-    converter.SetEncoding(Internal(options.encoding));
-    converter.ReadStandardInput();
-    if (!converter.parseT3D()) {
-      result.outcome = FileOutcome::kSkipped;
-      return result;
-    }
-    Finish(
-        converter, options, messages, [&] { converter.WriteStandardOutput(); }, result);
-  } catch (const t3d::ConversionError& error) {
-    result.error = error.what();
-    result.errorLine = error.line();
-  } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
-  }
+  ConvertWith(
+      options, messages,
+      [](t3d::Converter& converter) {
+        converter.ReadStandardInput();
+        return true;
+      },
+      [](t3d::Converter& converter) { converter.WriteStandardOutput(); }, result);
   return result;
 }
 
