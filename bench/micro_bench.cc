@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "converter/encoding.h"
 #include "converter/numbers.h"
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
@@ -100,5 +101,41 @@ void BM_FormatShortFloat(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(t3d::FormatShortFloat(value));
 }
 BENCHMARK(BM_FormatShortFloat);
+
+// The text encodings on a brush slice (ASCII, as most of a map is) with an
+// accented title every hundred lines. Bytes counted are those of the UTF-8
+// text.
+std::string AccentedText() {
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += "    Title=\"Zitadelle \xC3\x84 \xE2\x82\xAC\"\n" + BrushText(100);
+  return text;
+}
+
+void BM_Decode(benchmark::State& state, t3d::TextForm form) {
+  std::string text = AccentedText();
+  std::string bytes = t3d::Encode(text, form).bytes;
+  std::string out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t3d::DecodeTo(bytes, form, [&](size_t size) {
+      out.resize(size);
+      return out.data();
+    }));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_Decode, utf16, t3d::TextForm{t3d::Encoding::kUtf16, false, true});
+BENCHMARK_CAPTURE(BM_Decode, windows1252, t3d::TextForm{t3d::Encoding::kWindows1252, false, false});
+
+void BM_Encode(benchmark::State& state, t3d::TextForm form) {
+  std::string text = AccentedText();
+  t3d::Encoder encoder(form);
+  for (auto _ : state) {
+    encoder.bytes().clear();
+    benchmark::DoNotOptimize(encoder.Append(text));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_Encode, utf16, t3d::TextForm{t3d::Encoding::kUtf16, false, true});
+BENCHMARK_CAPTURE(BM_Encode, windows1252, t3d::TextForm{t3d::Encoding::kWindows1252, false, false});
 
 }  // namespace

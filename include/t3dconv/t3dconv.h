@@ -4,7 +4,8 @@
 // The functions:
 //   - ConvertMap converts a map held in memory as text, and ConvertMapLines
 //     one held as lines; neither touches a file. For editor plug-ins, batch
-//     front ends and tests.
+//     front ends and tests. ConvertEncodedMap does the same for the bytes
+//     of a map in another encoding than UTF-8 (see Encoding).
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
 //     or into the directory FileOptions name (atomically: a failed or
@@ -18,6 +19,7 @@
 //     collected when asked for) into words or a JSON object, as the t3dconv
 //     command's --summary shows them; TotalText and TotalJson do the same
 //     for a whole run (RunTotal).
+//   - ParseEncoding reads the name of an encoding.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted is reported in the result. (Writing to a
@@ -37,6 +39,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,28 @@ namespace t3dconv {
 
 // Receives each console message, without line terminator.
 using MessageSink = std::function<void(std::string_view)>;
+
+// Text encodings. The converter works on UTF-8; level editors save maps in
+// the ANSI code page (Windows-1252) or, when a map holds characters beyond
+// it, as UTF-16 little-endian with a byte-order mark. A map read in another
+// encoding than UTF-8 is converted and written back in the same encoding,
+// byte order and byte-order mark, with line feeds as line ends.
+enum class Encoding {
+  kUtf8,         // "utf-8", the default: the bytes are converted as they are
+  kUtf16,        // "utf-16": a byte-order mark decides the byte order;
+                 // little-endian when there is none
+  kWindows1252,  // "windows-1252": one byte per character
+  kAuto,         // "auto": UTF-16 for a UTF-16 byte-order mark, or for first
+                 // two bytes that are an ASCII character and a NUL (in
+                 // either order); else UTF-8 if the bytes are valid UTF-8;
+                 // else Windows-1252. The choice is sent as a message,
+                 // "Info: Encoding utf-16 little-endian with byte-order mark"
+                 // say, before the conversion's own.
+};
+
+// The encoding named "utf-8", "utf-16", "windows-1252" or "auto" (in any
+// case: "UTF-8" too); nothing for another name.
+std::optional<Encoding> ParseEncoding(std::string_view name);
 
 // Actors of one class that the conversion gave another class.
 struct ClassChange {
@@ -117,6 +142,27 @@ MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSi
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MapOptions& options,
                           const MessageSink& messages = {});
 
+struct EncodedMapResult {
+  // The converted map in the encoding it was read in: a UTF-16 byte-order
+  // mark is written again, every line ends in a line feed. Empty when
+  // conversion failed.
+  std::string bytes;
+  // What the map was read and written as (never kAuto), and the same in
+  // words, e.g. "utf-16 little-endian with byte-order mark".
+  Encoding encoding = Encoding::kUtf8;
+  std::string encodingName;
+  // As in MapResult: why conversion failed, and the 1-based input line at
+  // fault (lines counted in the decoded text), or 0.
+  std::string error;
+  size_t errorLine = 0;
+
+  bool ok() const { return error.empty(); }
+};
+
+// Converts the bytes of one map read in `encoding`.
+EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding,
+                                   const MessageSink& messages = {});
+
 enum class FileOutcome {
   kConverted,  // MAP-Unreal.t3d was written (converted only, on a dry run)
   kSkipped,    // the path is not a regular file, or names a converted map;
@@ -148,6 +194,8 @@ struct FileOptions {
   // Convert in memory but write nothing: the closing message becomes
   // "Info: Dry run, output file not written, proceeding to the next file, if any."
   bool dryRun = false;
+  // The encoding the map is read in and its output written in.
+  Encoding encoding = Encoding::kUtf8;
 };
 
 // Converts the map at `path` and writes it to OutputPathFor(path, options).
@@ -160,8 +208,8 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages = {}
 // standard output. `name` stands for the map in "Info: Processing file
 // NAME".
 FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
-// The same with `summarize` and `dryRun` taken from `options` (a dry run
-// reads the input but writes nothing); the rest is ignored.
+// The same with `summarize`, `dryRun` and `encoding` taken from `options`
+// (a dry run reads the input but writes nothing); the rest is ignored.
 FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
                                   const MessageSink& messages = {});
 

@@ -15,26 +15,25 @@ Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
 
 namespace {
 
-[[noreturn]] void FailOnUtf8(size_t line, const Utf8Error& error) {
-  throw ConversionError(line, "not valid UTF-8: " + error.reason +
-                                  ". Maps saved by older editors are often in a Windows code page; "
-                                  "convert the file to UTF-8 first, for example with "
-                                  "iconv -f WINDOWS-1252 -t UTF-8");
+[[noreturn]] void FailOnUtf8(size_t line, std::string_view text, const Utf8Error& error) {
+  throw ConversionError(line, InvalidUtf8Message(text, error.reason));
 }
 
 }  // namespace
 
 void Converter::LoadText(std::string text) {
-  if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), *error);
-  TakeLines(buffer_.Assign(std::move(text)));
+  if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
+  LoadValidText(std::move(text));
 }
+
+void Converter::LoadValidText(std::string text) { TakeLines(buffer_.Assign(std::move(text))); }
 
 void Converter::LoadLines(std::span<const std::string> input) {
   size_t total = 0;
   std::vector<size_t> sizes;
   sizes.reserve(input.size());
   for (size_t i = 0; i < input.size(); ++i) {
-    if (auto error = FindInvalidUtf8(input[i])) FailOnUtf8(i + 1, *error);
+    if (auto error = FindInvalidUtf8(input[i])) FailOnUtf8(i + 1, input[i], *error);
     total += input[i].size() + 1;
     sizes.push_back(input[i].size());
   }
@@ -63,6 +62,71 @@ std::string Converter::OutputText() const {
     text.push_back('\n');
   });
   return text;
+}
+
+void Converter::LoadBytes(std::string bytes) {
+  form_ = ResolveForm(bytes, encoding_);
+  if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
+  if (form_.encoding == Encoding::kUtf8) {
+    // Choosing UTF-8, auto found the bytes valid already.
+    if (encoding_ == Encoding::kAuto) {
+      LoadValidText(std::move(bytes));
+    } else {
+      LoadText(std::move(bytes));
+    }
+    return;
+  }
+  std::string text;
+  auto allocate = [&](size_t size) {
+    // Huge pages make filling a large text several times cheaper.
+    text.reserve(size);
+    AdviseHugePages(text.data(), size);
+    text.resize(size);
+    return text.data();
+  };
+  if (auto error = DecodeTo(bytes, form_, allocate)) throw ConversionError(error->line, error->reason);
+  bytes = std::string();  // the decoded text replaces the bytes
+  LoadValidText(std::move(text));
+}
+
+bool Converter::WriteBytes(const std::function<bool(std::string_view bytes)>& write) const {
+  // The lines are encoded in batches of about a megabyte, each a run of
+  // whole lines with their line feeds, and handed on at once: the output
+  // is never held whole.
+  constexpr size_t kBatch = size_t{1} << 20;
+  Encoder encoder(form_);
+  std::string batch;
+  size_t lines_before = 0;  // lines in the batches already encoded
+  size_t batch_lines = 0;
+  auto flush = [&] {
+    if (auto failure = encoder.Append(batch)) {
+      size_t line = lines_before + LineNumberAt(batch, failure->offset);
+      throw ConversionError(0, "line " + std::to_string(line) + " of the converted map: " + failure->reason);
+    }
+    lines_before += batch_lines;
+    batch_lines = 0;
+    batch.clear();
+    bool ok = encoder.bytes().empty() || write(encoder.bytes());
+    encoder.bytes().clear();
+    return ok;
+  };
+  bool ok = true;
+  lines.ForEach([&](std::string_view line) {
+    if (!ok) return;
+    batch.append(line).push_back('\n');
+    ++batch_lines;
+    if (batch.size() >= kBatch) ok = flush();
+  });
+  return ok && flush();
+}
+
+std::string Converter::OutputBytes() const {
+  std::string bytes;
+  WriteBytes([&](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  return bytes;
 }
 
 size_t Converter::FindActorEnd(size_t k) {

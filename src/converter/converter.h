@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "converter/encoding.h"
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
 #include "converter/rule_table.h"
@@ -85,8 +86,9 @@ class Converter {
 
   // Checks that `path` names a regular file, reads it and fills `lines`.
   // Returns false (after saying so) when it is missing or not a regular
-  // file; throws ConversionError when it cannot be read or is not UTF-8.
-  // Defined with the rest of the file work in src/driver/map_files.cc.
+  // file; throws ConversionError when it cannot be read or is not valid in
+  // the encoding set (UTF-8 by default). Defined with the rest of the file
+  // work in src/driver/map_files.cc.
   virtual bool processFile(const std::string& path);
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
@@ -113,9 +115,10 @@ class Converter {
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
-  // Writes `lines` beside the input, each line ended by a line feed.
-  // Throws ConversionError when the file cannot be written. Defined with
-  // the rest of the file work in src/driver/map_files.cc.
+  // Writes `lines` beside the input, each line ended by a line feed, in
+  // the form the map was read in. Throws ConversionError when the file
+  // cannot be written. Defined with the rest of the file work in
+  // src/driver/map_files.cc.
   virtual void outputFile(const std::string& path);
   // outputFile's writing, to `output_path` as given (another directory).
   void WriteOutput(const std::string& output_path);
@@ -125,8 +128,11 @@ class Converter {
   void ReadStandardInput();
   void WriteStandardOutput();
 
-  // The in-memory half of processFile: takes the text of a map (throws
-  // ConversionError unless it is UTF-8) and fills `lines`.
+  // The in-memory half of processFile: takes the text of a map and fills
+  // `lines`. Throws ConversionError unless it is UTF-8, and for UTF-8 whose
+  // first two bytes look like UTF-16 without a byte-order mark (an ASCII
+  // character and a NUL, in either order): read as UTF-8, such a map would
+  // convert nothing and seem to succeed.
   void LoadText(std::string text);
   // Fills `lines` with a copy of `input`, line for line: a line holding a
   // terminator (a lone CR, U+2028) stays one line, and an empty last line
@@ -134,6 +140,25 @@ class Converter {
   void LoadLines(std::span<const std::string> input);
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
+
+  // The encoding processFile, ReadStandardInput and LoadBytes read the map
+  // in; the converted map is written back in the same form. UTF-8 unless
+  // set.
+  void SetEncoding(Encoding encoding) { encoding_ = encoding; }
+  // The form the map was read in, once loaded.
+  const TextForm& form() const { return form_; }
+  // Loads the bytes of a map in the encoding set. UTF-8 goes to LoadText
+  // as it is; other encodings are decoded to UTF-8 first. With kAuto it
+  // says which encoding it chose. Throws ConversionError for bytes not
+  // valid in the encoding.
+  void LoadBytes(std::string bytes);
+  // Encodes the converted map in the form it was read in and hands the
+  // bytes to `write` in pieces (a UTF-16 byte-order mark first); returns
+  // false as soon as `write` does. Throws ConversionError for a character
+  // the form cannot hold.
+  bool WriteBytes(const std::function<bool(std::string_view bytes)>& write) const;
+  // All of those bytes: OutputText encoded.
+  std::string OutputBytes() const;
 
   // What the conversion did, read from the map as it stands: call it once
   // every conversion step has run, so that it sees them all. One walk over
@@ -181,8 +206,12 @@ class Converter {
   void RenameItemClass(size_t pos, std::string_view text);
   // Readies the pass for the lines just given to the buffer.
   void TakeLines(std::span<const std::string_view> view);
+  // LoadText for text known to be valid.
+  void LoadValidText(std::string text);
 
   MessageSink messages_;
+  Encoding encoding_ = Encoding::kUtf8;
+  TextForm form_;
   // What the pass will visit: the lines some rule applies to, and the
   // number of lines of the map as read.
   struct {

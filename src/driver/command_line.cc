@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "converter/encoding.h"
+
 #ifndef T3DCONV_VERSION
 #error "T3DCONV_VERSION must hold the project version (the build passes it)"
 #endif
@@ -20,6 +22,8 @@ constexpr OptionSpec kOptionTable[] = {
     {OptionId::kSummary, 's', "summary", "json", true,
      "print what each map's conversion did (=json: JSON Lines)"},
     {OptionId::kDryRun, 'n', "dry-run", "", false, "convert in memory only: write no file"},
+    {OptionId::kEncoding, 'e', "encoding", "NAME", false,
+     "encoding: utf-8 (default), utf-16, windows-1252, auto"},
     {OptionId::kHelp, 'h', "help", "", false, "print this help and exit"},
     {OptionId::kVersion, '\0', "version", "", false, "print the version and exit"},
 };
@@ -66,6 +70,9 @@ bool Apply(const OptionSpec& option, const std::string& value, CommandLine& comm
     case OptionId::kDryRun:
       command.dry_run = true;
       return false;
+    case OptionId::kEncoding:
+      command.encoding = value;
+      return false;
     case OptionId::kHelp:
       command.action = CommandLine::Action::kHelp;
       return true;
@@ -93,6 +100,9 @@ class Parser {
       } else if (std::optional<CommandLine> stop = arg[1] == '-' ? Long(arg) : Short(arg)) {
         return *stop;
       }
+    }
+    if (!ParseEncoding(command_.encoding)) {
+      return Error("unknown encoding '" + command_.encoding + "': utf-8, utf-16, windows-1252 or auto");
     }
     if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
       return Error("standard input ('-') can be read only once");

@@ -17,7 +17,17 @@
 
 namespace t3d {
 
-enum class OptionId { kOutputDirectory, kKeepGoing, kQuiet, kForce, kSummary, kDryRun, kHelp, kVersion };
+enum class OptionId {
+  kOutputDirectory,
+  kKeepGoing,
+  kQuiet,
+  kForce,
+  kSummary,
+  kDryRun,
+  kEncoding,
+  kHelp,
+  kVersion
+};
 
 // One option as the parser knows it and --help shows it.
 struct OptionSpec {
@@ -51,6 +61,7 @@ struct CommandLine {
   enum class Summary { kNone, kText, kJson };
   Summary summary = Summary::kNone;  // -s, --summary[=json]
   bool dry_run = false;              // -n
+  std::string encoding = "utf-8";    // -e, --encoding: a name ParseEncoding knows
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
 };

@@ -30,6 +30,34 @@ MapResult Convert(Load load, const MapOptions& options, const MessageSink& messa
   return result;
 }
 
+t3d::Encoding Internal(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf8:
+      return t3d::Encoding::kUtf8;
+    case Encoding::kUtf16:
+      return t3d::Encoding::kUtf16;
+    case Encoding::kWindows1252:
+      return t3d::Encoding::kWindows1252;
+    case Encoding::kAuto:
+      break;
+  }
+  return t3d::Encoding::kAuto;
+}
+
+Encoding Public(t3d::Encoding encoding) {
+  switch (encoding) {
+    case t3d::Encoding::kUtf8:
+      return Encoding::kUtf8;
+    case t3d::Encoding::kUtf16:
+      return Encoding::kUtf16;
+    case t3d::Encoding::kWindows1252:
+      return Encoding::kWindows1252;
+    case t3d::Encoding::kAuto:
+      break;
+  }
+  return Encoding::kAuto;
+}
+
 constexpr std::string_view kDryRunDone =
     "Info: Dry run, output file not written, proceeding to the next file, if any.";
 
@@ -55,6 +83,7 @@ void ConvertWith(const FileOptions& options, const MessageSink& messages, Read r
                  FileResult& result) {
   try {
     t3d::Converter converter(messages);
+    converter.SetEncoding(Internal(options.encoding));
     if (!read(converter) || !converter.parseT3D()) {
       result.outcome = FileOutcome::kSkipped;
       return;
@@ -140,6 +169,30 @@ FileResult ConvertStandardStreams(const std::string& name, const FileOptions& op
         return true;
       },
       [](t3d::Converter& converter) { converter.WriteStandardOutput(); }, result);
+  return result;
+}
+
+std::optional<Encoding> ParseEncoding(std::string_view name) {
+  if (auto encoding = t3d::ParseEncoding(name)) return Public(*encoding);
+  return std::nullopt;
+}
+
+EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, const MessageSink& messages) {
+  EncodedMapResult result;
+  t3d::Converter converter(messages);
+  converter.SetEncoding(Internal(encoding));
+  try {
+    converter.LoadBytes(std::string(bytes));
+    converter.parseT3D();
+    result.bytes = converter.OutputBytes();
+  } catch (const t3d::ConversionError& error) {
+    result.error = error.what();
+    result.errorLine = error.line();
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  }
+  result.encoding = Public(converter.form().encoding);
+  result.encodingName = t3d::DescribeForm(converter.form());
   return result;
 }
 

@@ -102,4 +102,9 @@ bool WriteLines(const LineBuffer& lines, const PieceSink& sink) {
   return writer.Finish();
 }
 
+bool WriteConvertedMap(const Converter& converter, const PieceSink& sink) {
+  if (converter.form().encoding == Encoding::kUtf8) return WriteLines(converter.lines, sink);
+  return converter.WriteBytes([&](std::string_view bytes) { return sink({&bytes, 1}); });
+}
+
 }  // namespace t3d

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   options.force = command.force;
   options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
   options.dryRun = command.dry_run;
+  options.encoding = *t3dconv::ParseEncoding(command.encoding);
   const std::vector<std::string> problems = CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;

@@ -1,5 +1,7 @@
 #include "driver/map_files.h"
 
+#include <functional>
+
 #include "converter/converter.h"
 #include "driver/file_system.h"
 #include "driver/line_writer.h"
@@ -40,17 +42,26 @@ std::string OutputPathIn(std::string_view directory, std::string_view input_path
   return path + beside.substr(FileNameStart(beside));
 }
 
-std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
+namespace {
+
+// Writes to `path`, atomically, what `write` hands to the sink it is given.
+std::string WriteAtomically(const std::string& path, const std::function<bool(const PieceSink&)>& write) {
   std::string reason;
   std::unique_ptr<AtomicFile> file = CreateAtomicFile(path, reason);
   if (!file) return reason;
   // A failed write or commit removes the temporary file (the object's end
   // does too), so nothing partial stays.
-  if (!WriteLines(lines, [&](std::span<const std::string_view> pieces) { return file->Write(pieces); }) ||
+  if (!write([&](std::span<const std::string_view> pieces) { return file->Write(pieces); }) ||
       !file->Commit()) {
     return file->reason();
   }
   return {};
+}
+
+}  // namespace
+
+std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines) {
+  return WriteAtomically(path, [&](const PieceSink& sink) { return WriteLines(lines, sink); });
 }
 
 bool Converter::processFile(const std::string& path) {
@@ -67,14 +78,15 @@ bool Converter::processFile(const std::string& path) {
   // The text read here is the only copy of the map the conversion sees:
   // nothing reads the file again, so changes to it meanwhile cannot reach
   // the output.
-  LoadText(std::move(content.text));
+  LoadBytes(std::move(content.text));
   return true;
 }
 
 void Converter::outputFile(const std::string& path) { WriteOutput(OutputPathFor(path)); }
 
 void Converter::WriteOutput(const std::string& output_path) {
-  std::string failure = WriteLinesAtomically(output_path, lines);
+  std::string failure =
+      WriteAtomically(output_path, [&](const PieceSink& sink) { return WriteConvertedMap(*this, sink); });
   if (!failure.empty()) {
     throw ConversionError(0, "cannot write " + output_path + ": " + failure);
   }

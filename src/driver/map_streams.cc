@@ -12,12 +12,12 @@ void Converter::ReadStandardInput() {
   if (content.status != FileContent::Status::kRead) {
     throw ConversionError(0, "cannot read the map: " + content.reason);
   }
-  LoadText(std::move(content.text));
+  LoadBytes(std::move(content.text));
 }
 
 void Converter::WriteStandardOutput() {
   std::string reason;
-  if (!WriteLines(lines, [&](std::span<const std::string_view> pieces) {
+  if (!WriteConvertedMap(*this, [&](std::span<const std::string_view> pieces) {
         return t3d::WriteStandardOutput(pieces, reason);
       })) {
     throw ConversionError(0, "cannot write the converted map: " + reason);

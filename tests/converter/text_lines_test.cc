@@ -65,7 +65,10 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
       {"ab\xC0\xAF", 2, "overlong"},
       {"\xE0\x80\xAF", 0, "overlong"},
       {"\xF0\x80\x80\x80", 0, "overlong"},
+      // Both edges of the surrogate range and the characters just outside.
+      {"\xED\x9F\xBF \xEE\x80\x80", std::nullopt, ""},
       {"x\xED\xA0\x80", 1, "surrogate"},
+      {"\xED\xBF\xBF", 0, "surrogate"},
       {"\xF4\x90\x80\x80", 0, "beyond U+10FFFF"},
       {"\xFF", 0, "never occurs"},
       {"end\xE2\x80", 3, "cut off by the end of the file"},

@@ -58,8 +58,8 @@ std::string Bytes(const char (&text)[N]) {
 }
 
 const char kIconvHint[] =
-    ". Maps saved by older editors are often in a Windows code page; convert the file to UTF-8 first, for "
-    "example with iconv -f WINDOWS-1252 -t UTF-8\n";
+    ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert the "
+    "file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n";
 
 // A map holding `bad` on line `line` of three, which must end the run with
 // `reason` naming that line.
@@ -264,6 +264,78 @@ std::vector<CliCase> SummaryCases() {
 }
 
 // The options, the exit statuses and the standard streams.
+// kMap's text in UTF-16 little-endian, as an editor saves a map holding
+// characters beyond its code page.
+std::string Utf16Le(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+// -e, --encoding: maps read and written back in the encoding they were saved in.
+std::vector<CliCase> EncodingCases() {
+  const std::string latin =
+      "Begin Actor Class=RainCyd Name=R\r\n    Title=\"Zitadelle \xC4\"\r\nEnd Actor\r\n";
+  const std::string latin_out =
+      "Begin Actor Class=RainEmitter Name=R\n    Title=\"Zitadelle \xC4\"\nEnd Actor\n";
+  const std::string utf16 = "\xFF\xFE" + Utf16Le(kMap);
+  const std::string utf16_out = "\xFF\xFE" + Utf16Le(kConverted);
+  auto with = [](const std::string& name, const std::string& text) {
+    return [name, text](const ScratchDir& d) { d.Write(name, text); };
+  };
+  return {
+      {"Windows1252ByName",
+       with("w.t3d", latin),
+       {"-e", "windows-1252", "w.t3d"},
+       0,
+       Processing("w.t3d") + kWritten,
+       "",
+       {"w-Unreal.t3d", "w.t3d"},
+       {{"w-Unreal.t3d", latin_out}}},
+      // auto says what it chose; an invalid UTF-8 byte means Windows-1252.
+      {"AutoFallsBackToWindows1252",
+       with("w.t3d", latin),
+       {"--encoding=auto", "w.t3d"},
+       0,
+       Processing("w.t3d") + "Info: Encoding windows-1252\n" + kWritten,
+       "",
+       {"w-Unreal.t3d", "w.t3d"},
+       {{"w-Unreal.t3d", latin_out}}},
+      {"AutoFindsUtf16AndKeepsTheMark",
+       with("u.t3d", utf16),
+       {"--encoding", "auto", "u.t3d"},
+       0,
+       Processing("u.t3d") + "Info: Encoding utf-16 little-endian with byte-order mark\n" + kMapProgress +
+           kWritten,
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", utf16_out}}},
+      WithInput({"Utf16ThroughStandardStreams",
+                 [](const ScratchDir&) {},
+                 {"-e", "utf-16", "-"},
+                 0,
+                 utf16_out,
+                 Processing("-") + kMapProgress + kWritten,
+                 {}},
+                utf16),
+      {"Utf16OddLength",
+       with("odd.t3d", std::string("a\0\n\0b", 5)),
+       {"-e", "utf-16", "odd.t3d"},
+       1,
+       Processing("odd.t3d"),
+       "Error: odd.t3d:2: not valid UTF-16 little-endian: the file has an odd number of bytes, and its last "
+       "byte 0x62 is half a unit\n",
+       {"odd.t3d"}},
+      {"UnknownEncoding",
+       with("w.t3d", latin),
+       {"-e", "latin9", "w.t3d"},
+       2,
+       "",
+       Usage("unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"),
+       {"w.t3d"}},
+  };
+}
+
 std::vector<CliCase> OptionCases() {
   auto with_e1 = [](const ScratchDir& d) { d.Write("e1.t3d", kMap); };
   return {
@@ -631,8 +703,8 @@ std::vector<CliCase> Cases() {
        1,
        Processing("a.t3d") + kMapProgress + kWritten + Processing("b.t3d"),
        "Error: b.t3d:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
-       "character. Maps saved by older editors are often in a Windows code page; convert the file to UTF-8 "
-       "first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
+       "character. Maps saved by older editors are often in a Windows code page; use --encoding=auto, or "
+       "convert the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
        {"a-Unreal.t3d", "a.t3d", "b.t3d", "c.t3d"}},
       {"BadNumberWritesNoOutputForThatMap",
        [](const ScratchDir& d) {
@@ -673,6 +745,8 @@ std::vector<CliCase> Cases() {
        "",
        {"blank-Unreal.t3d", "blank.t3d"},
        {{"blank-Unreal.t3d", "\n\n"}}},
+      // "a", NUL starts like UTF-16 without a mark, but by default a map is
+      // read as UTF-8, where NUL is a character like any other.
       {"NulBytesPassThrough",
        [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
        {"nul.t3d"},
@@ -727,6 +801,8 @@ std::vector<CliCase> Cases() {
   cases.insert(cases.end(), options.begin(), options.end());
   std::vector<CliCase> summaries = SummaryCases();
   cases.insert(cases.end(), summaries.begin(), summaries.end());
+  std::vector<CliCase> encodings = EncodingCases();
+  cases.insert(cases.end(), encodings.begin(), encodings.end());
   return cases;
 }
 

@@ -1,0 +1,117 @@
+// Text encodings of map files.
+//
+// The converter works on UTF-8. Level editors save T3D in the system's ANSI
+// code page (Windows-1252 in Western Europe and America) or, when a map
+// holds characters beyond it, as UTF-16 little-endian with a byte-order
+// mark, and they read back only what they write. A map in one of those is
+// decoded to UTF-8 before conversion and the result encoded back to the
+// same form, byte-order mark included. Line ends are recognised in the
+// decoded text (LF, CR, CR LF, U+2028, U+2029), so errors name the same
+// line in every encoding.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace t3d {
+
+enum class Encoding {
+  kUtf8,         // the default: the bytes are converted as they are
+  kUtf16,        // a byte-order mark decides the byte order; little-endian without one
+  kWindows1252,  // one byte per character
+  kAuto,         // one of the three, chosen by DetectForm
+};
+
+// "utf-8", "utf-16", "windows-1252" or "auto", in any case ("UTF-8" too);
+// nothing for another name.
+std::optional<Encoding> ParseEncoding(std::string_view name);
+std::string_view EncodingName(Encoding encoding);
+
+// How a map's bytes are laid out: what it was read as and is written back as.
+struct TextForm {
+  Encoding encoding = Encoding::kUtf8;  // never kAuto
+  bool big_endian = false;              // UTF-16 only
+  // The bytes begin with a byte-order mark. A UTF-16 mark is dropped when
+  // decoding and written again when encoding. A UTF-8 mark (EF BB BF) is
+  // text like any other character and stays at the start of the first line.
+  bool byte_order_mark = false;
+
+  bool operator==(const TextForm&) const = default;
+};
+
+// "utf-8", "utf-16 little-endian with byte-order mark", "windows-1252"...
+std::string DescribeForm(const TextForm& form);
+
+// The form `encoding` reads `bytes` in: for kAuto, a UTF-16 byte-order mark
+// means UTF-16; so do first two bytes that are an ASCII character other than
+// NUL and a NUL (little-endian without a mark) or the reverse (big-endian);
+// otherwise valid UTF-8, with or without its mark, means UTF-8; otherwise
+// Windows-1252.
+TextForm ResolveForm(std::string_view bytes, Encoding encoding);
+
+// Whether the first two bytes look like UTF-16 without a byte-order mark,
+// as ResolveForm judges them for kAuto; which byte order if so.
+std::optional<TextForm> Utf16WithoutMark(std::string_view bytes);
+
+// Why a map's text cannot be read or written in its encoding, and on which
+// 1-based line (counted in the decoded text).
+struct EncodingError {
+  size_t line = 0;
+  std::string reason;
+};
+
+// The message for bytes read as UTF-8 that are not, with advice that fits
+// them: `reason` is what FindInvalidUtf8 found.
+std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason);
+
+struct Decoded {
+  std::string text;  // UTF-8, without a UTF-16 byte-order mark
+  TextForm form;
+  std::optional<EncodingError> error;
+};
+
+// Decodes `bytes` to UTF-8 in the form `encoding` resolves to. UTF-8 is
+// checked and copied (the converter itself reads UTF-8 in place).
+Decoded Decode(std::string_view bytes, Encoding encoding);
+
+// Decodes `bytes`, which are in `form`, to UTF-8 written where
+// `allocate(size)` says, called once with the exact size of the text when
+// the bytes are valid. (A map's decoded text is as large as the map: the
+// converter puts it on huge pages, see big_vector.h.)
+std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
+                                      const std::function<char*(size_t size)>& allocate);
+
+// A character that cannot be encoded, at a byte offset of the UTF-8 text.
+struct EncodeFailure {
+  size_t offset = 0;
+  std::string reason;
+};
+
+// Appends UTF-8 text, in pieces of whole characters, to bytes in a form.
+// The byte-order mark of a UTF-16 form is written first.
+class Encoder {
+ public:
+  explicit Encoder(const TextForm& form);
+  // Encodes `text` onto bytes(); on failure bytes() keeps what was encoded
+  // before the character at fault. The caller may take the bytes out of
+  // bytes() between calls.
+  std::optional<EncodeFailure> Append(std::string_view text);
+  std::string& bytes() { return bytes_; }
+
+ private:
+  TextForm form_;
+  std::string bytes_;
+};
+
+struct Encoded {
+  std::string bytes;
+  std::optional<EncodingError> error;  // the line of the character at fault
+};
+
+// Encodes UTF-8 `text` in `form`.
+Encoded Encode(std::string_view text, const TextForm& form);
+
+}  // namespace t3d

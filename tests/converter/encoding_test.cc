@@ -1,0 +1,279 @@
+#include "converter/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "converter/text_lines.h"
+
+namespace t3d {
+namespace {
+
+const TextForm kUtf8{Encoding::kUtf8, false, false};
+const TextForm kUtf8Mark{Encoding::kUtf8, false, true};
+const TextForm kLittle{Encoding::kUtf16, false, false};
+const TextForm kLittleMark{Encoding::kUtf16, false, true};
+const TextForm kBig{Encoding::kUtf16, true, false};
+const TextForm kBigMark{Encoding::kUtf16, true, true};
+const TextForm kWindows{Encoding::kWindows1252, false, false};
+
+std::string Str(std::string_view bytes) { return std::string(bytes); }
+
+TEST(ParseEncoding, TheFourNamesInAnyCase) {
+  EXPECT_EQ(ParseEncoding("utf-8"), Encoding::kUtf8);
+  EXPECT_EQ(ParseEncoding("UTF-16"), Encoding::kUtf16);
+  EXPECT_EQ(ParseEncoding("Windows-1252"), Encoding::kWindows1252);
+  EXPECT_EQ(ParseEncoding("auto"), Encoding::kAuto);
+  for (const char* name : {"", "utf8", "utf-16le", "cp1252", "latin1", "utf-8 ", "autox"}) {
+    EXPECT_EQ(ParseEncoding(name), std::nullopt) << name;
+  }
+}
+
+TEST(ResolveForm, AutoDetectionAndTheMarks) {
+  struct Case {
+    std::string bytes;
+    Encoding encoding;
+    TextForm want;
+  } cases[] = {
+      {"\xFF\xFE"
+       "B\0",
+       Encoding::kAuto, kLittleMark},
+      {"\xFE\xFF\0B", Encoding::kAuto, kBigMark},
+      {Str({"B\0e\0", 4}), Encoding::kAuto, kLittle},
+      {Str({"\0B\0e", 4}), Encoding::kAuto, kBig},
+      {Str({"\x7F\0", 2}), Encoding::kAuto, kLittle},
+      // Not an ASCII character beside the NUL: not taken for UTF-16.
+      {Str({"\0\0", 2}), Encoding::kAuto, kUtf8},
+      {Str({"\xC4\0", 2}), Encoding::kAuto, kWindows},
+      {Str({"\0\xC4", 2}), Encoding::kAuto, kWindows},
+      {"B", Encoding::kAuto, kUtf8},
+      {"", Encoding::kAuto, kUtf8},
+      {"Begin \xC3\x84", Encoding::kAuto, kUtf8},
+      {"\xEF\xBB\xBF"
+       "Begin",
+       Encoding::kAuto, kUtf8Mark},
+      {"Begin \xC4", Encoding::kAuto, kWindows},
+      {"\xEF\xBB\xBF\xC4", Encoding::kAuto, kWindows},
+      // utf-16: only a mark says big-endian.
+      {"\xFE\xFF\0B", Encoding::kUtf16, kBigMark},
+      {Str({"\0B", 2}), Encoding::kUtf16, kLittle},
+      {"Begin", Encoding::kUtf16, kLittle},
+      // The other two take the bytes as they come.
+      {"\xFF\xFE"
+       "B\0",
+       Encoding::kUtf8, kUtf8},
+      {"\xFF\xFE"
+       "B\0",
+       Encoding::kWindows1252, kWindows},
+      {Str({"B\0", 2}), Encoding::kWindows1252, kWindows},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveForm(c.bytes, c.encoding), c.want)
+        << ::testing::PrintToString(c.bytes) << " as " << EncodingName(c.encoding) << ": got "
+        << DescribeForm(ResolveForm(c.bytes, c.encoding));
+  }
+}
+
+TEST(DescribeForm, NamesByteOrderAndMark) {
+  EXPECT_EQ(DescribeForm(kUtf8), "utf-8");
+  EXPECT_EQ(DescribeForm(kUtf8Mark), "utf-8 with byte-order mark");
+  EXPECT_EQ(DescribeForm(kLittleMark), "utf-16 little-endian with byte-order mark");
+  EXPECT_EQ(DescribeForm(kBig), "utf-16 big-endian");
+  EXPECT_EQ(DescribeForm(kWindows), "windows-1252");
+}
+
+// Every byte is a character: the 256 bytes decode to 256 distinct
+// characters and encode back to themselves.
+TEST(Windows1252, EveryByteRoundTrips) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  Decoded decoded = Decode(bytes, Encoding::kWindows1252);
+  ASSERT_FALSE(decoded.error);
+  EXPECT_FALSE(FindInvalidUtf8(decoded.text));
+  Encoded encoded = Encode(decoded.text, kWindows);
+  ASSERT_FALSE(encoded.error) << encoded.error->reason;
+  EXPECT_EQ(encoded.bytes, bytes);
+}
+
+TEST(Windows1252, KnownCharacters) {
+  struct Case {
+    std::string byte;
+    std::string utf8;
+  } cases[] = {
+      {"\x80", "\xE2\x82\xAC"},  // euro sign
+      {"\x81", "\xC2\x81"},      // undefined: the C1 control U+0081
+      {"\x8D", "\xC2\x8D"},     {"\x8F", "\xC2\x8F"}, {"\x90", "\xC2\x90"},
+      {"\x9D", "\xC2\x9D"},     {"\x8A", "\xC5\xA0"},  // S with caron
+      {"\x99", "\xE2\x84\xA2"},                        // trade mark sign
+      {"\x9F", "\xC5\xB8"},                            // Y with diaeresis
+      {"\xA0", "\xC2\xA0"},     {"\xC4", "\xC3\x84"}, {"\xFF", "\xC3\xBF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.byte, Encoding::kWindows1252).text, c.utf8) << ::testing::PrintToString(c.byte);
+    EXPECT_EQ(Encode(c.utf8, kWindows).bytes, c.byte) << ::testing::PrintToString(c.byte);
+  }
+}
+
+TEST(Utf16, BothByteOrdersWithAndWithoutMark) {
+  // "A", A with diaeresis, euro sign, U+1F600 (a surrogate pair), CR LF.
+  const std::string text = "A\xC3\x84\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
+  const std::string little = Str({"A\0\xC4\0\xAC\x20\x3D\xD8\x00\xDE\r\0\n\0", 14});
+  const std::string big = Str({"\0A\0\xC4\x20\xAC\xD8\x3D\xDE\x00\0\r\0\n", 14});
+  struct Case {
+    std::string bytes;
+    TextForm form;
+  } cases[] = {
+      {little, kLittle},
+      {"\xFF\xFE" + little, kLittleMark},
+      {big, kBig},
+      {"\xFE\xFF" + big, kBigMark},
+  };
+  for (const Case& c : cases) {
+    Decoded decoded = Decode(c.bytes, Encoding::kAuto);
+    EXPECT_EQ(decoded.form, c.form) << DescribeForm(c.form);
+    EXPECT_EQ(decoded.text, text) << DescribeForm(c.form);
+    EXPECT_EQ(Encode(text, c.form).bytes, c.bytes) << DescribeForm(c.form);
+  }
+}
+
+// Each kind of bad input, on a line counted in the decoded text (every
+// terminator once, CR LF as one).
+TEST(Decode, BadInputNamesItsLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+    size_t line;
+    std::string reason;
+  } cases[] = {
+      {"HighSurrogateThenLetter",
+       Str({"a\0\n\0b\0\x3D\xD8"
+            "c\0",
+            10}),
+       Encoding::kUtf16, 2,
+       "not valid UTF-16 little-endian: unit 0xD83D, a high surrogate, is followed by 0x0063, which is not a "
+       "low surrogate"},
+      {"LoneLowSurrogateAfterCrLf",
+       Str({"\xFF\xFE"
+            "a\0\r\0\n\0\r\0\0\xDC",
+            12}),
+       Encoding::kUtf16, 3,
+       "not valid UTF-16 little-endian: unit 0xDC00, a low surrogate, follows no high surrogate"},
+      {"HighSurrogateCutOff", Str({"\xFE\xFF\0a\x20\x28\xD8\x3D", 8}), Encoding::kAuto, 2,
+       "not valid UTF-16 big-endian: unit 0xD83D, a high surrogate, is cut off by the end of the file"},
+      {"OddByteCount", Str({"\0a\0\n\0b\x41", 7}), Encoding::kAuto, 2,
+       "not valid UTF-16 big-endian: the file has an odd number of bytes, and its last byte 0x41 is half a "
+       "unit"},
+      {"OddByteAfterLastLineFeed", Str({"a\0\n\0\x41", 5}), Encoding::kAuto, 2, "odd number of bytes"},
+      {"Utf8WithUtf16Mark",
+       "\xFF\xFE"
+       "a\0",
+       Encoding::kUtf8, 1,
+       "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark; use "
+       "--encoding=auto, or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8"},
+      {"Utf8WithBigEndianMark", "\xFE\xFF\0a", Encoding::kUtf8, 1, "iconv -f UTF-16 -t UTF-8"},
+      {"Utf8WindowsCodePage", "a\r\nb\xE4", Encoding::kUtf8, 2,
+       "not valid UTF-8: byte 0xE4 starts a character cut off by the end of the file. Maps saved by older "
+       "editors are often in a Windows code page; use --encoding=auto, or convert the file to UTF-8 first, "
+       "for example with iconv -f WINDOWS-1252 -t UTF-8"},
+  };
+  for (const Case& c : cases) {
+    Decoded decoded = Decode(c.bytes, c.encoding);
+    ASSERT_TRUE(decoded.error) << c.name;
+    EXPECT_EQ(decoded.error->line, c.line) << c.name;
+    EXPECT_NE(decoded.error->reason.find(c.reason), std::string::npos)
+        << c.name << ": " << decoded.error->reason;
+    EXPECT_EQ(decoded.text, "") << c.name;
+  }
+}
+
+TEST(Encode, CharacterWithoutAWindows1252ByteNamesItsLine) {
+  struct Case {
+    std::string text;
+    size_t line;
+    std::string reason;
+  } cases[] = {
+      {"a\nb\r\n\xC4\x80", 3, "character U+0100 cannot be written in windows-1252"},
+      // U+0080: byte 0x80 is the euro sign.
+      {"\xC2\x80", 1, "character U+0080 cannot be written in windows-1252"},
+      {"a\r\xF0\x9F\x98\x80", 2, "character U+1F600 cannot be written in windows-1252"},
+  };
+  for (const Case& c : cases) {
+    Encoded encoded = Encode(c.text, kWindows);
+    ASSERT_TRUE(encoded.error) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(encoded.error->line, c.line) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(encoded.error->reason, c.reason);
+  }
+  Encoded bad = Encode("ok\n\xFF", kLittle);
+  ASSERT_TRUE(bad.error);
+  EXPECT_EQ(bad.error->line, 2u);
+}
+
+// A plain decoder, one unit at a time, for checking the fast one.
+std::optional<std::string> SlowUtf16ToUtf8(const std::vector<uint16_t>& units) {
+  std::string text;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | c >> 18);
+      text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+// Runs of ASCII of every length next to other units and surrogates, so
+// that the paths taking eight or four units at a time meet every alignment
+// (and the encoder's taking sixteen bytes).
+TEST(Utf16, AgreesWithAPlainDecoder) {
+  std::mt19937 random(15);
+  const uint16_t kPicks[] = {'a',    '\n',   '\r',   0x7F,   0x80,   0xC4,   0x7FF,  0x800,  0x2028,
+                             0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFEFF, 0xFFFF, 0x0100};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint16_t> units;
+    // Up to 64 units, from mostly other units to long runs of ASCII.
+    size_t length = random() % 65;
+    unsigned ascii_odds = 1 + round % 16;
+    for (size_t k = 0; k < length; ++k) {
+      units.push_back(random() % ascii_odds == 0 ? kPicks[random() % std::size(kPicks)]
+                                                 : 'a' + random() % 26);
+    }
+    for (bool big_endian : {false, true}) {
+      std::string bytes;
+      for (uint16_t unit : units) {
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+      }
+      TextForm form{Encoding::kUtf16, big_endian, false};
+      std::string text;
+      auto error = DecodeTo(bytes, form, [&](size_t size) {
+        text.resize(size);
+        return text.data();
+      });
+      std::optional<std::string> want = SlowUtf16ToUtf8(units);
+      ASSERT_EQ(!error, want.has_value()) << ::testing::PrintToString(bytes);
+      if (!want) continue;
+      ASSERT_EQ(text, *want) << ::testing::PrintToString(bytes);
+      ASSERT_EQ(Encode(text, form).bytes, bytes);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace t3d
