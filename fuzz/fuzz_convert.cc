@@ -58,10 +58,11 @@ Outcome ConvertBytes(std::string_view bytes) {
 // and polygon flags. "Flags=" also covers "PolyFlags=" and the like.
 constexpr std::string_view kNumberKeys[] = {"DrawScale=", "Yaw=", "Pitch=", "Roll=", "Flags="};
 
-// The value after a key runs to the next blank, comma, parenthesis or the
-// end of the line.
+// The value after a key runs to the next blank, comma, parenthesis, quote
+// or the end of the line. (A key may stand inside a quoted name the
+// converter copies: "ThunderSound=Flags=0" becomes "Sound'Flags=0'".)
 std::string_view ValueAt(std::string_view line, size_t start) {
-  size_t end = line.find_first_of(" \t,()", start);
+  size_t end = line.find_first_of(" \t,()'\"", start);
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
