@@ -4,10 +4,16 @@
 // machines a fault is expensive: for a large map the faults of a few
 // per-line arrays cost more than the conversion itself. Allocations of
 // several megabytes therefore come straight from mmap, aligned and marked
-// for transparent huge pages, so that one fault maps 2 MiB.
+// for transparent huge pages, so that one fault maps 2 MiB. That is Linux's;
+// elsewhere (Windows) they come from the standard allocator.
 #pragma once
 
+#ifdef __linux__
 #include <sys/mman.h>
+#define T3DCONV_HUGE_PAGES 1
+#else
+#define T3DCONV_HUGE_PAGES 0
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +34,32 @@ struct HugePageAllocator {
   HugePageAllocator(const HugePageAllocator<U>&) {}
 
   T* allocate(size_t count) {
-    const size_t bytes = count * sizeof(T);
-    if (bytes < kThreshold) return std::allocator<T>().allocate(count);
+#if T3DCONV_HUGE_PAGES
+    if (count * sizeof(T) >= kThreshold) return MapHugePages(count * sizeof(T));
+#endif
+    return std::allocator<T>().allocate(count);
+  }
+
+  void deallocate(T* data, size_t count) {
+#if T3DCONV_HUGE_PAGES
+    if (count * sizeof(T) >= kThreshold) {
+      ::munmap(data, RoundUp(count * sizeof(T)));
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(data, count);
+  }
+
+  template <typename U>
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+#if T3DCONV_HUGE_PAGES
+  static T* MapHugePages(size_t bytes) {
     const size_t mapped = RoundUp(bytes);
     void* data =
         ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,20 +74,7 @@ struct HugePageAllocator {
     ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
     return reinterpret_cast<T*>(aligned);
   }
-
-  void deallocate(T* data, size_t count) {
-    const size_t bytes = count * sizeof(T);
-    if (bytes < kThreshold) return std::allocator<T>().deallocate(data, count);
-    ::munmap(data, RoundUp(bytes));
-  }
-
-  template <typename U>
-  bool operator==(const HugePageAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+#endif
 };
 
 template <typename T>

@@ -602,6 +602,8 @@ namespace {
 // Killing a conversion at any moment leaves either the old output or the
 // complete new one at the output path, and no stray file.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
+  if (!testing::kEmulator.empty())
+    GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
   testing::ScratchDir dir;
   std::string map;
   for (int i = 0; i < 400000; ++i)
