@@ -92,10 +92,10 @@ FileResult ConvertFile(const std::string& path, const FileOptions& options, cons
 // The same with the default options: the output beside the input.
 FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
 
-// Converts the map read from the descriptor `input` up to its end and
-// writes it to the descriptor `output` (standard input and output, say).
-// `name` stands for the map in "Info: Processing file NAME".
-FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages = {});
+// Converts the map read from standard input up to its end and writes it to
+// standard output. `name` stands for the map in "Info: Processing file
+// NAME".
+FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.

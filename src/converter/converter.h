@@ -118,11 +118,11 @@ class Converter {
   virtual void outputFile(const std::string& path);
   // outputFile's writing, to `output_path` as given (another directory).
   void WriteOutput(const std::string& output_path);
-  // processFile and outputFile for a map that comes on the descriptor `fd`
-  // (read to its end) and goes to another one: standard input and output.
-  // Throw ConversionError when reading or writing fails.
-  void ReadInput(int fd);
-  void WriteOutput(int fd);
+  // processFile and outputFile for a map that comes on standard input
+  // (read to its end) and goes to standard output. Throw ConversionError
+  // when reading or writing fails.
+  void ReadStandardInput();
+  void WriteStandardOutput();
 
   // The in-memory half of processFile: takes the text of a map (throws
   // ConversionError unless it is UTF-8) and fills `lines`.

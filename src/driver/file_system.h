@@ -18,8 +18,11 @@ namespace t3d {
 
 // The program's arguments after its name, as UTF-8 (on Windows they arrive
 // as UTF-16). Also readies the process: a closed standard output must not
-// end it (SIGPIPE is ignored), and the standard streams carry bytes as they
-// are (no line-end translation on Windows).
+// end it (SIGPIPE is ignored), SIGINT, SIGTERM and SIGHUP remove an
+// uncommitted AtomicFile before they end it (unless they are ignored), and
+// the standard streams carry bytes as they are (no line-end translation on
+// Windows). The library never calls it, so a program using the library
+// keeps its own signal handling.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The outcome of reading a whole file.
@@ -48,7 +51,7 @@ FileContent ReadStandardInput();
 // and then moves over the output. Until Commit succeeds an existing output
 // keeps its content. An uncommitted file is removed when the object goes,
 // when Commit fails, and when the process is ended by SIGINT, SIGTERM or
-// SIGHUP. A replaced output keeps its mode (and, where the process may set
+// SIGHUP (once ProgramArguments has run). A replaced output keeps its mode (and, where the process may set
 // them, its owner and group); a new one gets 0666 less the umask.
 class AtomicFile {
  public:

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "converter/converter.h"
+#include "driver/file_system.h"
 #include "driver/map_files.h"
 #include "t3dconv/t3dconv.h"
 
@@ -86,17 +87,17 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
   return ConvertFile(path, FileOptions{}, messages);
 }
 
-FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages) {
+FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages) {
   FileResult result;
   if (messages) messages("Info: Processing file " + name);
   try {
     t3d::Converter converter(messages);
-    converter.ReadInput(input);
+    converter.ReadStandardInput();
     if (!converter.parseT3D()) {
       result.outcome = FileOutcome::kSkipped;
       return result;
     }
-    converter.WriteOutput(output);
+    converter.WriteStandardOutput();
     result.outcome = FileOutcome::kConverted;
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();

@@ -1,10 +1,5 @@
 #include "driver/line_writer.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -12,30 +7,18 @@ namespace t3d {
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Sends the lines with writev. Long stretches go out straight from where
-// they are kept: a line whose line feed follows it in memory goes with it
-// (LineBuffer guarantees that the byte after every line can be read),
-// and lines that stand next to each other in the input join into one piece,
-// so an unchanged part of the map is written without being copied. Short
-// scattered pieces (rewritten and inserted lines, the stretches between
-// them) are gathered into a staging buffer instead, as the kernel's cost
-// per piece would outweigh copying them.
+// Gathers the lines into pieces for a gathering write (writev). Long
+// stretches go out straight from where they are kept: a line whose line
+// feed follows it in memory goes with it (LineBuffer guarantees that the
+// byte after every line can be read), and lines that stand next to each
+// other in the input join into one piece, so an unchanged part of the map
+// is written without being copied. Short scattered pieces (rewritten and
+// inserted lines, the stretches between them) are gathered into a staging
+// buffer instead, as the system's cost per piece would outweigh copying
+// them.
 class LineWriter {
  public:
-  explicit LineWriter(int fd) : fd_(fd) { staging_.reserve(kStagingSize); }
+  explicit LineWriter(const PieceSink& sink) : sink_(sink) { staging_.reserve(kStagingSize); }
 
   void Add(std::string_view line) {
     const char* data = line.data();
@@ -60,14 +43,14 @@ class LineWriter {
   void Append(const char* data, size_t size) {
     if (size == 0) return;
     if (!pieces_.empty() && End(pieces_.back()) == data && !InStaging(pieces_.back())) {
-      pieces_.back().iov_len += size;  // the next bytes of the same stretch
+      Extend(pieces_.back(), size);  // the next bytes of the same stretch
       return;
     }
-    if (!pieces_.empty() && !InStaging(pieces_.back()) && pieces_.back().iov_len < kDirectPiece) {
+    if (!pieces_.empty() && !InStaging(pieces_.back()) && pieces_.back().size() < kDirectPiece) {
       // The previous stretch ended short: copy it rather than send it alone.
-      iovec last = pieces_.back();
+      std::string_view last = pieces_.back();
       pieces_.pop_back();
-      Stage(static_cast<const char*>(last.iov_base), last.iov_len);
+      Stage(last.data(), last.size());
     }
     if (size < kDirectPiece && size <= kStagingSize) {
       Stage(data, size);
@@ -82,58 +65,39 @@ class LineWriter {
     char* dest = staging_.data() + staging_.size();
     staging_.insert(staging_.end(), data, data + size);
     if (!pieces_.empty() && InStaging(pieces_.back()) && End(pieces_.back()) == dest) {
-      pieces_.back().iov_len += size;
+      Extend(pieces_.back(), size);
     } else {
-      pieces_.push_back({dest, size});
+      pieces_.emplace_back(dest, size);
     }
   }
 
   void Push(const char* data, size_t size) {
     if (pieces_.size() == kMaxPieces) Flush();
-    pieces_.push_back({const_cast<char*>(data), size});
+    pieces_.emplace_back(data, size);
   }
 
-  static const char* End(const iovec& piece) {
-    return static_cast<const char*>(piece.iov_base) + piece.iov_len;
-  }
-  bool InStaging(const iovec& piece) const {
-    auto* base = static_cast<const char*>(piece.iov_base);
-    return base >= staging_.data() && base < staging_.data() + staging_.capacity();
+  static const char* End(std::string_view piece) { return piece.data() + piece.size(); }
+  static void Extend(std::string_view& piece, size_t size) { piece = {piece.data(), piece.size() + size}; }
+  bool InStaging(std::string_view piece) const {
+    return piece.data() >= staging_.data() && piece.data() < staging_.data() + staging_.capacity();
   }
 
   void Flush() {
-    size_t first = 0;
-    while (ok_ && first < pieces_.size()) {
-      int count = static_cast<int>(std::min(pieces_.size() - first, kMaxPieces));
-      ssize_t written = ::writev(fd_, pieces_.data() + first, count);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        ok_ = false;
-        break;
-      }
-      // Skip what went out; a short write leaves part of a piece.
-      auto left = static_cast<size_t>(written);
-      while (first < pieces_.size() && left >= pieces_[first].iov_len) left -= pieces_[first++].iov_len;
-      if (left > 0) {
-        iovec& partial = pieces_[first];
-        ok_ = WriteAll(fd_, static_cast<const char*>(partial.iov_base) + left, partial.iov_len - left);
-        ++first;
-      }
-    }
+    if (ok_ && !pieces_.empty()) ok_ = sink_(pieces_);
     pieces_.clear();
     staging_.clear();
   }
 
-  int fd_;
+  const PieceSink& sink_;
   bool ok_ = true;
-  std::vector<iovec> pieces_;
+  std::vector<std::string_view> pieces_;
   std::vector<char> staging_;  // never grows past its reserved size
 };
 
 }  // namespace
 
-bool WriteLines(int fd, const LineBuffer& lines) {
-  LineWriter writer(fd);
+bool WriteLines(const LineBuffer& lines, const PieceSink& sink) {
+  LineWriter writer(sink);
   lines.ForEach([&](std::string_view line) { writer.Add(line); });
   return writer.Finish();
 }

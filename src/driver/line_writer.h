@@ -1,12 +1,20 @@
-// Writing a map's lines to a file descriptor with few system calls.
+// Writing a map's lines out in few large pieces.
 #pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
 
 #include "converter/line_buffer.h"
 
 namespace t3d {
 
-// Writes every line of `lines` followed by a line feed to `fd`. False (with
-// errno set) when a write fails.
-bool WriteLines(int fd, const LineBuffer& lines);
+// Receives the next pieces of the text in order; false stops the writing.
+using PieceSink = std::function<bool(std::span<const std::string_view>)>;
+
+// Hands every line of `lines`, each followed by a line feed, to `sink` in
+// batches of pieces (AtomicFile::Write, WriteStandardOutput). False when
+// the sink failed.
+bool WriteLines(const LineBuffer& lines, const PieceSink& sink);
 
 }  // namespace t3d

@@ -10,19 +10,14 @@
 // map in hand. Exit status: 0 when every map was converted, 1 when one
 // could not be, 2 for a wrong command line or a skipped map.
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/file_system.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
@@ -31,22 +26,11 @@ constexpr int kAllConverted = 0;
 constexpr int kMapFailed = 1;
 constexpr int kUsageOrSkipped = 2;
 
-// Writes `text` whole to `fd`. What a closed pipe or terminal refuses is
-// dropped: the maps matter more than the messages.
-void Send(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
 // One message, sent in one piece so that lines never interleave.
-void SendLine(int fd, std::string_view line) {
+void SendLine(t3d::Console stream, std::string_view line) {
   std::string text(line);
   text.push_back('\n');
-  Send(fd, text);
+  t3d::SendToConsole(stream, text);
 }
 
 // What stops the run before any map is touched: an output directory that
@@ -56,11 +40,8 @@ std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
   std::vector<std::string> problems;
   if (options.outputDirectory.empty()) return problems;
   const std::string& directory = options.outputDirectory;
-  struct stat info;
-  if (::stat(directory.c_str(), &info) != 0) {
-    problems.push_back("t3dconv: output directory '" + directory + "': " + std::strerror(errno));
-  } else if (!S_ISDIR(info.st_mode)) {
-    problems.push_back("t3dconv: output directory '" + directory + "': " + std::strerror(ENOTDIR));
+  if (std::string reason = t3d::CheckDirectory(directory); !reason.empty()) {
+    problems.push_back("t3dconv: output directory '" + directory + "': " + reason);
   }
   std::map<std::string, std::string> map_of_output;
   for (const std::string& map : maps) {
@@ -77,27 +58,25 @@ std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
 
 void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
   std::string where = result.errorLine > 0 ? map + ":" + std::to_string(result.errorLine) : map;
-  SendLine(STDERR_FILENO, "Error: " + where + ": " + result.error);
+  SendLine(t3d::Console::kError, "Error: " + where + ": " + result.error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed standard output (`| head`) must not end the run: writes to it
-  // then fail with EPIPE and are dropped, and every map is still converted.
-  ::signal(SIGPIPE, SIG_IGN);
-
-  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  // Also readies the process: a closed standard output (`| head`) does not
+  // end the run, and an interrupted one leaves no temporary file.
+  const std::vector<std::string> args = t3d::ProgramArguments(argc, argv);
   const t3d::CommandLine command = t3d::ParseCommandLine(args);
   switch (command.action) {
     case t3d::CommandLine::Action::kHelp:
-      Send(STDOUT_FILENO, t3d::HelpText());
+      t3d::SendToConsole(t3d::Console::kOut, t3d::HelpText());
       return kAllConverted;
     case t3d::CommandLine::Action::kVersion:
-      Send(STDOUT_FILENO, t3d::VersionText());
+      t3d::SendToConsole(t3d::Console::kOut, t3d::VersionText());
       return kAllConverted;
     case t3d::CommandLine::Action::kError:
-      SendLine(STDERR_FILENO, command.error);
+      SendLine(t3d::Console::kError, command.error);
       return kUsageOrSkipped;
     case t3d::CommandLine::Action::kConvert:
       break;
@@ -107,24 +86,23 @@ int main(int argc, char** argv) {
   options.outputDirectory = command.output_directory;
   options.force = command.force;
   const std::vector<std::string> problems = CheckOutputs(command.maps, options);
-  for (const std::string& problem : problems) SendLine(STDERR_FILENO, problem);
+  for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
 
   // When a map goes to standard output, every message of the run goes to
   // standard error, so that standard output holds the map alone.
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
-  const int message_fd = map_on_stdout ? STDERR_FILENO : STDOUT_FILENO;
+  const t3d::Console message_stream = map_on_stdout ? t3d::Console::kError : t3d::Console::kOut;
   const t3dconv::MessageSink messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
-    SendLine(message_fd, line);
+    SendLine(message_stream, line);
   };
 
   bool failed = false;
   bool skipped = false;
   for (const std::string& map : command.maps) {
-    t3dconv::FileResult result = map == "-"
-                                     ? t3dconv::ConvertStream(STDIN_FILENO, STDOUT_FILENO, map, messages)
-                                     : t3dconv::ConvertFile(map, options, messages);
+    t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, messages)
+                                            : t3dconv::ConvertFile(map, options, messages);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
     if (result.outcome != t3dconv::FileOutcome::kFailed) continue;
     ReportFailure(map, result);

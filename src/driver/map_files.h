@@ -20,19 +20,16 @@ std::string OutputPathFor(std::string_view input_path);
 // "out/e1-Unreal.t3d".
 std::string OutputPathIn(std::string_view directory, std::string_view input_path);
 
-// Whether the file name in `path` (the part after the last "/") ends in
+// Whether the file name in `path` (the part after the last folder
+// separator) ends in
 // "-Unreal.t3d", the mark of a map this program wrote.
 bool IsConvertedMapName(std::string_view path);
-
-// Whether `path` names an existing regular file, a symbolic link counting
-// by what it points to.
-bool IsRegularFile(const std::string& path);
 
 // Writes every line followed by a line feed to `path`, atomically: the text
 // goes to a temporary file in the same directory that is renamed onto
 // `path` only once complete, so an existing file is either replaced whole or
-// left as it was. The new file gets mode 0666 less the umask. Returns an
-// empty string on success, otherwise the reason it failed.
+// left as it was (see AtomicFile). Returns an empty string on success,
+// otherwise the reason it failed.
 std::string WriteLinesAtomically(const std::string& path, const LineBuffer& lines);
 
 }  // namespace t3d

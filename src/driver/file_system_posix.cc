@@ -1,0 +1,364 @@
+// The driver's file system on Linux and other POSIX systems.
+//
+// An output is written to a temporary file in its directory and renamed
+// over it. Where the file system offers O_TMPFILE, the temporary file has
+// no name until just before the rename, so a killed run leaves nothing;
+// elsewhere it is a named ".t3dconv-XXXXXXXXXX" file, which every error
+// path removes and which the handlers of SIGINT, SIGTERM and SIGHUP remove
+// before the process ends. Everything happens relative to a descriptor of
+// the output's directory, so the temporary name never makes a path longer
+// than the output's own.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "driver/file_system.h"
+
+namespace t3d {
+
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+// Closes a descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads `fd` to its end. `size_hint` is the size the file is expected to
+// have: one read then takes it whole (the byte more lets the read see the
+// end), and more follow only if it grew meanwhile. A pipe gives no size in
+// advance and is read in doubling steps.
+FileContent ReadToEnd(int fd, size_t size_hint) {
+  FileContent content;
+  std::string& text = content.text;
+  text.resize(size_hint + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      content.reason = SystemReason(errno);
+      text.clear();
+      return content;
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  text.resize(used);
+  content.status = FileContent::Status::kRead;
+  return content;
+}
+
+// Writes all pieces to `fd`, as many per writev as the system takes.
+bool WritePieces(int fd, std::span<const std::string_view> pieces) {
+  constexpr size_t kMaxPieces = 1024;  // IOV_MAX on Linux
+  std::vector<iovec> vectors;
+  vectors.reserve(std::min(pieces.size(), kMaxPieces));
+  size_t first = 0;
+  size_t skip = 0;  // bytes of pieces[first] already written
+  while (first < pieces.size()) {
+    vectors.clear();
+    for (size_t k = first; k < pieces.size() && vectors.size() < kMaxPieces; ++k) {
+      size_t offset = k == first ? skip : 0;
+      vectors.push_back({const_cast<char*>(pieces[k].data()) + offset, pieces[k].size() - offset});
+    }
+    ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(vectors.size()));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // Skip what went out; a short write leaves part of a piece.
+    auto left = static_cast<size_t>(written) + skip;
+    while (first < pieces.size() && left >= pieces[first].size()) left -= pieces[first++].size();
+    skip = left;
+  }
+  return true;
+}
+
+// The named temporary file that the signal handlers remove: its directory
+// and its name in it. Set only while such a file exists; `armed` is
+// written last when set and first when cleared, so a handler never sees a
+// half-written name. One process writes one output at a time; a second
+// one at the same moment (another thread) is not guarded.
+volatile std::sig_atomic_t pending_armed = 0;
+int pending_directory = -1;
+char pending_name[64];
+
+void ArmPendingRemoval(int directory, const std::string& name) {
+  if (pending_armed || name.size() >= sizeof pending_name) return;
+  pending_directory = directory;
+  std::memcpy(pending_name, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pending_armed = 1;
+}
+
+void DisarmPendingRemoval(int directory) {
+  if (pending_directory != directory) return;
+  pending_armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pending_directory = -1;
+}
+
+// Removes the temporary file, then ends the process as the signal would
+// have without the handler. Calls only async-signal-safe functions.
+extern "C" void RemoveTemporaryAndDie(int signal_number) {
+  if (pending_armed) ::unlinkat(pending_directory, pending_name, 0);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);  // delivered when the handler returns
+}
+
+void InstallRemovalHandlers() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old = {};
+    if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action = {};
+    action.sa_handler = RemoveTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Tests force the named temporary file, as on a file system without
+// O_TMPFILE, by setting T3DCONV_TEST_NO_O_TMPFILE.
+[[maybe_unused]] bool UnnamedFilesAllowed() {
+  static const bool allowed = std::getenv("T3DCONV_TEST_NO_O_TMPFILE") == nullptr;
+  return allowed;
+}
+
+std::string TemporaryName() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".t3dconv-";
+  for (int k = 0; k < 10; ++k) name.push_back(kLetters[generator() % 36]);
+  return name;
+}
+
+class PosixAtomicFile : public AtomicFile {
+ public:
+  ~PosixAtomicFile() override {
+    if (!committed_) Discard();
+  }
+
+  // Opens the output's directory and a temporary file in it; false with
+  // reason() set when that fails.
+  bool Open(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    directory_.Reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A directory that may be written but not read still takes files.
+#ifdef O_PATH
+    if (directory_.get() < 0 && errno == EACCES) {
+      directory_.Reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+#endif
+    if (directory_.get() < 0) return Fail();
+    // An existing output lends the new one its mode, owner and group; a
+    // new one is created as open(2) would create it, 0666 less the umask.
+    struct stat old;
+    keep_old_ = ::fstatat(directory_.get(), name_.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+    if (keep_old_) old_ = old;
+    const mode_t mode = keep_old_ ? 0600 : 0666;
+#ifdef O_TMPFILE
+    if (UnnamedFilesAllowed()) {
+      file_.Reset(::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      if (file_.get() >= 0) return true;
+    }
+#endif
+    // Not every file system offers unnamed files: fall back to a named one.
+    for (int attempt = 0; file_.get() < 0; ++attempt) {
+      std::string name = TemporaryName();
+      file_.Reset(::openat(directory_.get(), name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+      if (file_.get() >= 0) {
+        SetTemporaryName(name);
+      } else if (errno != EEXIST || attempt > 100) {
+        return Fail();
+      }
+    }
+    return true;
+  }
+
+  bool Write(std::span<const std::string_view> pieces) override {
+    if (file_.get() < 0) return false;
+    if (!WritePieces(file_.get(), pieces)) return Fail();
+    return true;
+  }
+
+  bool Commit() override {
+    if (file_.get() < 0) return false;
+    if (keep_old_) {
+      // The owner first: changing it may clear the set-user-ID bits.
+      if (::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0 && errno != EPERM) return FailAndDiscard();
+      if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return FailAndDiscard();
+    }
+    // On disk before it is renamed, so that after a power loss the output
+    // holds the old map or the new one, not an empty file.
+    if (::fsync(file_.get()) != 0) return FailAndDiscard();
+    if (temporary_name_.empty()) {
+      std::string proc = "/proc/self/fd/" + std::to_string(file_.get());
+      for (int attempt = 0; temporary_name_.empty(); ++attempt) {
+        std::string name = TemporaryName();
+        if (::linkat(AT_FDCWD, proc.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          SetTemporaryName(name);
+        } else if (errno != EEXIST || attempt > 100) {
+          return FailAndDiscard();
+        }
+      }
+    }
+    file_.Reset();
+    if (::renameat(directory_.get(), temporary_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
+      return FailAndDiscard();
+    }
+    DisarmPendingRemoval(directory_.get());
+    temporary_name_.clear();
+    committed_ = true;
+    // The rename itself reaches the disk with the directory (best effort:
+    // not every file system can flush a directory).
+    ::fsync(directory_.get());
+    return true;
+  }
+
+  const std::string& reason() const override { return reason_; }
+
+ private:
+  void SetTemporaryName(const std::string& name) {
+    temporary_name_ = name;
+    ArmPendingRemoval(directory_.get(), name);
+  }
+
+  bool Fail() {
+    reason_ = SystemReason(errno);
+    return false;
+  }
+  bool FailAndDiscard() {
+    Fail();
+    Discard();
+    return false;
+  }
+
+  void Discard() {
+    file_.Reset();
+    if (!temporary_name_.empty()) {
+      ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
+      DisarmPendingRemoval(directory_.get());
+      temporary_name_.clear();
+    }
+  }
+
+  Descriptor directory_;
+  Descriptor file_;
+  std::string name_;            // the output's name in its directory
+  std::string temporary_name_;  // empty while the file has no name
+  bool keep_old_ = false;
+  struct stat old_ = {};
+  bool committed_ = false;
+  std::string reason_;
+};
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  // A closed standard output (`| head`) must not end the run: writes to it
+  // then fail with EPIPE and are dropped, and every map is still converted.
+  ::signal(SIGPIPE, SIG_IGN);
+  InstallRemovalHandlers();
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+FileContent ReadWholeFile(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  FileContent content;
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      content.status = FileContent::Status::kNotRegular;
+    } else {
+      content.reason = SystemReason(errno);
+    }
+    return content;
+  }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) {
+    content.reason = SystemReason(errno);
+    return content;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    content.status = FileContent::Status::kNotRegular;
+    return content;
+  }
+  return ReadToEnd(fd.get(), static_cast<size_t>(info.st_size));
+}
+
+FileContent ReadStandardInput() {
+  size_t size_hint = size_t{1} << 16;
+  struct stat info;
+  if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    size_hint = static_cast<size_t>(info.st_size);
+  }
+  return ReadToEnd(STDIN_FILENO, size_hint);
+}
+
+std::unique_ptr<AtomicFile> CreateAtomicFile(const std::string& path, std::string& reason) {
+  auto file = std::make_unique<PosixAtomicFile>();
+  if (file->Open(path)) return file;
+  reason = file->reason();
+  return nullptr;
+}
+
+bool WriteStandardOutput(std::span<const std::string_view> pieces, std::string& reason) {
+  if (WritePieces(STDOUT_FILENO, pieces)) return true;
+  reason = SystemReason(errno);
+  return false;
+}
+
+void SendToConsole(Console stream, std::string_view text) {
+  const int fd = stream == Console::kOut ? STDOUT_FILENO : STDERR_FILENO;
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string CheckDirectory(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return SystemReason(errno);
+  if (!S_ISDIR(info.st_mode)) return SystemReason(ENOTDIR);
+  return {};
+}
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+}  // namespace t3d
