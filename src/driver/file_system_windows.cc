@@ -69,6 +69,7 @@ std::string Describe(DWORD error) {
       return "Cannot allocate memory";
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return "Broken pipe";
     case ERROR_INVALID_HANDLE:
       return "Bad file descriptor";
@@ -204,7 +205,10 @@ class WindowsAtomicFile : public AtomicFile {
     handle_ = INVALID_HANDLE_VALUE;
     if (!::MoveFileExW(temporary_.c_str(), output_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Fail(DescribeLastError());
+      // Windows refuses a directory in the way as "access denied".
+      DWORD attributes = ::GetFileAttributesW(output_.c_str());
+      bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      return Fail(directory ? "Is a directory" : DescribeLastError());
     }
     RemovePending(temporary_);
     committed_ = true;

@@ -520,13 +520,13 @@ std::vector<CliCase> Cases() {
        {"blank-Unreal.t3d", "blank.t3d"},
        {{"blank-Unreal.t3d", "\n\n"}}},
       {"NulBytesPassThrough",
-       [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
-       {"nul.t3d"},
+       [](const ScratchDir& d) { d.Write("zeros.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
+       {"zeros.t3d"},
        0,
-       Processing("nul.t3d") + kMapProgress + kWritten,
+       Processing("zeros.t3d") + kMapProgress + kWritten,
        "",
-       {"nul-Unreal.t3d", "nul.t3d"},
-       {{"nul-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
+       {"zeros-Unreal.t3d", "zeros.t3d"},
+       {{"zeros-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
       {"HugeSingleLine",
        [](const ScratchDir& d) {
          d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));
