@@ -6,10 +6,17 @@
 // several megabytes therefore come straight from mmap, aligned and marked
 // for transparent huge pages, so that one fault maps 2 MiB. Memory that
 // comes from elsewhere, such as the string a map is read into, can be
-// marked the same way before it is first touched (AdviseHugePages).
+// marked the same way before it is first touched (AdviseHugePages). That is
+// Linux's; elsewhere (Windows) allocations come from the standard allocator
+// and AdviseHugePages does nothing.
 #pragma once
 
+#ifdef __linux__
 #include <sys/mman.h>
+#define T3DCONV_HUGE_PAGES 1
+#else
+#define T3DCONV_HUGE_PAGES 0
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +30,13 @@ inline constexpr size_t kHugePage = size_t{2} << 20;
 
 // Asks for transparent huge pages for the whole 2 MiB pages that lie within
 // `size` bytes at `data`; a request the system refuses changes nothing.
-inline void AdviseHugePages(void* data, size_t size) {
+inline void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
+#if T3DCONV_HUGE_PAGES
   const auto begin = reinterpret_cast<uintptr_t>(data);
   const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t last = (begin + size) & ~(kHugePage - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 template <typename T>
@@ -40,8 +49,32 @@ struct HugePageAllocator {
   HugePageAllocator(const HugePageAllocator<U>&) {}
 
   T* allocate(size_t count) {
-    const size_t bytes = count * sizeof(T);
-    if (bytes < kThreshold) return std::allocator<T>().allocate(count);
+#if T3DCONV_HUGE_PAGES
+    if (count * sizeof(T) >= kThreshold) return MapHugePages(count * sizeof(T));
+#endif
+    return std::allocator<T>().allocate(count);
+  }
+
+  void deallocate(T* data, size_t count) {
+#if T3DCONV_HUGE_PAGES
+    if (count * sizeof(T) >= kThreshold) {
+      ::munmap(data, RoundUp(count * sizeof(T)));
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(data, count);
+  }
+
+  template <typename U>
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+#if T3DCONV_HUGE_PAGES
+  static T* MapHugePages(size_t bytes) {
     const size_t mapped = RoundUp(bytes);
     void* data =
         ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -56,20 +89,7 @@ struct HugePageAllocator {
     AdviseHugePages(reinterpret_cast<void*>(aligned), mapped);
     return reinterpret_cast<T*>(aligned);
   }
-
-  void deallocate(T* data, size_t count) {
-    const size_t bytes = count * sizeof(T);
-    if (bytes < kThreshold) return std::allocator<T>().deallocate(data, count);
-    ::munmap(data, RoundUp(bytes));
-  }
-
-  template <typename U>
-  bool operator==(const HugePageAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+#endif
 };
 
 template <typename T>

@@ -6,11 +6,12 @@
 
 #include "converter/converter.h"
 #include "converter/patterns.h"
+#include "converter/simd.h"
 
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
 #include <emmintrin.h>
 #endif
-#ifdef __x86_64__
+#if T3DCONV_HAVE_AVX2
 #include <immintrin.h>
 #endif
 
@@ -112,7 +113,7 @@ static_assert(CountFirstBytes() <= kMaxFirstBytes,
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-#ifdef __x86_64__
+#if T3DCONV_HAVE_AVX2
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -164,10 +165,10 @@ class RuleIndex {
     const size_t size = text.size();
     size_t pos = 0;
     path = Resolve(path);
-#ifdef __x86_64__
+#if T3DCONV_HAVE_AVX2
     if (path == ScanPath::kAvx2) pos = ScanAvx2(data, size, fn);
 #endif
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
     if (path == ScanPath::kAvx2 || path == ScanPath::kSse2) pos = ScanSse2(data, size, pos, fn);
 #endif
     for (; pos < size; ++pos) {
@@ -196,7 +197,7 @@ class RuleIndex {
   }
 
  private:
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
   // Sixteen bytes at a time from `pos`; returns where it stopped.
   template <typename Fn>
   size_t ScanSse2(const char* data, size_t size, size_t pos, Fn& fn) const {
@@ -216,7 +217,7 @@ class RuleIndex {
   }
 #endif
 
-#ifdef __x86_64__
+#if T3DCONV_HAVE_AVX2
   // Thirty-two bytes at a time from the start; returns where it stopped.
   template <typename Fn>
   __attribute__((target("avx2"))) size_t ScanAvx2(const char* data, size_t size, Fn& fn) const {
@@ -269,13 +270,13 @@ bool CanScan(ScanPath path) {
     case ScanPath::kPlain:
       return true;
     case ScanPath::kSse2:
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
       return true;
 #else
       return false;
 #endif
     case ScanPath::kAvx2:
-#ifdef __x86_64__
+#if T3DCONV_HAVE_AVX2
       return HasAvx2();
 #else
       return false;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#include "converter/simd.h"
+
+#if T3DCONV_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -23,7 +25,7 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // The first position at or after `i` whose byte is not ASCII, or `size`.
 // Most of a map is ASCII: it is skipped sixteen bytes at a time.
 size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i) {
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
   while (i + 16 <= size &&
          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
     i += 16;
@@ -128,7 +130,7 @@ size_t LineNumberAt(std::string_view text, size_t offset) {
 size_t NextCandidate(std::string_view text, size_t from) {
   const char* data = text.data();
   const size_t size = text.size();
-#ifdef __SSE2__
+#if T3DCONV_HAVE_SSE2
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   const __m128i lead = _mm_set1_epi8(static_cast<char>(kSeparatorLead));
   for (; from + 16 <= size; from += 16) {

@@ -748,13 +748,13 @@ std::vector<CliCase> Cases() {
       // "a", NUL starts like UTF-16 without a mark, but by default a map is
       // read as UTF-8, where NUL is a character like any other.
       {"NulBytesPassThrough",
-       [](const ScratchDir& d) { d.Write("nul.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
-       {"nul.t3d"},
+       [](const ScratchDir& d) { d.Write("zeros.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
+       {"zeros.t3d"},
        0,
-       Processing("nul.t3d") + kMapProgress + kWritten,
+       Processing("zeros.t3d") + kMapProgress + kWritten,
        "",
-       {"nul-Unreal.t3d", "nul.t3d"},
-       {{"nul-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
+       {"zeros-Unreal.t3d", "zeros.t3d"},
+       {{"zeros-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
       {"HugeSingleLine",
        [](const ScratchDir& d) {
          d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));
@@ -834,6 +834,8 @@ namespace {
 // Killing a conversion at any moment leaves either the old output or the
 // complete new one at the output path, and no stray file.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
+  if (!testing::kEmulator.empty())
+    GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
   testing::ScratchDir dir;
   std::string map;
   for (int i = 0; i < 400000; ++i)

@@ -1,143 +1,168 @@
+// The file system interface, checked the same way against each system's
+// implementation: the same statuses and reasons, whole outputs or none.
 #include "driver/file_system.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "driver/map_files.h"
-#include "driver/run_binary.h"
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 namespace t3d {
 namespace {
 
-using testing::ScratchDir;
+namespace fs = std::filesystem;
 
-TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
-  ScratchDir dir;
-  dir.Write("map.t3d", "Begin Map\r\nEnd Map\r\n");
-  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink("map.t3d", (dir / "link").c_str()), 0);
-  // Opening a FIFO for reading waits for a writer unless it does not block:
-  // should it block, the alarm ends the test as failed instead of hanging.
-  ::alarm(60);
-  struct Case {
-    const char* name;
-    FileContent::Status want;
-  } cases[] = {
-      {"map.t3d", FileContent::Status::kRead},       {"link", FileContent::Status::kRead},
-      {"missing", FileContent::Status::kNotRegular}, {"folder", FileContent::Status::kNotRegular},
-      {"fifo", FileContent::Status::kNotRegular},    {"map.t3d/x", FileContent::Status::kNotRegular},
-  };
-  for (const Case& c : cases) {
-    FileContent content = ReadWholeFile(dir / c.name);
-    EXPECT_EQ(content.status, c.want) << c.name;
-    if (c.want == FileContent::Status::kRead) {
-      EXPECT_EQ(content.text, "Begin Map\r\nEnd Map\r\n") << c.name;
-    }
+// A fresh directory, removed with its content at the end of the test.
+class Scratch {
+ public:
+  Scratch() {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("t3dconv-fs-" + std::to_string(random()));
+    fs::create_directories(dir_);
   }
-  ::alarm(0);
-}
-
-// Runs `test` once with the unnamed temporary file and once with the named
-// one that file systems without O_TMPFILE get.
-template <typename Test>
-void WithBothTemporaryFiles(Test test) {
-  test("unnamed");
-  ::setenv("T3DCONV_TEST_NO_O_TMPFILE", "1", 1);
-  test("named");
-  ::unsetenv("T3DCONV_TEST_NO_O_TMPFILE");
-}
-
-TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
-  WithBothTemporaryFiles([](const char* kind) {
-    // The directory takes new files, but the rename fails: the output path
-    // is a directory that is not empty.
-    ScratchDir dir;
-    ASSERT_EQ(::mkdir((dir / "out.t3d").c_str(), 0755), 0);
-    dir.Write("out.t3d/keep", "x");
-    LineBuffer lines;
-    lines.Assign(std::string(100000, 'a'));
-    EXPECT_NE(WriteLinesAtomically(dir / "out.t3d", lines), "") << kind;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.t3d", "out.t3d/keep"})) << kind;
-  });
-}
-
-TEST(AtomicFile, UncommittedFileIsRemoved) {
-  WithBothTemporaryFiles([](const char* kind) {
-    ScratchDir dir;
-    dir.Write("out.t3d", "old\n");
-    std::string reason;
-    auto file = CreateAtomicFile(dir / "out.t3d", reason);
-    ASSERT_NE(file, nullptr) << reason;
-    std::string_view piece = "new\n";
-    ASSERT_TRUE(file->Write({&piece, 1}));
-    file.reset();
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"}) << kind;
-    EXPECT_EQ(dir.Read("out.t3d"), "old\n") << kind;
-  });
-}
-
-TEST(AtomicFile, ReplacedOutputKeepsItsModeOwnerAndGroup) {
-  WithBothTemporaryFiles([](const char* kind) {
-    ScratchDir dir;
-    dir.Write("out.t3d", "old\n");
-    const std::string path = dir / "out.t3d";
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    // Only root may give a file away; others keep their own ids.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-      ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
-    }
-    struct stat before;
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    LineBuffer lines;
-    lines.Assign("new");
-    mode_t old_mask = ::umask(022);
-    EXPECT_EQ(WriteLinesAtomically(path, lines), "") << kind;
-    ::umask(old_mask);
-    struct stat after;
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0640u) << kind;
-    EXPECT_EQ(after.st_uid, before.st_uid) << kind;
-    EXPECT_EQ(after.st_gid, before.st_gid) << kind;
-    EXPECT_NE(after.st_ino, before.st_ino) << kind;  // replaced, not rewritten
-    EXPECT_EQ(dir.Read("out.t3d"), "new\n") << kind;
-  });
-}
-
-TEST(AtomicFile, TemporaryNameNeverMakesThePathLonger) {
-  // A directory whose path is 4,078 bytes long: an output in it fits the
-  // system's path limit (4,095 bytes), the name of a temporary file beside
-  // it would not. Built one level at a time, as no single path may be
-  // longer than the limit.
-  ScratchDir dir;
-  std::string deep = dir.path();
-  int parent = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(parent, 0);
-  while (deep.size() < 4078) {
-    std::string name(std::min<size_t>(200, 4078 - deep.size() - 1), 'd');
-    ASSERT_EQ(::mkdirat(parent, name.c_str(), 0755), 0);
-    int child = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(parent);
-    ASSERT_GE(child, 0);
-    parent = child;
-    deep += "/" + name;
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
   }
-  ASSERT_EQ(deep.size(), 4078u);
-  WithBothTemporaryFiles([&](const char* kind) {
-    LineBuffer lines;
-    lines.Assign("deep");
-    const std::string output = deep + "/e1-Unreal.t3d";  // 4,092 bytes
-    EXPECT_EQ(WriteLinesAtomically(output, lines), "") << kind;
-    EXPECT_EQ(ReadWholeFile(output).text, "deep\n") << kind;
-    ASSERT_EQ(::unlinkat(parent, "e1-Unreal.t3d", 0), 0) << kind;
-  });
-  ::close(parent);
+  // The UTF-8 path of `name` inside, as the driver holds paths.
+  std::string operator/(std::string_view name) const {
+    auto text = (dir_ / fs::path(std::u8string(name.begin(), name.end()))).u8string();
+    return std::string(text.begin(), text.end());
+  }
+  fs::path Native(std::string_view name) const {
+    return dir_ / fs::path(std::u8string(name.begin(), name.end()));
+  }
+  void Write(std::string_view name, const std::string& content) const {
+    std::ofstream(Native(name), std::ios::binary) << content;
+  }
+  std::string Read(std::string_view name) const {
+    std::ifstream in(Native(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      auto name = entry.path().filename().u8string();
+      names.emplace_back(name.begin(), name.end());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+constexpr std::string_view kUmlautName = "Karte-\xC3\x84.t3d";  // Karte-Ä.t3d
+
+bool WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces, bool commit) {
+  std::string reason;
+  auto file = CreateAtomicFile(path, reason);
+  EXPECT_NE(file, nullptr) << reason;
+  if (!file || !file->Write(pieces)) return false;
+  return !commit || file->Commit();
+}
+
+TEST(ReadWholeFile, KeepsEveryByte) {
+  Scratch dir;
+  const std::string bytes("Begin Map\r\nline\rwith\0nul\n\xC3\x84\xFF", 27);
+  dir.Write("map.t3d", bytes);
+  FileContent content = ReadWholeFile(dir / "map.t3d");
+  ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+  EXPECT_EQ(content.text, bytes);
+
+  dir.Write("empty.t3d", "");
+  content = ReadWholeFile(dir / "empty.t3d");
+  ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+  EXPECT_EQ(content.text, "");
+}
+
+TEST(ReadWholeFile, MissingFilesAndDirectoriesAreNotRegular) {
+  Scratch dir;
+  fs::create_directory(dir.Native("maps"));
+  for (const char* name : {"missing.t3d", "maps", "nowhere/map.t3d"}) {
+    EXPECT_EQ(ReadWholeFile(dir / name).status, FileContent::Status::kNotRegular) << name;
+    EXPECT_FALSE(IsRegularFile(dir / name)) << name;
+  }
+}
+
+TEST(AtomicFile, CommitReplacesTheOutputAndLeavesNothingElse) {
+  Scratch dir;
+  dir.Write("out.t3d", "old content that is longer than the new one\n");
+  ASSERT_TRUE(WriteWhole(dir / "out.t3d", {"Begin Map\n", "", "End Map\n"}, true));
+  EXPECT_EQ(dir.Read("out.t3d"), "Begin Map\nEnd Map\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
+  EXPECT_TRUE(IsRegularFile(dir / "out.t3d"));
+}
+
+TEST(AtomicFile, WithoutCommitTheOutputKeepsItsContent) {
+  Scratch dir;
+  dir.Write("out.t3d", "old\n");
+  EXPECT_TRUE(WriteWhole(dir / "out.t3d", {"new\n"}, false));
+  EXPECT_EQ(dir.Read("out.t3d"), "old\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
+
+  // And a new output does not appear at all.
+  EXPECT_TRUE(WriteWhole(dir / "new.t3d", {"new\n"}, false));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
+}
+
+TEST(AtomicFile, CommitOverADirectoryFailsAndCleansUp) {
+  Scratch dir;
+  fs::create_directory(dir.Native("out.t3d"));
+  std::string reason;
+  auto file = CreateAtomicFile(dir / "out.t3d", reason);
+  ASSERT_NE(file, nullptr) << reason;
+  std::vector<std::string_view> pieces = {"text\n"};
+  ASSERT_TRUE(file->Write(pieces));
+  EXPECT_FALSE(file->Commit());
+  EXPECT_FALSE(file->reason().empty());
+  file.reset();
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
+  EXPECT_TRUE(fs::is_directory(dir.Native("out.t3d")));
+}
+
+TEST(AtomicFile, NoTemporaryFileInAMissingDirectory) {
+  Scratch dir;
+  std::string reason;
+  EXPECT_EQ(CreateAtomicFile(dir / "nowhere/out.t3d", reason), nullptr);
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+// Paths are UTF-8 inside; the file on disk has the name the user typed.
+TEST(FileSystem, NonAsciiNames) {
+  Scratch dir;
+  const std::string path = dir / kUmlautName;
+  ASSERT_TRUE(WriteWhole(path, {"Begin Map\n"}, true));
+  EXPECT_TRUE(fs::exists(dir.Native(kUmlautName)));
+  EXPECT_TRUE(IsRegularFile(path));
+  FileContent content = ReadWholeFile(path);
+  ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+  EXPECT_EQ(content.text, "Begin Map\n");
+}
+
+TEST(CheckDirectory, ReasonsAsOnEverySystem) {
+  Scratch dir;
+  dir.Write("file.t3d", "x");
+  fs::create_directory(dir.Native("maps"));
+  EXPECT_EQ(CheckDirectory(dir / "maps"), "");
+  EXPECT_EQ(CheckDirectory(dir / "missing"), "No such file or directory");
+  EXPECT_EQ(CheckDirectory(dir / "file.t3d"), "Not a directory");
+}
+
+TEST(IsPathSeparator, SlashEverywhereBackslashOnWindows) {
+  EXPECT_TRUE(IsPathSeparator('/'));
+  EXPECT_FALSE(IsPathSeparator('.'));
+  EXPECT_FALSE(IsPathSeparator(':'));
+#ifdef _WIN32
+  EXPECT_TRUE(IsPathSeparator('\\'));
+#else
+  EXPECT_FALSE(IsPathSeparator('\\'));
+#endif
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -116,7 +117,15 @@ inline void Feed(int fd, const std::string& text) {
   ::sigaction(SIGPIPE, &old, nullptr);
 }
 
-// Runs `binary args...` with `dir` as working directory.
+// The program that runs the binary under test, or "": Wine's wrapper when
+// the tests run on the Windows build (T3DCONV_CLI_EMULATOR in CMake).
+#ifndef T3DCONV_EMULATOR
+#define T3DCONV_EMULATOR ""
+#endif
+constexpr std::string_view kEmulator = T3DCONV_EMULATOR;
+
+// Runs `binary args...` with `dir` as working directory (through
+// kEmulator, if there is one).
 inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
                      const RunOptions& options = {}) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
@@ -153,7 +162,9 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   posix_spawnattr_setsigdefault(&attributes, &default_signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::string script = "cd \"$0\" && exec \"$@\"";
-  std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir, binary};
+  std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir};
+  if (!kEmulator.empty()) argv_strings.emplace_back(kEmulator);
+  argv_strings.push_back(binary);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());

@@ -3,6 +3,7 @@
 #   -DT3DCONV=<binary> -DMAP=<dir>/NAME.t3d -DWORK=<scratch dir>
 #   [-DEXPECTED=<dir holding NAME.expected and NAME.console>, default <dir>]
 #   [-DOPTIONS=<options given before the map, separated by ";">]
+#   [-DEMULATOR=<program that runs the binary: Wine for t3dconv.exe>]
 get_filename_component(name ${MAP} NAME_WE)
 get_filename_component(dir ${MAP} DIRECTORY)
 if(DEFINED EXPECTED)
@@ -10,7 +11,7 @@ if(DEFINED EXPECTED)
 endif()
 file(MAKE_DIRECTORY ${WORK})
 configure_file(${MAP} ${WORK}/${name}.t3d COPYONLY)
-execute_process(COMMAND ${T3DCONV} ${OPTIONS} ${name}.t3d WORKING_DIRECTORY ${WORK}
+execute_process(COMMAND ${EMULATOR} ${T3DCONV} ${OPTIONS} ${name}.t3d WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE console ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "t3dconv exited with ${status}: ${errors}")
