@@ -883,6 +883,8 @@ namespace {
 // written under a temporary name; SIGTERM, SIGINT and SIGHUP at any moment
 // still leave the old output or the complete new one, and no stray file.
 TEST(Interrupted, SignalsRemoveANamedTemporaryFile) {
+  if (!testing::kEmulator.empty())
+    GTEST_SKIP() << "sends POSIX signals; on Windows a console interrupt removes the temporary file";
   testing::ScratchDir dir;
   std::string map;
   for (int i = 0; i < 400000; ++i)
@@ -910,15 +912,8 @@ TEST(Interrupted, SignalsRemoveANamedTemporaryFile) {
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      // The signals start at their default even where this test runs with
-      // them ignored (a background job ignores SIGINT).
       posix_spawnattr_t attributes;
-      posix_spawnattr_init(&attributes);
-      sigset_t default_signals;
-      sigemptyset(&default_signals);
-      sigaddset(&default_signals, signal_number);
-      posix_spawnattr_setsigdefault(&attributes, &default_signals);
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+      testing::InitWithDefaultSignals(attributes, {signal_number});
       pid_t pid;
       ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv, environment.data()), 0);
       posix_spawn_file_actions_destroy(&actions);

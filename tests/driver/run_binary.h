@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -124,6 +125,18 @@ inline void Feed(int fd, const std::string& text) {
 #endif
 constexpr std::string_view kEmulator = T3DCONV_EMULATOR;
 
+// Initialises `attributes` so that the child starts with `signals` at their
+// default action, whatever this process does with them (a test runner may
+// ignore SIGPIPE; a background job ignores SIGINT). The caller destroys them.
+inline void InitWithDefaultSignals(posix_spawnattr_t& attributes, std::initializer_list<int> signals) {
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  for (int signal_number : signals) sigaddset(&default_signals, signal_number);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}
+
 // Runs `binary args...` with `dir` as working directory (through
 // kEmulator, if there is one).
 inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
@@ -153,14 +166,8 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
       break;
   }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // The binary starts with SIGPIPE at its default, whatever this process does.
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  InitWithDefaultSignals(attributes, {SIGPIPE});
   std::string script = "cd \"$0\" && exec \"$@\"";
   std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir};
   if (!kEmulator.empty()) argv_strings.emplace_back(kEmulator);
