@@ -1,6 +1,7 @@
 // The POSIX implementation of the file system interface: FIFOs, symbolic
 // links, modes and owners, and the named temporary file used where
 // O_TMPFILE is missing.
+
 #include "driver/file_system.h"
 
 #include <gtest/gtest.h>
