@@ -2,8 +2,6 @@
 // links, modes and owners, and the named temporary file used where
 // O_TMPFILE is missing.
 
-#include "driver/file_system.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/file_system.h"
 #include "driver/map_files.h"
 #include "driver/run_binary.h"
 
