@@ -1,7 +1,7 @@
 // t3dconv as a library: converting maps from the source game's T3D to the
 // T3D that the editor of Unreal imports.
 //
-// Four functions:
+// Four functions, and a table of renames of the user's own (Renames):
 //   - ConvertMap converts a map held in memory as text, and ConvertMapLines
 //     one held as lines; neither touches a file. For editor plug-ins, batch
 //     front ends and tests.
@@ -27,14 +27,62 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace t3d {
+class RenameTable;
+}
 
 namespace t3dconv {
 
 // Receives each console message, without line terminator.
 using MessageSink = std::function<void(std::string_view)>;
+
+// Renames of the user's own, for classes the built-in conversion does not
+// know: the content of one or more renames files. Each line of such a file
+// is "Source=Target" (blanks around the names ignored); blank lines and
+// lines starting with "#" are comments; CR LF line ends are accepted. Both
+// names are words (letters, digits, "_", not starting with a digit). A
+// Source may be given only once, and not be a class the built-in
+// conversion handles itself.
+//
+// The renames are applied after the built-in conversion, only to lines it
+// left as they were: the class of an opening line ("Begin Actor
+// Class=Source ...", whole word) and every object reference
+// ("=Source'Package.Object'"). Renames do not chain.
+//
+// Example:
+//   t3dconv::Renames renames;
+//   std::string error = renames.Add("mymod.txt", "MyStart=PlayerStart\n");
+//   if (error.empty()) result = t3dconv::ConvertMap(text, renames);
+class Renames {
+ public:
+  Renames();
+  ~Renames();
+  Renames(const Renames& other);
+  Renames& operator=(const Renames& other);
+  Renames(Renames&& other) noexcept;
+  Renames& operator=(Renames&& other) noexcept;
+
+  // Adds the renames in `text`, a renames file's content; `name` stands for
+  // the file in errors. Returns an empty string, or "NAME:LINE: reason" for
+  // the first line at fault (the lines before it are added).
+  std::string Add(std::string_view name, std::string_view text);
+  // Reads the renames file `path` and adds its renames. Returns an empty
+  // string, "PATH: reason" when the file cannot be read, or
+  // "PATH:LINE: reason" as Add does.
+  std::string AddFile(const std::string& path);
+
+  bool empty() const;
+  size_t size() const;
+
+ private:
+  friend struct RenamesAccess;
+  std::unique_ptr<t3d::RenameTable> table_;
+};
 
 struct MapResult {
   // The converted map, one element per line, without terminators. Written
@@ -61,6 +109,11 @@ MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
 // these lines.
 MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
 
+// The same two with the user's renames applied after the conversion.
+MapResult ConvertMap(std::string_view text, const Renames& renames, const MessageSink& messages = {});
+MapResult ConvertMapLines(const std::vector<std::string>& lines, const Renames& renames,
+                          const MessageSink& messages = {});
+
 enum class FileOutcome {
   kConverted,  // MAP-Unreal.t3d was written
   kSkipped,    // the path is not a regular file, or names a converted map;
@@ -84,6 +137,8 @@ struct FileOptions {
   // this converter (converting it again would corrupt it) and skipped,
   // unless `force` is set.
   bool force = false;
+  // Renames of the user's own, applied after the built-in conversion.
+  Renames renames;
 };
 
 // Converts the map at `path` and writes it to OutputPathFor(path, options).
@@ -96,6 +151,9 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages = {}
 // writes it to the descriptor `output` (standard input and output, say).
 // `name` stands for the map in "Info: Processing file NAME".
 FileResult ConvertStream(int input, int output, const std::string& name, const MessageSink& messages = {});
+// The same with the user's renames applied after the conversion.
+FileResult ConvertStream(int input, int output, const std::string& name, const Renames& renames,
+                         const MessageSink& messages = {});
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.

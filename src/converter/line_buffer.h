@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +52,14 @@ class LineBuffer {
   // The text last given to Assign. A line that was never rewritten is a
   // view into it.
   std::string_view input() const { return input_; }
+
+  // Whether `line`, a line of this buffer, is still exactly as it was
+  // read: a view into the input text, neither rewritten nor inserted.
+  bool IsAsRead(std::string_view line) const {
+    const std::less_equal<const char*> at_or_before;
+    return at_or_before(input_.data(), line.data()) &&
+           at_or_before(line.data() + line.size(), input_.data() + input_.size());
+  }
 
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }

@@ -48,6 +48,15 @@ bool Converter::parseT3D() {
   return true;
 }
 
+void Converter::ApplyRenames(const RenameTable& renames) {
+  if (renames.empty()) return;
+  for (size_t pos = 0; pos < lines.size(); ++pos) {
+    const std::string_view line = lines[pos];
+    if (!buffer_.IsAsRead(line)) continue;
+    if (std::optional<std::string> renamed = RenameLine(line, renames)) buffer_.Set(pos, *renamed);
+  }
+}
+
 // A placed item: the item class that stands right after "Class=" becomes
 // its target. Item names never begin with one another, so at most one row
 // fits a given "Class=".

@@ -17,7 +17,7 @@
 
 namespace t3d {
 
-enum class OptionId { kOutputDirectory, kKeepGoing, kQuiet, kForce, kHelp, kVersion };
+enum class OptionId { kOutputDirectory, kRenameFile, kKeepGoing, kQuiet, kForce, kHelp, kVersion };
 
 // One option as the parser knows it and --help shows it.
 struct OptionSpec {
@@ -45,6 +45,8 @@ struct CommandLine {
   bool keep_going = false;       // -k
   bool quiet = false;            // -q
   bool force = false;            // -f
+  // --rename-file, in the order given.
+  std::vector<std::string> rename_files;
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
 };

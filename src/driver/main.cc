@@ -8,7 +8,8 @@
 // a number and is not, an output that cannot be written) ends the run,
 // leaving the outputs already written in place; with -k it ends only the
 // map in hand. Exit status: 0 when every map was converted, 1 when one
-// could not be, 2 for a wrong command line or a skipped map.
+// could not be, 2 for a wrong command line (a renames file that cannot be
+// read or holds an error included) or a skipped map.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -106,6 +107,14 @@ int main(int argc, char** argv) {
   t3dconv::FileOptions options;
   options.outputDirectory = command.output_directory;
   options.force = command.force;
+  // The renames files, read whole before any map is touched.
+  for (const std::string& file : command.rename_files) {
+    std::string error = options.renames.AddFile(file);
+    if (!error.empty()) {
+      SendLine(STDERR_FILENO, "t3dconv: " + error);
+      return kUsageOrSkipped;
+    }
+  }
   const std::vector<std::string> problems = CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(STDERR_FILENO, problem);
   if (!problems.empty()) return kUsageOrSkipped;
@@ -122,9 +131,9 @@ int main(int argc, char** argv) {
   bool failed = false;
   bool skipped = false;
   for (const std::string& map : command.maps) {
-    t3dconv::FileResult result = map == "-"
-                                     ? t3dconv::ConvertStream(STDIN_FILENO, STDOUT_FILENO, map, messages)
-                                     : t3dconv::ConvertFile(map, options, messages);
+    t3dconv::FileResult result =
+        map == "-" ? t3dconv::ConvertStream(STDIN_FILENO, STDOUT_FILENO, map, options.renames, messages)
+                   : t3dconv::ConvertFile(map, options, messages);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
     if (result.outcome != t3dconv::FileOutcome::kFailed) continue;
     ReportFailure(map, result);

@@ -135,6 +135,14 @@ bool IsConvertedMapName(std::string_view path) {
   return name.ends_with("-Unreal.t3d");
 }
 
+std::string ReadTextFile(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemReason(errno);
+  std::string failure = ReadWholeFile(fd, text);
+  ::close(fd);
+  return failure;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -24,6 +24,11 @@ std::string OutputPathIn(std::string_view directory, std::string_view input_path
 // "-Unreal.t3d", the mark of a map this program wrote.
 bool IsConvertedMapName(std::string_view path);
 
+// Reads the file `path` whole into `text`: a regular file, or a pipe read
+// to its end (`--rename-file <(...)`). Returns an empty string on success,
+// otherwise the reason it failed ("No such file or directory").
+std::string ReadTextFile(const std::string& path, std::string& text);
+
 // Whether `path` names an existing regular file, a symbolic link counting
 // by what it points to.
 bool IsRegularFile(const std::string& path);

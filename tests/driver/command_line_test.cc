@@ -76,6 +76,8 @@ TEST(ParseCommandLine, Table) {
       {{"--output-dir="}, Action::kError, {}, "", "", "option '--output-dir' needs a value"},
       {{"--quiet=yes"}, Action::kError, {}, "", "", "option '--quiet' takes no value"},
       {{"--help=1"}, Action::kError, {}, "", "", "option '--help' takes no value"},
+      {{"a", "--rename-file"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
+      {{"--rename-file=", "a"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
   };
   for (const ParseCase& c : cases) {
@@ -93,6 +95,17 @@ TEST(ParseCommandLine, Table) {
     EXPECT_EQ(got.output_directory, c.output_directory) << shown;
     EXPECT_EQ(Flags(got), c.flags) << shown;
   }
+}
+
+// --rename-file may be given more than once; the files keep their order.
+TEST(ParseCommandLine, RenameFilesInOrder) {
+  const std::vector<std::string> args = {"--rename-file",       "b.txt",         "e1",
+                                         "--rename-file=a.txt", "--rename-file", "-k"};
+  CommandLine got = ParseCommandLine(args);
+  EXPECT_EQ(got.action, Action::kConvert);
+  EXPECT_EQ(got.rename_files, (std::vector<std::string>{"b.txt", "a.txt", "-k"}));
+  EXPECT_EQ(got.maps, std::vector<std::string>{"e1"});
+  EXPECT_EQ(Flags(got), "");
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }

@@ -116,6 +116,44 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// A plug-in's renames: parsed from text or a file, applied by every entry
+// point after the built-in conversion.
+TEST(Library, AppliesTheUsersRenames) {
+  t3dconv::Renames renames;
+  EXPECT_TRUE(renames.empty());
+  ASSERT_EQ(renames.Add("mod.txt", "# mod\r\nModStart = PlayerStart\r\n"), "");
+  EXPECT_EQ(renames.Add("more.txt", "ModStart=X"),
+            "more.txt:1: 'ModStart' is renamed twice (first at mod.txt:2)");
+  EXPECT_EQ(renames.AddFile("/nonexistent/mod.txt"), "/nonexistent/mod.txt: No such file or directory");
+  EXPECT_EQ(renames.size(), 1u);
+
+  const std::string map = "Begin Actor Class=ModStart Name=ModStart0\n    Spot=ModStart'L.ModStart0'\n";
+  const std::vector<std::string> want = {"Begin Actor Class=PlayerStart Name=ModStart0",
+                                         "    Spot=PlayerStart'L.ModStart0'"};
+  const t3dconv::Renames copy = renames;
+  EXPECT_EQ(t3dconv::ConvertMap(map, copy).lines, want);
+  EXPECT_EQ(t3dconv::ConvertMapLines(
+                {"Begin Actor Class=ModStart Name=ModStart0", "    Spot=ModStart'L.ModStart0'"}, renames)
+                .lines,
+            want);
+  EXPECT_EQ(t3dconv::ConvertMap(map).Text(), map);  // without renames, left alone
+
+  ScratchDir dir;
+  dir.Write("e1.t3d", map);
+  dir.Write("mod.txt", "ModStart=PlayerStart\n");
+  t3dconv::FileOptions options;
+  ASSERT_EQ(options.renames.AddFile(dir / "mod.txt"), "");
+  EXPECT_EQ(t3dconv::ConvertFile(dir / "e1.t3d", options).outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_EQ(ReadFile(dir / "e1-Unreal.t3d"), want[0] + "\n" + want[1] + "\n");
+
+  int in = ::open((dir / "e1.t3d").c_str(), O_RDONLY);
+  int out = ::open((dir / "stream.t3d").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_EQ(t3dconv::ConvertStream(in, out, "-", options.renames).outcome, t3dconv::FileOutcome::kConverted);
+  ::close(in);
+  ::close(out);
+  EXPECT_EQ(ReadFile(dir / "stream.t3d"), want[0] + "\n" + want[1] + "\n");
+}
+
 // Another program cuts the map short while it is converted: the conversion
 // goes on with the map as it was read, and the calling program lives on.
 TEST(LibraryDeathTest, ConvertFileSurvivesTheMapBeingTruncatedMeanwhile) {
