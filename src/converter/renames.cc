@@ -1,5 +1,6 @@
 #include "converter/renames.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "converter/item_tables.h"
@@ -106,6 +107,26 @@ std::string RenameTable::Add(std::string_view file_name, std::string_view text) 
     }
   }
   return {};
+}
+
+std::vector<size_t> FindRenameCandidates(std::string_view text) {
+  constexpr std::string_view kClassKey = "Class=";
+  std::vector<size_t> classes;
+  for (size_t at = text.find(kClassKey); at != std::string_view::npos; at = text.find(kClassKey, at + 1)) {
+    classes.push_back(at);
+  }
+  // An apostrophe ends a reference when a word and "=" stand before it; a
+  // line terminator is no word character, so the look back stays within
+  // the line.
+  std::vector<size_t> references;
+  for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'', quote + 1)) {
+    size_t start = quote;
+    while (start > 0 && IsWordChar(text[start - 1])) --start;
+    if (start < quote && start > 0 && text[start - 1] == '=') references.push_back(quote);
+  }
+  std::vector<size_t> candidates(classes.size() + references.size());
+  std::merge(classes.begin(), classes.end(), references.begin(), references.end(), candidates.begin());
+  return candidates;
 }
 
 std::optional<std::string> RenameLine(std::string_view line, const RenameTable& renames) {

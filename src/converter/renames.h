@@ -56,6 +56,12 @@ bool IsClassWord(std::string_view name);
 // Whether the built-in conversion handles the class `name` itself.
 bool IsBuiltInSourceClass(std::string_view name);
 
+// Where in `text` (a whole map) a rename may apply, as offsets in
+// increasing order: every "Class=", and every apostrophe that follows
+// "=WORD". A line holding none of them is left alone by RenameLine, so only
+// lines holding one need a look.
+std::vector<size_t> FindRenameCandidates(std::string_view text);
+
 // `line` with the user's renames applied, or nullopt when none applies. On
 // an opening line (one holding "Begin Actor") the whole word right after
 // the first "Class=" is looked up; on any line, every object reference

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace t3d {
@@ -73,6 +75,40 @@ TEST(ApplyRenames, OnlyLinesTheConversionLeftAsRead) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ConvertWith(c.file, c.input), Map(c.want)) << c.name;
+  }
+}
+
+// The step looks only at lines holding a candidate: every line that
+// RenameLine changes must hold one, wherever it stands in the map.
+TEST(FindRenameCandidates, CoversEveryLineThatIsRenamed) {
+  RenameTable renames;
+  ASSERT_EQ(renames.Add("mod.txt", "A=B\nModStart=PlayerStart\n"), "");
+  const std::string_view lines[] = {
+      "Begin Actor Class=A Name=A0",
+      "Begin Actor Class=A",
+      "Begin Actor Class=A'x'",
+      "    X=A'L.A0'",
+      "=A'",
+      "A'",
+      "'=A'",
+      "    X=(Y=A'L.A0',Z=ModStart'L.M0')",
+      "    X=A",
+      "    Class=A",
+      "Begin Actor Name=A0 Class=ModStart",
+      "Begin Actor Class=Other Name=A0 Class=A",
+  };
+  for (std::string_view line : lines) {
+    for (const std::string& before : {std::string(), std::string("x\n"), std::string("=\n")}) {
+      const std::string text = before + std::string(line) + "\n";
+      std::vector<size_t> found = FindRenameCandidates(text);
+      const bool in_line = std::any_of(found.begin(), found.end(), [&](size_t at) {
+        return at >= before.size() && at < before.size() + line.size();
+      });
+      if (RenameLine(line, renames)) {
+        EXPECT_TRUE(in_line) << line;
+      }
+      EXPECT_TRUE(std::is_sorted(found.begin(), found.end())) << line;
+    }
   }
 }
 
