@@ -15,7 +15,7 @@ constexpr OptionSpec kOptionTable[] = {
     {OptionId::kOutputDirectory, 'o', "output-dir", "DIR",
      "write the converted maps into DIR (it must exist)"},
     {OptionId::kRenameFile, '\0', "rename-file", "FILE",
-     "also rename classes by the Source=Target lines of FILE (repeatable)"},
+     "rename classes by the Source=Target lines of FILE"},
     {OptionId::kKeepGoing, 'k', "keep-going", "", "go on after a map that cannot be converted"},
     {OptionId::kQuiet, 'q', "quiet", "", "print no Info: lines (errors and skips still show)"},
     {OptionId::kForce, 'f', "force", "", "convert maps named *-Unreal.t3d too (skipped otherwise)"},
