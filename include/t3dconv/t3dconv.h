@@ -20,6 +20,9 @@
 //     command's --summary shows them; TotalText and TotalJson do the same
 //     for a whole run (RunTotal).
 //   - ParseEncoding reads the name of an encoding.
+//   - Renames holds renames of the user's own, read from renames files, for
+//     classes the built-in conversion does not know; MapOptions and
+//     FileOptions carry them into a conversion.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted is reported in the result. (Writing to a
@@ -39,10 +42,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace t3d {
+class RenameTable;
+}
 
 namespace t3dconv {
 
@@ -70,6 +78,50 @@ enum class Encoding {
 // The encoding named "utf-8", "utf-16", "windows-1252" or "auto" (in any
 // case: "UTF-8" too); nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
+
+// Renames of the user's own, for classes the built-in conversion does not
+// know: the content of one or more renames files. Each line of such a file
+// is "Source=Target" (blanks around the names ignored); blank lines and
+// lines starting with "#" are comments; CR LF line ends are accepted. Both
+// names are words (letters, digits, "_", not starting with a digit). A
+// Source may be given only once, and not be a class the built-in
+// conversion handles itself.
+//
+// The renames are applied after the built-in conversion, only to lines it
+// left as they were: the class of an opening line ("Begin Actor
+// Class=Source ...", whole word) and every object reference
+// ("=Source'Package.Object'"). Renames do not chain. A summary counts the
+// actors renamed among the converted ones.
+//
+// Example:
+//   t3dconv::MapOptions options;
+//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\n");
+//   if (error.empty()) result = t3dconv::ConvertMap(text, options);
+class Renames {
+ public:
+  Renames();
+  ~Renames();
+  Renames(const Renames& other);
+  Renames& operator=(const Renames& other);
+  Renames(Renames&& other) noexcept;
+  Renames& operator=(Renames&& other) noexcept;
+
+  // Adds the renames in `text`, a renames file's content; `name` stands for
+  // the file in errors. Returns an empty string, or "NAME:LINE: reason" for
+  // the first line at fault (the lines before it are added).
+  std::string Add(std::string_view name, std::string_view text);
+  // Reads the renames file `path` and adds its renames. Returns an empty
+  // string, "PATH: reason" when the file cannot be read, or
+  // "PATH:LINE: reason" as Add does.
+  std::string AddFile(const std::string& path);
+
+  bool empty() const;
+  size_t size() const;
+
+ private:
+  friend struct RenamesAccess;
+  std::unique_ptr<t3d::RenameTable> table_;
+};
 
 // Actors of one class that the conversion gave another class.
 struct ClassChange {
@@ -110,6 +162,8 @@ struct MapSummary {
 struct MapOptions {
   // Fill the result's `summary` (it costs one more walk over the map).
   bool summarize = false;
+  // Renames of the user's own, applied after the built-in conversion.
+  Renames renames = {};
 };
 
 struct MapResult {
@@ -196,6 +250,8 @@ struct FileOptions {
   bool dryRun = false;
   // The encoding the map is read in and its output written in.
   Encoding encoding = Encoding::kUtf8;
+  // Renames of the user's own, applied after the built-in conversion.
+  Renames renames = {};
 };
 
 // Converts the map at `path` and writes it to OutputPathFor(path, options).
@@ -208,7 +264,7 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages = {}
 // standard output. `name` stands for the map in "Info: Processing file
 // NAME".
 FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
-// The same with `summarize`, `dryRun` and `encoding` taken from `options`
+// The same with `summarize`, `dryRun`, `encoding` and `renames` taken from `options`
 // (a dry run reads the input but writes nothing); the rest is ignored.
 FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
                                   const MessageSink& messages = {});

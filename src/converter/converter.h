@@ -29,6 +29,7 @@
 #include "converter/encoding.h"
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
+#include "converter/renames.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 #include "t3dconv/t3dconv.h"
@@ -115,6 +116,11 @@ class Converter {
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
+  // The user's renames, a last step after parseT3D: applied to the lines
+  // that the conversion left exactly as they were read, so that they never
+  // change what the built-in conversion did. Costs nothing when `renames`
+  // is empty.
+  void ApplyRenames(const RenameTable& renames);
   // Writes `lines` beside the input, each line ended by a line feed, in
   // the form the map was read in. Throws ConversionError when the file
   // cannot be written. Defined with the rest of the file work in

@@ -65,6 +65,11 @@ class LineBuffer {
   // view into it.
   std::string_view input() const { return input_; }
 
+  // Whether `line`, a line of this buffer, is a view into input_ rather
+  // than into the arena: still exactly as it was read, neither rewritten
+  // nor inserted.
+  bool InInput(std::string_view line) const;
+
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
 
@@ -115,8 +120,6 @@ class LineBuffer {
   // behind a header naming the input line it replaces (`original`; a null
   // view for an inserted line).
   std::string_view Keep(std::string_view text, size_t room, std::string_view original);
-  // Whether `line` is a view into input_ rather than into the arena.
-  bool InInput(std::string_view line) const;
   // Takes `lines`, views into input_, as the whole content.
   std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines);
 

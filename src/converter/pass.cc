@@ -48,6 +48,27 @@ bool Converter::parseT3D() {
   return true;
 }
 
+void Converter::ApplyRenames(const RenameTable& renames) {
+  if (renames.empty()) return;
+  // Only lines holding a candidate are looked at. Lines still as read are
+  // views into the input text, in the buffer in the order of the text, so
+  // one walk pairs them with the candidates; candidates in lines that the
+  // conversion rewrote are passed over.
+  const std::string_view input = buffer_.input();
+  const std::vector<size_t> candidates = FindRenameCandidates(input);
+  size_t next = 0;
+  for (size_t pos = 0; pos < lines.size() && next < candidates.size(); ++pos) {
+    const std::string_view line = lines[pos];
+    if (!buffer_.InInput(line)) continue;
+    const auto begin = static_cast<size_t>(line.data() - input.data());
+    const size_t end = begin + line.size();
+    while (next < candidates.size() && candidates[next] < begin) ++next;
+    if (next == candidates.size() || candidates[next] >= end) continue;
+    while (next < candidates.size() && candidates[next] < end) ++next;
+    if (std::optional<std::string> renamed = RenameLine(line, renames)) buffer_.Set(pos, *renamed);
+  }
+}
+
 // A placed item: the item class that stands right after "Class=" becomes
 // its target. Item names never begin with one another, so at most one row
 // fits a given "Class=".

@@ -16,6 +16,8 @@ namespace {
 constexpr OptionSpec kOptionTable[] = {
     {OptionId::kOutputDirectory, 'o', "output-dir", "DIR", false,
      "write the converted maps into DIR (it must exist)"},
+    {OptionId::kRenameFile, '\0', "rename-file", "FILE", false,
+     "rename classes by the Source=Target lines of FILE"},
     {OptionId::kKeepGoing, 'k', "keep-going", "", false, "go on after a map that cannot be converted"},
     {OptionId::kQuiet, 'q', "quiet", "", false, "print no Info: lines (errors and skips still show)"},
     {OptionId::kForce, 'f', "force", "", false, "convert maps named *-Unreal.t3d too (skipped otherwise)"},
@@ -54,6 +56,9 @@ bool Apply(const OptionSpec& option, const std::string& value, CommandLine& comm
   switch (option.id) {
     case OptionId::kOutputDirectory:
       command.output_directory = value;
+      return false;
+    case OptionId::kRenameFile:
+      command.rename_files.push_back(value);
       return false;
     case OptionId::kKeepGoing:
       command.keep_going = true;

@@ -19,6 +19,7 @@ namespace t3d {
 
 enum class OptionId {
   kOutputDirectory,
+  kRenameFile,
   kKeepGoing,
   kQuiet,
   kForce,
@@ -62,6 +63,8 @@ struct CommandLine {
   Summary summary = Summary::kNone;  // -s, --summary[=json]
   bool dry_run = false;              // -n
   std::string encoding = "utf-8";    // -e, --encoding: a name ParseEncoding knows
+  // --rename-file, in the order given.
+  std::vector<std::string> rename_files;
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
 };

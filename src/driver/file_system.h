@@ -30,8 +30,10 @@ struct FileContent {
   enum class Status {
     kRead,        // `text` holds the whole file
     kNotRegular,  // missing, or not a regular file (a directory, a FIFO...)
-    kFailed,      // it could not be read; `reason` says why
+    kFailed,      // it could not be read
   };
+  // kNotRegular and kFailed: why, as the system words it ("No such file or
+  // directory", "Is a directory").
   Status status = Status::kFailed;
   std::string text;
   std::string reason;

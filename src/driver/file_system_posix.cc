@@ -298,11 +298,8 @@ FileContent ReadWholeFile(const std::string& path) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   FileContent content;
   if (fd.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      content.status = FileContent::Status::kNotRegular;
-    } else {
-      content.reason = SystemReason(errno);
-    }
+    if (errno == ENOENT || errno == ENOTDIR) content.status = FileContent::Status::kNotRegular;
+    content.reason = SystemReason(errno);
     return content;
   }
   struct stat info;
@@ -312,6 +309,7 @@ FileContent ReadWholeFile(const std::string& path) {
   }
   if (!S_ISREG(info.st_mode)) {
     content.status = FileContent::Status::kNotRegular;
+    content.reason = S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : "not a regular file";
     return content;
   }
   return ReadToEnd(fd.get(), static_cast<size_t>(info.st_size));

@@ -286,8 +286,12 @@ FileContent ReadWholeFile(const std::string& path) {
     DWORD error = ::GetLastError();
     DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
     bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (directory || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    if (directory) {
       content.status = FileContent::Status::kNotRegular;
+      content.reason = "Is a directory";
+    } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      content.status = FileContent::Status::kNotRegular;
+      content.reason = "No such file or directory";
     } else {
       content.reason = Describe(error);
     }
@@ -296,6 +300,7 @@ FileContent ReadWholeFile(const std::string& path) {
   if (!IsRegular(handle)) {
     ::CloseHandle(handle);
     content.status = FileContent::Status::kNotRegular;
+    content.reason = "not a regular file";
     return content;
   }
   LARGE_INTEGER size{};

@@ -3,11 +3,19 @@
 #include <new>
 
 #include "converter/converter.h"
+#include "converter/renames.h"
 #include "driver/file_system.h"
 #include "driver/map_files.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3dconv {
+
+struct RenamesAccess {
+  static const t3d::RenameTable& Table(const Renames& renames) {
+    static const t3d::RenameTable kNone;
+    return renames.table_ ? *renames.table_ : kNone;
+  }
+};
 
 namespace {
 
@@ -19,6 +27,7 @@ MapResult Convert(Load load, const MapOptions& options, const MessageSink& messa
   try {
     load(converter);
     converter.parseT3D();
+    converter.ApplyRenames(RenamesAccess::Table(options.renames));
     if (options.summarize) result.summary = converter.Summarize();
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
@@ -61,11 +70,12 @@ Encoding Public(t3d::Encoding encoding) {
 constexpr std::string_view kDryRunDone =
     "Info: Dry run, output file not written, proceeding to the next file, if any.";
 
-// The steps after the pass: the summary, taken once every conversion step
-// has run, and the output, unless this is a dry run.
+// The steps after the pass: the user's renames, the summary, taken once
+// every conversion step has run, and the output, unless this is a dry run.
 template <typename Write>
 void Finish(t3d::Converter& converter, const FileOptions& options, const MessageSink& messages, Write write,
             FileResult& result) {
+  converter.ApplyRenames(RenamesAccess::Table(options.renames));
   if (options.summarize) result.summary = converter.Summarize();
   if (options.dryRun) {
     if (messages) messages(kDryRunDone);
@@ -99,6 +109,33 @@ void ConvertWith(const FileOptions& options, const MessageSink& messages, Read r
 }
 
 }  // namespace
+
+// The table is made when the first renames are added; until then, and
+// after a move, there is none, which stands for an empty one.
+Renames::Renames() = default;
+Renames::~Renames() = default;
+Renames::Renames(const Renames& other)
+    : table_(other.table_ ? std::make_unique<t3d::RenameTable>(*other.table_) : nullptr) {}
+Renames& Renames::operator=(const Renames& other) {
+  if (this != &other) table_ = other.table_ ? std::make_unique<t3d::RenameTable>(*other.table_) : nullptr;
+  return *this;
+}
+Renames::Renames(Renames&& other) noexcept = default;
+Renames& Renames::operator=(Renames&& other) noexcept = default;
+
+std::string Renames::Add(std::string_view name, std::string_view text) {
+  if (!table_) table_ = std::make_unique<t3d::RenameTable>();
+  return table_->Add(name, text);
+}
+
+std::string Renames::AddFile(const std::string& path) {
+  t3d::FileContent content = t3d::ReadWholeFile(path);
+  if (content.status != t3d::FileContent::Status::kRead) return path + ": " + content.reason;
+  return Add(path, content.text);
+}
+
+bool Renames::empty() const { return !table_ || table_->empty(); }
+size_t Renames::size() const { return table_ ? table_->size() : 0; }
 
 std::string MapResult::Text() const {
   std::string text;

@@ -9,8 +9,9 @@
 // leaving the outputs already written in place; with -k it ends only the
 // map in hand. -s prints after each map what its conversion did, and -n
 // converts without writing anything. Exit status: 0 when every map was
-// converted, 1 when one could not be, 2 for a wrong command line or a
-// skipped map.
+// converted, 1 when one could not be, 2 for a wrong command line (a
+// renames file that cannot be read or holds an error included) or a skipped
+// map.
 
 #include <algorithm>
 #include <map>
@@ -90,6 +91,14 @@ int main(int argc, char** argv) {
   options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
   options.dryRun = command.dry_run;
   options.encoding = *t3dconv::ParseEncoding(command.encoding);
+  // The renames files, read whole before any map is touched.
+  for (const std::string& file : command.rename_files) {
+    const std::string error = options.renames.AddFile(file);
+    if (!error.empty()) {
+      SendLine(t3d::Console::kError, "t3dconv: " + error);
+      return kUsageOrSkipped;
+    }
+  }
   const std::vector<std::string> problems = CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;

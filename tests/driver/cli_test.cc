@@ -643,6 +643,69 @@ std::vector<CliCase> OptionCases() {
   };
 }
 
+// --rename-file: the files are read in order before any map, and an error in
+// one ends the run with status 2, leaving every map alone.
+const std::string kModMap =
+    "Begin Actor Class=ModStart Name=ModStart0\nEnd Actor\nBegin Actor Class=RainCyd Name=RainCyd0\nEnd "
+    "Actor\n";
+const std::string kModConverted =
+    "Begin Actor Class=PlayerStart Name=ModStart0\nEnd Actor\nBegin Actor Class=RainEmitter "
+    "Name=RainCyd0\nEnd "
+    "Actor\n";
+
+std::vector<CliCase> RenameCases() {
+  auto with_files = [](const ScratchDir& d) {
+    d.Write("e1.t3d", kModMap);
+    d.Write("a.txt", "# my mod\r\nModStart = PlayerStart\r\n");
+    // RainCyd's line was rewritten by the built-in conversion: not renamed.
+    d.Write("b.txt", "RainEmitter=Nope\n");
+    d.Write("bad.txt", "\nModStart=Other\n");
+    MakeDirectory(d, "dir");
+  };
+  const std::vector<std::string> files = {"a.txt", "b.txt", "bad.txt", "dir", "e1.t3d"};
+  std::vector<std::string> converted = files;
+  converted.insert(converted.begin() + 4, "e1-Unreal.t3d");
+  return {
+      {"RenameFiles",
+       with_files,
+       {"--rename-file", "a.txt", "--rename-file=b.txt", "e1.t3d"},
+       0,
+       Converts("e1.t3d"),
+       "",
+       converted,
+       {{"e1-Unreal.t3d", kModConverted}}},
+      WithInput({"RenameFileOnStandardInput",
+                 with_files,
+                 {"-", "--rename-file", "a.txt"},
+                 0,
+                 kModConverted,
+                 Converts("-"),
+                 files},
+                kModMap),
+      {"RenameFileError",
+       with_files,
+       {"e1.t3d", "--rename-file", "a.txt", "--rename-file", "bad.txt"},
+       2,
+       "",
+       "t3dconv: bad.txt:2: 'ModStart' is renamed twice (first at a.txt:2)\n",
+       files},
+      {"RenameFileMissing",
+       with_files,
+       {"--rename-file", "nosuch.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: nosuch.txt: No such file or directory\n",
+       files},
+      {"RenameFileIsADirectory",
+       with_files,
+       {"--rename-file", "dir", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: dir: Is a directory\n",
+       files},
+  };
+}
+
 std::vector<CliCase> Cases() {
   std::vector<CliCase> cases = {
       {"NoArgumentsDoNothing", [](const ScratchDir&) {}, {}, 0, "", "", {}},
@@ -803,6 +866,8 @@ std::vector<CliCase> Cases() {
   cases.insert(cases.end(), summaries.begin(), summaries.end());
   std::vector<CliCase> encodings = EncodingCases();
   cases.insert(cases.end(), encodings.begin(), encodings.end());
+  std::vector<CliCase> renames = RenameCases();
+  cases.insert(cases.end(), renames.begin(), renames.end());
   return cases;
 }
 

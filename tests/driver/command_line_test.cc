@@ -92,6 +92,10 @@ TEST(ParseCommandLine, Table) {
       {{"--summary=xml"}, Action::kError, {}, "", "", "option '--summary' takes 'text' or 'json', not 'xml'"},
       {{"--summary="}, Action::kError, {}, "", "", "option '--summary' takes 'text' or 'json', not ''"},
       {{"-sjson"}, Action::kError, {}, "", "", "unknown option '-j'"},
+      {{"a", "--rename-file"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
+      {{"--rename-file=", "a"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
+      {{"-e", "latin9", "a"}, Action::kError, {}, "", "",
+       "unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
   };
   for (const ParseCase& c : cases) {
@@ -109,6 +113,17 @@ TEST(ParseCommandLine, Table) {
     EXPECT_EQ(got.output_directory, c.output_directory) << shown;
     EXPECT_EQ(Flags(got), c.flags) << shown;
   }
+}
+
+// --rename-file may be given more than once; the files keep their order.
+TEST(ParseCommandLine, RenameFilesInOrder) {
+  const std::vector<std::string> args = {"--rename-file",       "b.txt",         "e1",
+                                         "--rename-file=a.txt", "--rename-file", "-k"};
+  CommandLine got = ParseCommandLine(args);
+  EXPECT_EQ(got.action, Action::kConvert);
+  EXPECT_EQ(got.rename_files, (std::vector<std::string>{"b.txt", "a.txt", "-k"}));
+  EXPECT_EQ(got.maps, std::vector<std::string>{"e1"});
+  EXPECT_EQ(Flags(got), "");
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }

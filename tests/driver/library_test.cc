@@ -116,6 +116,47 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// A plug-in's renames: parsed from text or a file, applied by every entry
+// point after the built-in conversion.
+TEST(Library, AppliesTheUsersRenames) {
+  t3dconv::Renames renames;
+  EXPECT_TRUE(renames.empty());
+  ASSERT_EQ(renames.Add("mod.txt", "# mod\r\nModStart = PlayerStart\r\n"), "");
+  EXPECT_EQ(renames.Add("more.txt", "ModStart=X"),
+            "more.txt:1: 'ModStart' is renamed twice (first at mod.txt:2)");
+  EXPECT_EQ(renames.AddFile("/nonexistent/mod.txt"), "/nonexistent/mod.txt: No such file or directory");
+  EXPECT_EQ(renames.size(), 1u);
+
+  const std::string map = "Begin Actor Class=ModStart Name=ModStart0\n    Spot=ModStart'L.ModStart0'\n";
+  const std::vector<std::string> want = {"Begin Actor Class=PlayerStart Name=ModStart0",
+                                         "    Spot=PlayerStart'L.ModStart0'"};
+  t3dconv::MapOptions options;
+  options.renames = renames;  // a copy
+  options.summarize = true;
+  const t3dconv::MapResult result = t3dconv::ConvertMap(map, options);
+  EXPECT_EQ(result.lines, want);
+  // The summary counts the user's renames as conversions.
+  ASSERT_EQ(result.summary.converted.size(), 1u);
+  EXPECT_EQ(result.summary.converted[0].from, "ModStart");
+  EXPECT_EQ(result.summary.converted[0].to, "PlayerStart");
+  EXPECT_TRUE(result.summary.unchanged.empty());
+  EXPECT_EQ(result.summary.linesRewritten, 2u);
+  options.summarize = false;
+  EXPECT_EQ(t3dconv::ConvertMapLines(
+                {"Begin Actor Class=ModStart Name=ModStart0", "    Spot=ModStart'L.ModStart0'"}, options)
+                .lines,
+            want);
+  EXPECT_EQ(t3dconv::ConvertMap(map).Text(), map);  // without renames, left alone
+
+  ScratchDir dir;
+  dir.Write("e1.t3d", map);
+  dir.Write("mod.txt", "ModStart=PlayerStart\n");
+  t3dconv::FileOptions file_options;
+  ASSERT_EQ(file_options.renames.AddFile(dir / "mod.txt"), "");
+  EXPECT_EQ(t3dconv::ConvertFile(dir / "e1.t3d", file_options).outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_EQ(ReadFile(dir / "e1-Unreal.t3d"), want[0] + "\n" + want[1] + "\n");
+}
+
 // Another program cuts the map short while it is converted: the conversion
 // goes on with the map as it was read, and the calling program lives on.
 TEST(LibraryDeathTest, ConvertFileSurvivesTheMapBeingTruncatedMeanwhile) {

@@ -1,0 +1,164 @@
+#include "converter/renames.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "converter/item_tables.h"
+#include "converter/patterns.h"
+#include "converter/rule_table.h"
+
+namespace t3d {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// 'name', quoted for a message.
+std::string Quoted(std::string_view name) {
+  std::string text(1, '\'');
+  text.append(name).push_back('\'');
+  return text;
+}
+
+std::string_view Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Every class the built-in conversion renames or hands to a handler: the
+// classes named by the rule table and the placed items of the item table.
+const std::unordered_set<std::string_view>& BuiltInSourceClasses() {
+  static const std::unordered_set<std::string_view> classes = [] {
+    constexpr std::string_view kOpening = "Actor Class=";
+    std::unordered_set<std::string_view> names;
+    for (const Rule& rule : Rules()) {
+      if (!rule.class_from.empty()) names.insert(rule.class_from);
+      if (!rule.reference_from.empty()) names.insert(rule.reference_from);
+      if (rule.contains.starts_with(kOpening)) {
+        std::string_view name = Trim(rule.contains.substr(kOpening.size()));
+        if (!name.empty()) names.insert(name);
+      }
+    }
+    for (const ItemRow& row : kAngrealNameRows) names.insert(row.source);
+    return names;
+  }();
+  return classes;
+}
+
+// The reason `name`, the source or target of a rename, is not a word, or
+// an empty string when it is one.
+std::string CheckName(std::string_view what, std::string_view name) {
+  if (name.empty()) return std::string("the ").append(what).append(" class is missing");
+  if (!IsClassWord(name)) {
+    return Quoted(name) + " is not a class name (letters, digits and _, not starting with a digit)";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsClassWord(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    if (!IsWordChar(c)) return false;
+  }
+  return true;
+}
+
+bool IsBuiltInSourceClass(std::string_view name) { return BuiltInSourceClasses().contains(name); }
+
+std::string RenameTable::Add(std::string_view file_name, std::string_view text) {
+  const size_t file = files_.size();
+  files_.emplace_back(file_name);
+  auto fail = [&](size_t line, const std::string& reason) {
+    return std::string(file_name) + ":" + std::to_string(line) + ": " + reason;
+  };
+  // A byte-order mark, as some Windows editors write, is not part of the
+  // first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  size_t line_number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++line_number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view content = Trim(line);
+    if (content.empty() || content.starts_with('#')) continue;
+    size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return fail(line_number, "expected Source=Target");
+    std::string_view source = Trim(content.substr(0, equals));
+    std::string_view target = Trim(content.substr(equals + 1));
+    if (std::string reason = CheckName("source", source); !reason.empty()) return fail(line_number, reason);
+    if (std::string reason = CheckName("target", target); !reason.empty()) return fail(line_number, reason);
+    if (IsBuiltInSourceClass(source)) {
+      return fail(line_number, Quoted(source) + " is converted by t3dconv itself and cannot be renamed");
+    }
+    auto [it, inserted] =
+        renames_.try_emplace(std::string(source), Rename{std::string(target), file, line_number});
+    if (!inserted) {
+      return fail(line_number, Quoted(source) + " is renamed twice (first at " + files_[it->second.file] +
+                                   ":" + std::to_string(it->second.line) + ")");
+    }
+  }
+  return {};
+}
+
+std::vector<size_t> FindRenameCandidates(std::string_view text) {
+  constexpr std::string_view kClassKey = "Class=";
+  std::vector<size_t> classes;
+  for (size_t at = text.find(kClassKey); at != std::string_view::npos; at = text.find(kClassKey, at + 1)) {
+    classes.push_back(at);
+  }
+  // An apostrophe ends a reference when a word and "=" stand before it; a
+  // line terminator is no word character, so the look back stays within
+  // the line.
+  std::vector<size_t> references;
+  for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'', quote + 1)) {
+    size_t start = quote;
+    while (start > 0 && IsWordChar(text[start - 1])) --start;
+    if (start < quote && start > 0 && text[start - 1] == '=') references.push_back(quote);
+  }
+  std::vector<size_t> candidates(classes.size() + references.size());
+  std::merge(classes.begin(), classes.end(), references.begin(), references.end(), candidates.begin());
+  return candidates;
+}
+
+std::optional<std::string> RenameLine(std::string_view line, const RenameTable& renames) {
+  constexpr std::string_view kClassKey = "Class";
+  std::optional<std::string> renamed;
+  size_t copied = 0;  // line[0, copied) is in `renamed` already
+  bool class_seen = false;
+  for (size_t equals = line.find('='); equals != std::string_view::npos;
+       equals = line.find('=', equals + 1)) {
+    const size_t start = equals + 1;
+    size_t end = start;
+    while (end < line.size() && IsWordChar(line[end])) ++end;
+    if (end == start) continue;
+    // The class of an actor: the word after the first "Class=" of an
+    // opening line. An object reference: "=Class'Package.Object'".
+    bool is_class = false;
+    if (!class_seen && equals >= kClassKey.size() &&
+        line.substr(equals - kClassKey.size(), kClassKey.size()) == kClassKey) {
+      class_seen = true;
+      is_class = Contains(line, "Begin Actor");
+    }
+    const bool is_reference = end < line.size() && line[end] == '\'';
+    if (!is_class && !is_reference) continue;
+    const std::string* target = renames.Find(line.substr(start, end - start));
+    if (!target) continue;
+    if (!renamed) renamed.emplace().reserve(line.size() + target->size());
+    renamed->append(line.substr(copied, start - copied)).append(*target);
+    copied = end;
+    equals = end - 1;
+  }
+  if (renamed) renamed->append(line.substr(copied));
+  return renamed;
+}
+
+}  // namespace t3d

@@ -1,0 +1,199 @@
+#include "converter/renames.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_support.h"
+
+namespace t3d {
+namespace {
+
+using testing::Map;
+
+// Converts `input` with the renames of `file`, as the library does: the
+// pass, the lightning links, then the renames.
+std::string ConvertWith(const std::string& file, const std::vector<std::string>& input) {
+  RenameTable renames;
+  EXPECT_EQ(renames.Add("mod.txt", file), "");
+  Converter converter;
+  converter.LoadText(Map(input));
+  converter.parseT3D();
+  converter.ApplyRenames(renames);
+  return converter.OutputText();
+}
+
+TEST(ApplyRenames, OnlyLinesTheConversionLeftAsRead) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> input;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a line the conversion rewrote keeps its new class; one it left is renamed",
+       "ZoneInfo=ModZone",
+       {"Begin Actor Class=WOTZoneInfo Name=WOTZoneInfo0", "End Actor",
+        "Begin Actor Class=ZoneInfo Name=ZoneInfo0", "End Actor"},
+       {"Begin Actor Class=ZoneInfo Name=WOTZoneInfo0", "End Actor",
+        "Begin Actor Class=ModZone Name=ZoneInfo0", "End Actor"}},
+      {"the whole word after the first Class= of an opening line",
+       "PlayerStart=ModStart",
+       {"Begin Actor Class=PlayerStart Name=PlayerStart0",
+        "Begin Actor Class=PlayerStartX Name=PlayerStartX0",
+        "Begin Actor Class=PlayerStart Name=A Note=Class=PlayerStart", "    SpawnClass=PlayerStart",
+        "Begin Actor Class=PlayerStart"},
+       {"Begin Actor Class=ModStart Name=PlayerStart0", "Begin Actor Class=PlayerStartX Name=PlayerStartX0",
+        "Begin Actor Class=ModStart Name=A Note=Class=PlayerStart", "    SpawnClass=PlayerStart",
+        "Begin Actor Class=ModStart"}},
+      {"every object reference, the object name inside the quotes kept",
+       "ZoneThing=ZT",
+       {"    Zone=ZoneThing'MyLevel.ZoneThing0'", "    A=ZoneThing'L.ZoneThing1',B=ZoneThing'L.ZoneThing2'",
+        "    Zone=ZoneThingy'MyLevel.ZoneThing0'", "    Zone=MyZoneThing'MyLevel.ZoneThing0'",
+        "    Name=ZoneThing0", "    Zone=ZoneThing"},
+       {"    Zone=ZT'MyLevel.ZoneThing0'", "    A=ZT'L.ZoneThing1',B=ZT'L.ZoneThing2'",
+        "    Zone=ZoneThingy'MyLevel.ZoneThing0'", "    Zone=MyZoneThing'MyLevel.ZoneThing0'",
+        "    Name=ZoneThing0", "    Zone=ZoneThing"}},
+      {"renames do not chain",
+       "A=B\nB=C",
+       {"Begin Actor Class=A Name=A0", "Begin Actor Class=B Name=B0", "    X=A'L.A0',Y=B'L.B0'"},
+       {"Begin Actor Class=B Name=A0", "Begin Actor Class=C Name=B0", "    X=B'L.A0',Y=C'L.B0'"}},
+      {"a tagged light becomes DistanceLightning by the links, an untagged one takes the file's name",
+       "Light=ModLight",
+       {"Begin Map", "Begin Actor Class=Light Name=Light0", "    Tag=Storm", "End Actor",
+        "Begin Actor Class=Lightning Name=Lightning0", "    LightTag=Storm", "End Actor",
+        "Begin Actor Class=Light Name=Light1", "    Tag=Calm", "End Actor"},
+       {"Begin Map", "Begin Actor Class=DistanceLightning Name=Light0", "    Tag=Storm", "End Actor",
+        "Begin Actor Class=DynamicAmbientSound Name=Lightning0", "    TransientSoundRadius=5000.000000",
+        "    Sounds(0)=Sound'Environment.Thunder10'", "    LightTag=Storm", "End Actor",
+        "Begin Actor Class=ModLight Name=Light1", "    Tag=Calm", "End Actor"}},
+      {"lines the conversion inserted are left alone",
+       "SmokeHose=ModHose",
+       {"Begin Actor Class=Smoke01 Name=Smoke01_0", "End Actor",
+        "Begin Actor Class=SmokeHose Name=SmokeHose0", "End Actor"},
+       {"Begin Actor Class=SmokeHose", "", "End Actor", "Begin Actor Class=SmokeHoseDest Name=Smoke01_0",
+        "End Actor", "Begin Actor Class=ModHose Name=SmokeHose0", "End Actor"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConvertWith(c.file, c.input), Map(c.want)) << c.name;
+  }
+}
+
+// The step looks only at lines holding a candidate: every line that
+// RenameLine changes must hold one, wherever it stands in the map.
+TEST(FindRenameCandidates, CoversEveryLineThatIsRenamed) {
+  RenameTable renames;
+  ASSERT_EQ(renames.Add("mod.txt", "A=B\nModStart=PlayerStart\n"), "");
+  const std::string_view lines[] = {
+      "Begin Actor Class=A Name=A0",
+      "Begin Actor Class=A",
+      "Begin Actor Class=A'x'",
+      "    X=A'L.A0'",
+      "=A'",
+      "A'",
+      "'=A'",
+      "    X=(Y=A'L.A0',Z=ModStart'L.M0')",
+      "    X=A",
+      "    Class=A",
+      "Begin Actor Name=A0 Class=ModStart",
+      "Begin Actor Class=Other Name=A0 Class=A",
+  };
+  for (std::string_view line : lines) {
+    for (const std::string& before : {std::string(), std::string("x\n"), std::string("=\n")}) {
+      const std::string text = before + std::string(line) + "\n";
+      std::vector<size_t> found = FindRenameCandidates(text);
+      const bool in_line = std::any_of(found.begin(), found.end(), [&](size_t at) {
+        return at >= before.size() && at < before.size() + line.size();
+      });
+      if (RenameLine(line, renames)) {
+        EXPECT_TRUE(in_line) << line;
+      }
+      EXPECT_TRUE(std::is_sorted(found.begin(), found.end())) << line;
+    }
+  }
+}
+
+// The same maps without renames convert as they always did.
+TEST(ApplyRenames, EmptyTableChangesNothing) {
+  const std::vector<std::string> input = {"Begin Actor Class=Light Name=Light0", "    Zone=ZoneInfo'L.Z0'",
+                                          "End Actor"};
+  EXPECT_EQ(ConvertWith("# nothing\n", input), testing::Convert(Map(input)).text);
+}
+
+TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
+  RenameTable renames;
+  ASSERT_EQ(renames.Add("a.txt",
+                        "\xEF\xBB\xBF# mod classes\r\n\r\n  \t\n  ModA =\tTargetA  \r\n"
+                        "   # indented comment\nMod_2=Target_2"),
+            "");
+  ASSERT_EQ(renames.Add("b.txt", ""), "");
+  ASSERT_EQ(renames.Add("c.txt", "_c=D\n"), "");
+  EXPECT_EQ(renames.size(), 3u);
+  ASSERT_TRUE(renames.Find("ModA"));
+  EXPECT_EQ(*renames.Find("ModA"), "TargetA");
+  EXPECT_EQ(*renames.Find("Mod_2"), "Target_2");
+  EXPECT_EQ(*renames.Find("_c"), "D");
+  EXPECT_EQ(renames.Find("TargetA"), nullptr);
+  // Classes the built-in conversion leaves alone may be renamed.
+  EXPECT_EQ(renames.Add("d.txt", "Light=L\nPlayerStart=P\nCandle=C\nAngrealInvChampion=A\n"), "");
+}
+
+TEST(RenameTable, ErrorsNameTheFileAndLine) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string error;
+  } cases[] = {
+      {{{"a.txt", "A=B\nno equals sign\n"}}, "a.txt:2: expected Source=Target"},
+      {{{"a.txt", "\n=B"}}, "a.txt:2: the source class is missing"},
+      {{{"a.txt", "A=  \r\n"}}, "a.txt:1: the target class is missing"},
+      {{{"a.txt", "9A=B"}},
+       "a.txt:1: '9A' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "A=B.C"}},
+       "a.txt:1: 'B.C' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "Mod A=B"}},
+       "a.txt:1: 'Mod A' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "A=B=C"}},
+       "a.txt:1: 'B=C' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "A=B # note"}},
+       "a.txt:1: 'B # note' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "A=B\n# A=C\n\nA=C\n"}}, "a.txt:4: 'A' is renamed twice (first at a.txt:1)"},
+      {{{"a.txt", "X=Y\nA=B\n"}, {"b.txt", "# more\nA=B\n"}},
+       "b.txt:2: 'A' is renamed twice (first at a.txt:2)"},
+      // The built-in conversion owns its classes: renamed ones, handled
+      // ones (Skull's rule holds a blank after the name) and placed items.
+      {{{"a.txt", "WOTZoneInfo=Z"}},
+       "a.txt:1: 'WOTZoneInfo' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "WotPathNode=Z"}},
+       "a.txt:1: 'WotPathNode' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "A=B\nBoxyLamp=Z"}},
+       "a.txt:2: 'BoxyLamp' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "Skull=Z"}}, "a.txt:1: 'Skull' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "candle=Z"}}, "a.txt:1: 'candle' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "AngrealInvSeeker=Z"}},
+       "a.txt:1: 'AngrealInvSeeker' is converted by t3dconv itself and cannot be renamed"},
+      {{{"a.txt", "DartHound=Z"}},
+       "a.txt:1: 'DartHound' is converted by t3dconv itself and cannot be renamed"},
+  };
+  for (const Case& c : cases) {
+    RenameTable renames;
+    std::string error;
+    for (const auto& [name, text] : c.files) {
+      error = renames.Add(name, text);
+      if (!error.empty()) break;
+    }
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// Every class the rule table names after "Class=" is refused.
+TEST(RenameTable, EveryRuleClassIsBuiltIn) {
+  constexpr std::string_view kOpening = "Actor Class=";
+  for (const Rule& rule : Rules()) {
+    if (!rule.contains.starts_with(kOpening) || rule.contains == kOpening) continue;
+    std::string name(rule.contains.substr(kOpening.size()));
+    if (name.ends_with(' ')) name.pop_back();
+    EXPECT_TRUE(IsBuiltInSourceClass(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace t3d
