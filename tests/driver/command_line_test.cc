@@ -94,7 +94,11 @@ TEST(ParseCommandLine, Table) {
       {{"-sjson"}, Action::kError, {}, "", "", "unknown option '-j'"},
       {{"a", "--rename-file"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
       {{"--rename-file=", "a"}, Action::kError, {}, "", "", "option '--rename-file' needs a value"},
-      {{"-e", "latin9", "a"}, Action::kError, {}, "", "",
+      {{"-e", "latin9", "a"},
+       Action::kError,
+       {},
+       "",
+       "",
        "unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
   };
