@@ -7,6 +7,9 @@
 //   - converting the same bytes twice gives the same result;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
+//   - the user's renames (a fixed table here) applied after the conversion
+//     change no line count, and no line that holds none of their sources;
+//   - reading a renames file never fails other than with "NAME:LINE: ...";
 //   - in a map where every actor block is closed by its own "End Actor" and
 //     every scale, angle and flags value is a plain decimal number, every
 //     such value in the output is a valid number. (A block without its own
@@ -26,6 +29,7 @@
 
 #include "converter/converter.h"
 #include "converter/numbers.h"
+#include "converter/renames.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
@@ -40,12 +44,28 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome ConvertBytes(std::string_view bytes) {
+// Sources that maps and the dictionary hold, renamed to names of other
+// lengths.
+constexpr std::string_view kRenamesFile = "Light=L\nBrush=BrushOfMyMod\nPlayerStart=PS\nSound=Noise\n";
+constexpr std::string_view kRenamedSources[] = {"Light", "Brush", "PlayerStart", "Sound"};
+
+const t3d::RenameTable& FuzzRenames() {
+  static const t3d::RenameTable table = [] {
+    t3d::RenameTable renames;
+    if (!renames.Add("fuzz", kRenamesFile).empty()) std::abort();
+    return renames;
+  }();
+  return table;
+}
+
+// Converts `bytes`, then applies `renames` when given.
+Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr) {
   Outcome outcome;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
   try {
     converter.LoadText(std::string(bytes));
     converter.parseT3D();
+    if (renames) converter.ApplyRenames(*renames);
     outcome.text = converter.OutputText();
     outcome.line_count = converter.lines.size();
   } catch (const t3d::ConversionError& error) {
@@ -148,6 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");
+
+  Outcome renamed = ConvertBytes(bytes, &FuzzRenames());
+  Check(renamed.text.has_value() && renamed.line_count == first.line_count, "renames keep every line");
+  const t3d::LineViews plain_lines = t3d::SplitLines(*first.text);
+  const t3d::LineViews renamed_lines = t3d::SplitLines(*renamed.text);
+  for (size_t i = 0; i < plain_lines.size(); ++i) {
+    bool holds_source = false;
+    for (std::string_view source : kRenamedSources)
+      holds_source = holds_source || plain_lines[i].find(source) != std::string_view::npos;
+    Check(holds_source || plain_lines[i] == renamed_lines[i], "renames change only lines holding a source");
+  }
+  {
+    t3d::RenameTable table;
+    const std::string error = table.Add("f", bytes);
+    Check(error.empty() || error.starts_with("f:"), "a renames file's errors name the file and line");
+  }
 
   bool plain_numbers = EveryBlockClosed(input);
   for (size_t i = 0; i < input.size() && plain_numbers; ++i)
