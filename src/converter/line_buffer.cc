@@ -220,14 +220,6 @@ void LineBuffer::GrowGap() {
   gap_end_ += extra;
 }
 
-bool LineBuffer::InInput(std::string_view line) const {
-  // The arena's chunks and the text are separate allocations, so an
-  // address order among them is all that is needed. The end of the text
-  // counts: an empty last line may point at the NUL that ends the string.
-  const std::less_equal<const char*> at_or_before;
-  return at_or_before(input_.data(), line.data()) && at_or_before(line.data(), input_.data() + input_.size());
-}
-
 LineBuffer::Origin LineBuffer::OriginOf(std::string_view line) const {
   if (InInput(line)) return {false, line};
   KeptHeader header;

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,7 +69,13 @@ class LineBuffer {
   // Whether `line`, a line of this buffer, is a view into input_ rather
   // than into the arena: still exactly as it was read, neither rewritten
   // nor inserted.
-  bool InInput(std::string_view line) const;
+  bool InInput(std::string_view line) const {
+    // The arena's chunks and the text are separate allocations, so an
+    // address order among them is all that is needed. The end of the text
+    // counts: an empty last line may point at the NUL that ends the string.
+    const std::less_equal<const char*> at_or_before;
+    return at_or_before(input_.data(), line.data()) && at_or_before(line.data(), input_.data() + input_.size());
+  }
 
   size_t size() const { return slots_.size() - GapSize(); }
   std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }

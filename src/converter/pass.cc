@@ -56,16 +56,21 @@ void Converter::ApplyRenames(const RenameTable& renames) {
   // conversion rewrote are passed over.
   const std::string_view input = buffer_.input();
   const std::vector<size_t> candidates = FindRenameCandidates(input);
+  std::vector<size_t> holding_candidates;  // positions of lines as read
   size_t next = 0;
-  for (size_t pos = 0; pos < lines.size() && next < candidates.size(); ++pos) {
-    const std::string_view line = lines[pos];
-    if (!buffer_.InInput(line)) continue;
+  size_t pos = 0;
+  lines.ForEach([&](std::string_view line) {
+    const size_t here = pos++;
+    if (next == candidates.size() || !buffer_.InInput(line)) return;
     const auto begin = static_cast<size_t>(line.data() - input.data());
     const size_t end = begin + line.size();
     while (next < candidates.size() && candidates[next] < begin) ++next;
-    if (next == candidates.size() || candidates[next] >= end) continue;
+    if (next == candidates.size() || candidates[next] >= end) return;
     while (next < candidates.size() && candidates[next] < end) ++next;
-    if (std::optional<std::string> renamed = RenameLine(line, renames)) buffer_.Set(pos, *renamed);
+    holding_candidates.push_back(here);
+  });
+  for (size_t at : holding_candidates) {
+    if (std::optional<std::string> renamed = RenameLine(lines[at], renames)) buffer_.Set(at, *renamed);
   }
 }
 
