@@ -74,7 +74,8 @@ class LineBuffer {
     // address order among them is all that is needed. The end of the text
     // counts: an empty last line may point at the NUL that ends the string.
     const std::less_equal<const char*> at_or_before;
-    return at_or_before(input_.data(), line.data()) && at_or_before(line.data(), input_.data() + input_.size());
+    return at_or_before(input_.data(), line.data()) &&
+           at_or_before(line.data(), input_.data() + input_.size());
   }
 
   size_t size() const { return slots_.size() - GapSize(); }
