@@ -22,6 +22,7 @@ namespace {
 }  // namespace
 
 void Converter::LoadText(std::string text) {
+  if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
   if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
   LoadValidText(std::move(text));
 }

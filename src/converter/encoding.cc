@@ -405,6 +405,15 @@ std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) 
          "the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
 }
 
+std::string Utf16WithoutMarkMessage(const TextForm& form) {
+  if (form.big_endian) {
+    return "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), "
+           "not UTF-8; use --encoding=auto (--encoding=utf-16 reads little-endian when there is no mark)";
+  }
+  return "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
+         "not UTF-8; use --encoding=utf-16";
+}
+
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
                                       const std::function<char*(size_t)>& allocate) {
   switch (form.encoding) {
@@ -427,6 +436,12 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
 Decoded Decode(std::string_view bytes, Encoding encoding) {
   Decoded decoded;
   decoded.form = ResolveForm(bytes, encoding);
+  if (decoded.form.encoding == Encoding::kUtf8) {
+    if (auto form = Utf16WithoutMark(bytes)) {
+      decoded.error = EncodingError{1, Utf16WithoutMarkMessage(*form)};
+      return decoded;
+    }
+  }
   decoded.error = DecodeTo(bytes, decoded.form, [&](size_t size) {
     decoded.text.resize(size);
     return decoded.text.data();

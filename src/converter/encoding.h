@@ -67,6 +67,10 @@ struct EncodingError {
 // them: `reason` is what FindInvalidUtf8 found.
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason);
 
+// The message for bytes read as UTF-8 whose start looks like UTF-16
+// without a byte-order mark (`form` as given by Utf16WithoutMark).
+std::string Utf16WithoutMarkMessage(const TextForm& form);
+
 struct Decoded {
   std::string text;  // UTF-8, without a UTF-16 byte-order mark
   TextForm form;

@@ -176,6 +176,12 @@ TEST(Decode, BadInputNamesItsLine) {
        "not valid UTF-8: byte 0xE4 starts a character cut off by the end of the file. Maps saved by older "
        "editors are often in a Windows code page; use --encoding=auto, or convert the file to UTF-8 first, "
        "for example with iconv -f WINDOWS-1252 -t UTF-8"},
+      {"Utf8LooksLikeLittleEndian", Str({"B\0e\0\n\0", 6}), Encoding::kUtf8, 1,
+       "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
+       "not UTF-8; use --encoding=utf-16"},
+      {"Utf8LooksLikeBigEndian", Str({"\0B\0e", 4}), Encoding::kUtf8, 1,
+       "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), not "
+       "UTF-8; use --encoding=auto (--encoding=utf-16 reads little-endian when there is no mark)"},
   };
   for (const Case& c : cases) {
     Decoded decoded = Decode(c.bytes, c.encoding);

@@ -326,6 +326,16 @@ std::vector<CliCase> EncodingCases() {
        "Error: odd.t3d:2: not valid UTF-16 little-endian: the file has an odd number of bytes, and its last "
        "byte 0x62 is half a unit\n",
        {"odd.t3d"}},
+      // The default refuses what looks like UTF-16 without a mark: read as
+      // UTF-8 it would convert nothing and seem to succeed.
+      {"Utf16WithoutMarkReadAsUtf8",
+       with("u.t3d", Utf16Le(kMap)),
+       {"u.t3d"},
+       1,
+       Processing("u.t3d"),
+       "Error: u.t3d:1: the map looks like UTF-16 little-endian without a byte-order mark (a character, then "
+       "a NUL byte), not UTF-8; use --encoding=utf-16\n",
+       {"u.t3d"}},
       {"UnknownEncoding",
        with("w.t3d", latin),
        {"-e", "latin9", "w.t3d"},
@@ -808,16 +818,16 @@ std::vector<CliCase> Cases() {
        "",
        {"blank-Unreal.t3d", "blank.t3d"},
        {{"blank-Unreal.t3d", "\n\n"}}},
-      // "a", NUL starts like UTF-16 without a mark, but by default a map is
-      // read as UTF-8, where NUL is a character like any other.
+      // Not at the start: "a" and a NUL there look like UTF-16 without a
+      // byte-order mark, which UTF-8, the default, refuses at line 1.
       {"NulBytesPassThrough",
-       [](const ScratchDir& d) { d.Write("zeros.t3d", Bytes("a\0b\nBegin Actor Class=RainCyd\0 Name=R\n")); },
+       [](const ScratchDir& d) { d.Write("zeros.t3d", Bytes("ab\0\nBegin Actor Class=RainCyd\0 Name=R\n")); },
        {"zeros.t3d"},
        0,
        Processing("zeros.t3d") + kMapProgress + kWritten,
        "",
        {"zeros-Unreal.t3d", "zeros.t3d"},
-       {{"zeros-Unreal.t3d", Bytes("a\0b\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
+       {{"zeros-Unreal.t3d", Bytes("ab\0\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
       {"HugeSingleLine",
        [](const ScratchDir& d) {
          d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));

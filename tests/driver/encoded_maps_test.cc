@@ -166,6 +166,12 @@ TEST(EncodedMaps, BadInputFailsWithItsLine) {
       {"Utf16MarkReadAsUtf8", Utf16("Begin Map\r\n", false, true), Encoding::kUtf8, 1,
        "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark; use "
        "--encoding=auto, or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8"},
+      {"Utf16WithoutMarkReadAsUtf8", Utf16("Begin Map\r\n", false, false), Encoding::kUtf8, 1,
+       "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
+       "not "
+       "UTF-8; use --encoding=utf-16"},
+      {"Utf16BigWithoutMarkReadAsUtf8", Utf16("Begin Map\r\n", true, false), Encoding::kUtf8, 1,
+       "use --encoding=auto (--encoding=utf-16 reads little-endian"},
       {"Windows1252ReadAsUtf8", Windows1252(kMap), Encoding::kUtf8, 3,
        "not valid UTF-8: byte 0xC4 is followed by 0x20, which does not continue a character. Maps saved by "
        "older editors are often in a Windows code page; use --encoding=auto, or convert"},
@@ -180,11 +186,10 @@ TEST(EncodedMaps, BadInputFailsWithItsLine) {
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     EXPECT_EQ(result.bytes, "");
   }
-  // Read as UTF-8, the default, UTF-16 without a mark is valid text whose
-  // NUL bytes pass through, as they always have.
-  const std::string markless = Utf16("Begin Map\r\n", false, false);
-  t3dconv::MapResult plain = t3dconv::ConvertMap(markless);
-  EXPECT_TRUE(plain.ok()) << plain.error;
+  // The default of the plain entry point is UTF-8 with the same check.
+  t3dconv::MapResult plain = t3dconv::ConvertMap(Utf16("Begin Map\r\n", false, false));
+  EXPECT_EQ(plain.errorLine, 1u);
+  EXPECT_NE(plain.error.find("--encoding=utf-16"), std::string::npos) << plain.error;
 }
 
 // A map saved by an editor as UTF-16 little-endian with a byte-order mark
