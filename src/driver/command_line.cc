@@ -20,9 +20,8 @@ constexpr OptionSpec kOptionTable[] = {
      "rename classes by the Source=Target lines of FILE"},
     {OptionId::kKeepGoing, 'k', "keep-going", "", false, "go on after a map that cannot be converted"},
     {OptionId::kQuiet, 'q', "quiet", "", false, "print no Info: lines (errors and skips still show)"},
-    {OptionId::kForce, 'f', "force", "", false, "convert maps named *-Unreal.t3d too (skipped otherwise)"},
-    {OptionId::kSummary, 's', "summary", "json", true,
-     "print what each map's conversion did (=json: JSON Lines)"},
+    {OptionId::kForce, 'f', "force", "", false, "convert *-Unreal.t3d maps too (skipped otherwise)"},
+    {OptionId::kSummary, 's', "summary", "json", true, "print what each conversion did (=json: JSON Lines)"},
     {OptionId::kDryRun, 'n', "dry-run", "", false, "convert in memory only: write no file"},
     {OptionId::kEncoding, 'e', "encoding", "NAME", false,
      "encoding: utf-8 (default), utf-16, windows-1252, auto"},
@@ -214,8 +213,8 @@ std::string HelpText() {
       "Options:\n";
   for (const OptionSpec& option : kOptionTable) text += row(OptionLabel(option), option.help);
   text += row("--", "end of options: all later arguments are maps");
-  text += row("-", "as MAP: read standard input, write the map to standard");
-  text += row("", "output and all messages of the run to standard error");
+  text += row("-", "as MAP: read standard input, write the map to");
+  text += row("", "standard output and all messages to standard error");
   text +=
       "\n"
       "Exit status:\n"

@@ -130,6 +130,16 @@ TEST(ParseCommandLine, RenameFilesInOrder) {
   EXPECT_EQ(Flags(got), "");
 }
 
+// The help reads in an 80-column terminal without wrapping.
+TEST(CommandLine, HelpFitsEightyColumns) {
+  const std::string help = HelpText();
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos;
+       start = end + 1, end = help.find('\n', start)) {
+    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+  }
+}
+
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }
 
 std::string ReadSource(const std::string& name) {
