@@ -906,19 +906,24 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
 namespace t3d {
 namespace {
 
+// Writes big.t3d, a map of some 20 MB, into `dir` and converts it once;
+// returns the complete output, or "" when the conversion failed.
+std::string WriteAndConvertBigMap(const testing::ScratchDir& dir) {
+  std::string map;
+  for (int i = 0; i < 400000; ++i)
+    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
+  dir.Write("big.t3d", map);
+  if (testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path()).status != 0) return "";
+  return dir.Read("big-Unreal.t3d");
+}
+
 // Killing a conversion at any moment leaves either the old output or the
 // complete new one at the output path, and no stray file.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
   if (!testing::kEmulator.empty())
     GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
   testing::ScratchDir dir;
-  std::string map;
-  for (int i = 0; i < 400000; ++i)
-    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
-  dir.Write("big.t3d", map);
-  auto converted = testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path());
-  ASSERT_EQ(converted.status, 0);
-  const std::string complete = dir.Read("big-Unreal.t3d");
+  const std::string complete = WriteAndConvertBigMap(dir);
   ASSERT_GT(complete.size(), 10u << 20);
   for (int delay_ms : {0, 2, 5, 10, 20, 40, 80, 120, 200, 300}) {
     dir.Write("big-Unreal.t3d", "old output\n");
@@ -961,18 +966,13 @@ TEST(Interrupted, SignalsRemoveANamedTemporaryFile) {
   if (!testing::kEmulator.empty())
     GTEST_SKIP() << "sends POSIX signals; on Windows a console interrupt removes the temporary file";
   testing::ScratchDir dir;
-  std::string map;
-  for (int i = 0; i < 400000; ++i)
-    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
-  dir.Write("big.t3d", map);
   // The signals fall at fractions of the time a whole run takes here, so
   // that most of them come while the output is being written.
   const auto start = std::chrono::steady_clock::now();
-  auto converted = testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path());
+  const std::string complete = WriteAndConvertBigMap(dir);
   const auto run_us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  ASSERT_EQ(converted.status, 0);
-  const std::string complete = dir.Read("big-Unreal.t3d");
+  ASSERT_FALSE(complete.empty());
   std::vector<std::string> environment_strings = {"T3DCONV_TEST_NO_O_TMPFILE=1"};
   for (char** e = environ; *e; ++e) environment_strings.emplace_back(*e);
   std::vector<char*> environment;
