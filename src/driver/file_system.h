@@ -53,8 +53,11 @@ FileContent ReadStandardInput();
 // and then moves over the output. Until Commit succeeds an existing output
 // keeps its content. An uncommitted file is removed when the object goes,
 // when Commit fails, and when the process is ended by SIGINT, SIGTERM or
-// SIGHUP (once ProgramArguments has run). A replaced output keeps its mode (and, where the process may set
-// them, its owner and group); a new one gets 0666 less the umask.
+// SIGHUP (once ProgramArguments has run). A replaced output that is a
+// regular file keeps its permission bits (never set-user-ID, set-group-ID
+// or sticky) and, where the process may set them, its owner and group; a
+// new output, and one that replaces a symbolic link or anything else, gets
+// 0666 less the umask.
 class AtomicFile {
  public:
   virtual ~AtomicFile() = default;

@@ -181,10 +181,14 @@ class PosixAtomicFile : public AtomicFile {
     }
 #endif
     if (directory_.get() < 0) return Fail();
-    // An existing output lends the new one its mode, owner and group; a
-    // new one is created as open(2) would create it, 0666 less the umask.
+    // An existing output that is a regular file lends the new one its
+    // permission bits, owner and group; anything else in its place (a
+    // symbolic link above all: its target may be anybody's file) lends
+    // nothing, and the new output is created as a new one is, 0666 less
+    // the umask. The link is not followed: the rename replaces it.
     struct stat old;
-    keep_old_ = ::fstatat(directory_.get(), name_.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+    keep_old_ =
+        ::fstatat(directory_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (keep_old_) old_ = old;
     const mode_t mode = keep_old_ ? 0600 : 0666;
 #ifdef O_TMPFILE
@@ -215,9 +219,12 @@ class PosixAtomicFile : public AtomicFile {
   bool Commit() override {
     if (file_.get() < 0) return false;
     if (keep_old_) {
-      // The owner first: changing it may clear the set-user-ID bits.
+      // Only the permission bits: a set-user-ID or set-group-ID bit kept on
+      // a file whose content and owner are now another's would hand out
+      // that other's rights (an old output of 04755 rewritten by root with
+      // a user's bytes). The owner first, as changing it may clear bits.
       if (::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0 && errno != EPERM) return FailAndDiscard();
-      if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return FailAndDiscard();
+      if (::fchmod(file_.get(), old_.st_mode & 0777) != 0) return FailAndDiscard();
     }
     // On disk before it is renamed, so that after a power loss the output
     // holds the old map or the new one, not an empty file.
