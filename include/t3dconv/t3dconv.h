@@ -31,7 +31,10 @@
 // the error instead ignores SIGPIPE, as the t3dconv command does.)
 //
 // Console messages ("Info: Processing 10%", ...) are passed to a callback as
-// they occur, one line each without terminator.
+// they occur, one line each without terminator. Messages and errors quote
+// paths and class names as they are, control characters included: a program
+// that shows them on a terminal escapes those first, as the t3dconv command
+// and SummaryText do.
 //
 // Example:
 //   t3dconv::MapResult result = t3dconv::ConvertMap(text, [](std::string_view line) {
@@ -285,7 +288,8 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 //     lines: 10692 read, 82 rewritten, 15 added
 // A skipped or failed map gets one line: "Summary: maps/e1.t3d skipped",
 // "Summary: maps/e1.t3d failed at line 12". `dryRun` notes that the output
-// was not written.
+// was not written. Control characters in paths and class names are written
+// out visibly ("\x1b", "\r", "\u009b"), so the lines are safe to print.
 std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result,
                                      bool dryRun = false);
 

@@ -21,6 +21,7 @@
 
 #include "driver/command_line.h"
 #include "driver/file_system.h"
+#include "driver/printable.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
@@ -29,9 +30,11 @@ constexpr int kAllConverted = 0;
 constexpr int kMapFailed = 1;
 constexpr int kUsageOrSkipped = 2;
 
-// One message, sent in one piece so that lines never interleave.
+// One message, sent in one piece so that lines never interleave. Lines
+// quote paths, class names and values from files, whose control characters
+// must not reach the terminal.
 void SendLine(t3d::Console stream, std::string_view line) {
-  std::string text(line);
+  std::string text = t3d::Printable(line);
   text.push_back('\n');
   t3d::SendToConsole(stream, text);
 }

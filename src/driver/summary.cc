@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/text_lines.h"
+#include "driver/printable.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3dconv {
@@ -35,12 +36,22 @@ std::string CountList(const std::vector<ClassCount>& counts) {
   return text;
 }
 
-// Appends the valid UTF-8 `text` to `out`, escaping what JSON strings must:
-// quotes, backslashes and control characters. Other bytes are copied.
+// Appends the valid UTF-8 `text` to `out`, escaping what JSON strings must
+// (quotes, backslashes and C0 control characters) and what a terminal would
+// obey (DEL and the C1 controls, U+0080 to U+009F, as \u escapes, which
+// JSON readers decode to the same characters). Other bytes are copied.
 void AppendJsonChars(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c == 0x7F || (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+      const auto control = c == 0x7F ? c : static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out.push_back(kHex[control >> 4]);
+      out.push_back(kHex[control & 15]);
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -89,6 +100,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+// The lines of the text summary, which quote paths and class names, ready
+// for a terminal.
+std::vector<std::string> PrintableLines(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = t3d::Printable(line);
+  return lines;
+}
+
 }  // namespace
 
 size_t MapSummary::ActorsConverted() const {
@@ -100,15 +118,15 @@ size_t MapSummary::ActorsConverted() const {
 std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result, bool dryRun) {
   switch (result.outcome) {
     case FileOutcome::kSkipped:
-      return {"Summary: " + mapPath + " skipped"};
+      return PrintableLines({"Summary: " + mapPath + " skipped"});
     case FileOutcome::kFailed:
-      return {"Summary: " + mapPath + " failed" +
-              (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string())};
+      return PrintableLines({"Summary: " + mapPath + " failed" +
+                             (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string())});
     case FileOutcome::kConverted:
       break;
   }
   const MapSummary& summary = result.summary;
-  return {
+  return PrintableLines({
       "Summary: " + mapPath + " -> " + result.outputPath + (dryRun ? " (dry run, not written)" : ""),
       "  converted: " + ChangeList(summary.converted),
       "  linked: " + Count(summary.linkedLights) + " lights -> DistanceLightning, " +
@@ -116,7 +134,7 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
       "  unchanged classes: " + CountList(summary.unchanged),
       "  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) + " rewritten, " +
           Count(summary.linesAdded) + " added",
-  };
+  });
 }
 
 std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun) {

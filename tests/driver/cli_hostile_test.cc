@@ -1,6 +1,6 @@
 // End-to-end: the binary against folders and maps made by somebody who
 // wants more than a converted map: rights through the output's mode, and
-// terminal control sequences through its messages.
+// terminal control sequences through what it prints.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -97,6 +97,74 @@ TEST(HostileFolder, AnotherUsersSetUserIdOutputGivesNoRights) {
   EXPECT_EQ(output.st_uid, kConverterV);
   EXPECT_EQ(output.st_mode & 07777, 0755u);
   EXPECT_EQ(dir.Read("level-Unreal.t3d"), kConverted);
+}
+
+// Whether `text` holds a character a terminal would obey: a C0 control
+// other than the line feeds that end lines, DEL, or a C1 control.
+bool HoldsControlCharacters(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+struct HostileTextCase {
+  const char* name;
+  std::string file_name;  // of the map, or of the renames file with --rename-file
+  std::string content;
+  std::vector<std::string> args;  // the file's name is appended
+  std::string shown;              // what standard output and error together must hold
+};
+
+// A map or a renames file smuggles control sequences into a class name, a
+// path or a quoted value: what the program prints shows them, escaped.
+TEST(HostileText, ControlCharactersArePrintedEscaped) {
+  const std::string kTitleAndClear = "\x1b]0;owned\x07\x1b[2J";
+  const HostileTextCase cases[] = {
+      {"class name in the text summary",
+       "m.t3d",
+       "Begin Actor Class=X" + kTitleAndClear + " Name=A\nEnd Actor\n",
+       {"-s"},
+       "unchanged classes: 1 X\\x1b]0;owned\\x07\\x1b[2J\n"},
+      {"class name in JSON",
+       "m.t3d",
+       "Begin Actor Class=X\x7f\xc2\x9b Name=A\nEnd Actor\n",
+       {"--summary=json"},
+       "{\"class\": \"X\\u007f\\u009b\""},
+      {"path in messages",
+       "e" + kTitleAndClear + ".t3d",
+       "Begin Map\n",
+       {},
+       "Info: Processing file e\\x1b]0;owned\\x07\\x1b[2J.t3d\n"},
+      {"invalid byte in a path",
+       "caf\xe9\x9b.t3d",
+       "Begin Map\n",
+       {},
+       "Info: Processing file caf\\xe9\\x9b.t3d\n"},
+      {"path quoted in an error",
+       "m.t3d",
+       "Begin Map\n",
+       {"-o", "out\t" + kTitleAndClear},
+       "output directory 'out\\t\\x1b]0;owned\\x07\\x1b[2J': No such file or directory\n"},
+      {"renames file error",
+       "r.txt",
+       std::string("Mo\rd\x1b[2J\0x=Y\n", 15),
+       {"--rename-file"},
+       "'Mo\\rd\\x1b[2J\\x00x' is not a class name"},
+  };
+  for (const HostileTextCase& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.file_name, c.content);
+    std::vector<std::string> args = c.args;
+    args.push_back(c.file_name);
+    if (!c.args.empty() && c.args.back() == "--rename-file") args.push_back("-");
+    auto result = testing::Run(T3DCONV_BINARY, args, dir.path(), {std::string("Begin Map\n")});
+    const std::string shown = result.out + result.err;
+    EXPECT_FALSE(HoldsControlCharacters(shown)) << c.name << ": " << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << ": " << shown;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "driver/printable.h"
+
+#include <optional>
+
+#include "converter/text_lines.h"
+
+namespace t3d {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendEscape(std::string& out, std::string_view prefix, unsigned char value) {
+  out += prefix;
+  out.push_back(kHexDigits[value >> 4]);
+  out.push_back(kHexDigits[value & 15]);
+}
+
+// Appends valid UTF-8, escaping its control characters.
+void AppendValid(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscape(out, "\\x", c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      // U+0080 to U+009F: C2 followed by 80 to 9F.
+      AppendEscape(out, "\\u00", static_cast<unsigned char>(text[++i]));
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (std::optional<Utf8Error> error = FindInvalidUtf8(text)) {
+    AppendValid(out, text.substr(0, error->offset));
+    AppendEscape(out, "\\x", static_cast<unsigned char>(text[error->offset]));
+    text.remove_prefix(error->offset + 1);
+  }
+  AppendValid(out, text);
+  return out;
+}
+
+}  // namespace t3d
