@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
 namespace {
 

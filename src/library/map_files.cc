@@ -1,10 +1,10 @@
-#include "driver/map_files.h"
+#include "library/map_files.h"
 
 #include <functional>
 
 #include "converter/converter.h"
-#include "driver/file_system.h"
-#include "driver/line_writer.h"
+#include "library/file_system.h"
+#include "library/line_writer.h"
 
 namespace t3d {
 

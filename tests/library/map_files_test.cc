@@ -1,4 +1,4 @@
-#include "driver/map_files.h"
+#include "library/map_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_binary.h"
+#include "cli/run_binary.h"
 
 namespace t3d {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/line_writer.h"
+#include "library/line_writer.h"
 
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 // The file system interface, checked the same way against each system's
 // implementation: the same statuses and reasons, whole outputs or none.
-#include "driver/file_system.h"
+#include "library/file_system.h"
 
 #include <gtest/gtest.h>
 

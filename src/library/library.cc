@@ -4,8 +4,8 @@
 
 #include "converter/converter.h"
 #include "converter/renames.h"
-#include "driver/file_system.h"
-#include "driver/map_files.h"
+#include "library/file_system.h"
+#include "library/map_files.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3dconv {

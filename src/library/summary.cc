@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "converter/text_lines.h"
-#include "driver/printable.h"
+#include "library/printable.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3dconv {

@@ -1,4 +1,4 @@
-#include "driver/printable.h"
+#include "library/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // command's "-".
 
 #include "converter/converter.h"
-#include "driver/file_system.h"
-#include "driver/line_writer.h"
+#include "library/file_system.h"
+#include "library/line_writer.h"
 
 namespace t3d {
 

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <functional>
 
-#include "driver/command_line.h"
-#include "driver/run_binary.h"
+#include "cli/command_line.h"
+#include "cli/run_binary.h"
 
 namespace t3d {
 namespace {

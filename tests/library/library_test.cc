@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run_binary.h"
+#include "cli/run_binary.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_system.h"
-#include "driver/map_files.h"
-#include "driver/run_binary.h"
+#include "library/file_system.h"
+#include "library/map_files.h"
+#include "cli/run_binary.h"
 
 namespace t3d {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "driver/run_binary.h"
+#include "cli/run_binary.h"
 
 namespace t3d {
 namespace {

@@ -5,7 +5,7 @@
 // the console. Reasons for failures are the same texts as on other systems
 // ("No such file or directory", "Permission denied"), so that messages and
 // tests do not depend on the system or its language.
-#include "driver/file_system.h"
+#include "library/file_system.h"
 
 // windows.h comes before the headers that build on it.
 // clang-format off

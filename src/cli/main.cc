@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/file_system.h"
-#include "driver/printable.h"
+#include "cli/command_line.h"
+#include "library/file_system.h"
+#include "library/printable.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
-#include "driver/file_system.h"
+#include "library/file_system.h"
 
 namespace t3d {
 
