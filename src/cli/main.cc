@@ -22,6 +22,7 @@
 #include "cli/command_line.h"
 #include "library/file_system.h"
 #include "library/printable.h"
+#include "library/process.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
   std::vector<std::string> problems;
   if (options.outputDirectory.empty()) return problems;
   const std::string& directory = options.outputDirectory;
-  if (std::string reason = t3d::CheckDirectory(directory); !reason.empty()) {
+  if (std::string reason = t3d::SystemFileSystem().CheckDirectory(directory); !reason.empty()) {
     problems.push_back("t3dconv: output directory '" + directory + "': " + reason);
   }
   std::map<std::string, std::string> map_of_output;
@@ -67,45 +68,34 @@ void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
   SendLine(t3d::Console::kError, "Error: " + where + ": " + result.error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Also readies the process: a closed standard output (`| head`) does not
-  // end the run, and an interrupted one leaves no temporary file.
-  const std::vector<std::string> args = t3d::ProgramArguments(argc, argv);
-  const t3d::CommandLine command = t3d::ParseCommandLine(args);
-  switch (command.action) {
-    case t3d::CommandLine::Action::kHelp:
-      t3d::SendToConsole(t3d::Console::kOut, t3d::HelpText());
-      return kAllConverted;
-    case t3d::CommandLine::Action::kVersion:
-      t3d::SendToConsole(t3d::Console::kOut, t3d::VersionText());
-      return kAllConverted;
-    case t3d::CommandLine::Action::kError:
-      SendLine(t3d::Console::kError, command.error);
-      return kUsageOrSkipped;
-    case t3d::CommandLine::Action::kConvert:
-      break;
-  }
-
+// The library's options for the command line's; the renames files are
+// read by ReadRenameFiles.
+t3dconv::FileOptions MakeFileOptions(const t3d::CommandLine& command) {
   t3dconv::FileOptions options;
   options.outputDirectory = command.output_directory;
   options.force = command.force;
   options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
   options.dryRun = command.dry_run;
   options.encoding = *t3dconv::ParseEncoding(command.encoding);
-  // The renames files, read whole before any map is touched.
+  return options;
+}
+
+// Reads the renames files whole, before any map is touched; false, after
+// saying why, when one cannot be read or holds an error.
+bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames) {
   for (const std::string& file : command.rename_files) {
-    const std::string error = options.renames.AddFile(file);
+    const std::string error = renames.AddFile(file);
     if (!error.empty()) {
       SendLine(t3d::Console::kError, "t3dconv: " + error);
-      return kUsageOrSkipped;
+      return false;
     }
   }
-  const std::vector<std::string> problems = CheckOutputs(command.maps, options);
-  for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
-  if (!problems.empty()) return kUsageOrSkipped;
+  return true;
+}
 
+// Converts the maps in order and prints their messages and summaries;
+// returns the exit status.
+int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options) {
   // When a map goes to standard output, every message of the run goes to
   // standard error, so that standard output holds the map alone.
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
@@ -148,4 +138,30 @@ int main(int argc, char** argv) {
   }
   if (failed) return kMapFailed;
   return skipped ? kUsageOrSkipped : kAllConverted;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  t3d::ReadyProcess();
+  const t3d::CommandLine command = t3d::ParseCommandLine(t3d::ProgramArguments(argc, argv));
+  switch (command.action) {
+    case t3d::CommandLine::Action::kHelp:
+      t3d::SendToConsole(t3d::Console::kOut, t3d::HelpText());
+      return kAllConverted;
+    case t3d::CommandLine::Action::kVersion:
+      t3d::SendToConsole(t3d::Console::kOut, t3d::VersionText());
+      return kAllConverted;
+    case t3d::CommandLine::Action::kError:
+      SendLine(t3d::Console::kError, command.error);
+      return kUsageOrSkipped;
+    case t3d::CommandLine::Action::kConvert:
+      break;
+  }
+  t3dconv::FileOptions options = MakeFileOptions(command);
+  if (!ReadRenameFiles(command, options.renames)) return kUsageOrSkipped;
+  const std::vector<std::string> problems = CheckOutputs(command.maps, options);
+  for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
+  if (!problems.empty()) return kUsageOrSkipped;
+  return ConvertMaps(command, options);
 }

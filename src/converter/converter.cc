@@ -6,20 +6,26 @@
 
 namespace t3d {
 
-Converter::Converter(MessageSink messages) : messages_(std::move(messages)) {
-  for (const ItemRow& row : kAngrealClassRows) {
-    angrealClassMap.emplace(std::string(row.source), std::string(row.target));
-  }
-  angrealNameMap.assign(kAngrealNameRows.begin(), kAngrealNameRows.end());
-}
-
 namespace {
+
+const TextTable& AngrealClassTable() {
+  static const TextTable table = [] {
+    TextTable built;
+    for (const ItemRow& row : kAngrealClassRows)
+      built.emplace(std::string(row.source), std::string(row.target));
+    return built;
+  }();
+  return table;
+}
 
 [[noreturn]] void FailOnUtf8(size_t line, std::string_view text, const Utf8Error& error) {
   throw ConversionError(line, InvalidUtf8Message(text, error.reason));
 }
 
 }  // namespace
+
+Converter::Converter(MessageSink messages)
+    : angrealClassMap(AngrealClassTable()), messages_(std::move(messages)) {}
 
 void Converter::LoadText(std::string text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));

@@ -1,12 +1,10 @@
 // The converter of one map.
 //
 // A Converter holds one map as lines while it is turned from the source
-// game's T3D into the target game's. The driver makes a fresh one for each
-// input file. Everything but processFile and outputFile works on text in
-// memory; those two read and write the map files, and live with the rest of
-// the file work in the driver (src/driver/map_files.cc). Every program that
-// makes a Converter therefore links the driver's file code too: the two are
-// virtual, so the converter's table of operations refers to them.
+// game's T3D into the target game's: text in, text out. It reads and writes
+// no file and prints nothing; messages go to the sink it is given. Maps
+// that come from files and go to files are the library's FileConverter
+// (src/library/file_converter.h), which adds processFile and outputFile.
 //
 // T3D in brief: an actor is a block of lines from a line holding
 // "Begin Actor" (the opening line, which carries "Class=<class>" and the
@@ -85,12 +83,6 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Checks that `path` names a regular file, reads it and fills `lines`.
-  // Returns false (after saying so) when it is missing or not a regular
-  // file; throws ConversionError when it cannot be read or is not valid in
-  // the encoding set (UTF-8 by default). Defined with the rest of the file
-  // work in src/driver/map_files.cc.
-  virtual bool processFile(const std::string& path);
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
   virtual void ProcessLightningEvents();
@@ -121,20 +113,7 @@ class Converter {
   // change what the built-in conversion did. Costs nothing when `renames`
   // is empty.
   void ApplyRenames(const RenameTable& renames);
-  // Writes `lines` beside the input, each line ended by a line feed, in
-  // the form the map was read in. Throws ConversionError when the file
-  // cannot be written. Defined with the rest of the file work in
-  // src/driver/map_files.cc.
-  virtual void outputFile(const std::string& path);
-  // outputFile's writing, to `output_path` as given (another directory).
-  void WriteOutput(const std::string& output_path);
-  // processFile and outputFile for a map that comes on standard input
-  // (read to its end) and goes to standard output. Throw ConversionError
-  // when reading or writing fails.
-  void ReadStandardInput();
-  void WriteStandardOutput();
-
-  // The in-memory half of processFile: takes the text of a map and fills
+  // Takes the text of a map and fills
   // `lines`. Throws ConversionError unless it is UTF-8, and for UTF-8 whose
   // first two bytes look like UTF-16 without a byte-order mark (an ASCII
   // character and a NUL, in either order): read as UTF-8, such a map would
@@ -147,9 +126,8 @@ class Converter {
   // The converted map as text: every line followed by a line feed.
   std::string OutputText() const;
 
-  // The encoding processFile, ReadStandardInput and LoadBytes read the map
-  // in; the converted map is written back in the same form. UTF-8 unless
-  // set.
+  // The encoding LoadBytes reads the map in; the converted map is written
+  // back in the same form. UTF-8 unless set.
   void SetEncoding(Encoding encoding) { encoding_ = encoding; }
   // The form the map was read in, once loaded.
   const TextForm& form() const { return form_; }
@@ -178,8 +156,10 @@ class Converter {
   int64_t lineOffset = 0;
   std::vector<std::string> lightTags;
   std::vector<S_RLEvent> rlEvents;
-  TextTable angrealClassMap;
-  std::vector<ItemRow> angrealNameMap;
+  // The item tables, built once for every converter: whole class
+  // references as they stand in a spawn pool, and bare class names.
+  const TextTable& angrealClassMap;
+  const std::span<const ItemRow> angrealNameMap = kAngrealNameRows;
   // What the lightning links did: lights renamed DistanceLightning, and
   // ambient sounds given re-check times.
   struct {

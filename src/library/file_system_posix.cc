@@ -1,4 +1,4 @@
-// The driver's file system on Linux and other POSIX systems.
+// The file system of Linux and other POSIX systems.
 //
 // An output is written to a temporary file in its directory and renamed
 // over it. Where the file system offers O_TMPFILE, the temporary file has
@@ -8,6 +8,8 @@
 // before the process ends. Everything happens relative to a descriptor of
 // the output's directory, so the temporary name never makes a path longer
 // than the output's own.
+
+#include "library/file_system_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,10 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "converter/big_vector.h"
-#include "library/file_system.h"
+#include "library/line_writer.h"
 
 namespace t3d {
 
@@ -79,30 +83,17 @@ FileContent ReadToEnd(int fd, size_t size_hint) {
   return content;
 }
 
-// Writes all pieces to `fd`, as many per writev as the system takes.
-bool WritePieces(int fd, std::span<const std::string_view> pieces) {
+// Writes the first bytes of `pieces` to `fd` with one writev of as many
+// pieces as the system takes; how many bytes, or -1 with errno set.
+ssize_t WriteSomePieces(int fd, std::span<const std::string_view> pieces) {
   constexpr size_t kMaxPieces = 1024;  // IOV_MAX on Linux
-  std::vector<iovec> vectors;
-  vectors.reserve(std::min(pieces.size(), kMaxPieces));
-  size_t first = 0;
-  size_t skip = 0;  // bytes of pieces[first] already written
-  while (first < pieces.size()) {
-    vectors.clear();
-    for (size_t k = first; k < pieces.size() && vectors.size() < kMaxPieces; ++k) {
-      size_t offset = k == first ? skip : 0;
-      vectors.push_back({const_cast<char*>(pieces[k].data()) + offset, pieces[k].size() - offset});
-    }
-    ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(vectors.size()));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // Skip what went out; a short write leaves part of a piece.
-    auto left = static_cast<size_t>(written) + skip;
-    while (first < pieces.size() && left >= pieces[first].size()) left -= pieces[first++].size();
-    skip = left;
+  iovec vectors[kMaxPieces];
+  const size_t count = std::min(pieces.size(), kMaxPieces);
+  for (size_t k = 0; k < count; ++k) vectors[k] = {const_cast<char*>(pieces[k].data()), pieces[k].size()};
+  for (;;) {
+    ssize_t written = ::writev(fd, vectors, static_cast<int>(count));
+    if (written >= 0 || errno != EINTR) return written;
   }
-  return true;
 }
 
 // The named temporary file that the signal handlers remove: its directory
@@ -137,22 +128,6 @@ extern "C" void RemoveTemporaryAndDie(int signal_number) {
   ::raise(signal_number);  // delivered when the handler returns
 }
 
-void InstallRemovalHandlers() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old = {};
-    if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = RemoveTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
-
-// Tests force the named temporary file, as on a file system without
-// O_TMPFILE, by setting T3DCONV_TEST_NO_O_TMPFILE (read for each file, so
-// that one test process can try both ways).
-[[maybe_unused]] bool UnnamedFilesAllowed() { return std::getenv("T3DCONV_TEST_NO_O_TMPFILE") == nullptr; }
-
 std::string TemporaryName() {
   static std::mt19937_64 generator{std::random_device{}()};
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -161,26 +136,25 @@ std::string TemporaryName() {
   return name;
 }
 
-class PosixAtomicFile : public AtomicFile {
+// The directory part of `path` ("." for a bare name) and the name in it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+class PosixTemporaryFile : public TemporaryFile {
  public:
-  ~PosixAtomicFile() override {
-    if (!committed_) Discard();
+  ~PosixTemporaryFile() override {
+    if (!replaced_) Discard();
   }
 
   // Opens the output's directory and a temporary file in it; false with
   // reason() set when that fails.
-  bool Open(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-    directory_.Reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A directory that may be written but not read still takes files.
-#ifdef O_PATH
-    if (directory_.get() < 0 && errno == EACCES) {
-      directory_.Reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-#endif
-    if (directory_.get() < 0) return Fail();
+  bool Open(const std::string& output_path, bool unnamed_allowed) {
+    std::string directory;
+    std::tie(directory, name_) = SplitPath(output_path);
+    if (!OpenDirectory(directory)) return Fail();
     // An existing output that is a regular file lends the new one its
     // permission bits, owner and group; anything else in its place (a
     // symbolic link above all: its target may be anybody's file) lends
@@ -192,11 +166,12 @@ class PosixAtomicFile : public AtomicFile {
     if (keep_old_) old_ = old;
     const mode_t mode = keep_old_ ? 0600 : 0666;
 #ifdef O_TMPFILE
-    if (UnnamedFilesAllowed()) {
+    if (unnamed_allowed) {
       file_.Reset(::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       if (file_.get() >= 0) return true;
     }
 #endif
+    (void)unnamed_allowed;
     // Not every file system offers unnamed files: fall back to a named one.
     for (int attempt = 0; file_.get() < 0; ++attempt) {
       std::string name = TemporaryName();
@@ -210,43 +185,37 @@ class PosixAtomicFile : public AtomicFile {
     return true;
   }
 
-  bool Write(std::span<const std::string_view> pieces) override {
-    if (file_.get() < 0) return false;
-    if (!WritePieces(file_.get(), pieces)) return Fail();
-    return true;
+  std::optional<size_t> WriteSome(std::span<const std::string_view> pieces) override {
+    ssize_t written = file_.get() < 0 ? (errno = EBADF, -1) : WriteSomePieces(file_.get(), pieces);
+    if (written < 0) {
+      Fail();
+      return std::nullopt;
+    }
+    return static_cast<size_t>(written);
   }
 
-  bool Commit() override {
-    if (file_.get() < 0) return false;
+  bool Sync() override {
     if (keep_old_) {
       // Only the permission bits: a set-user-ID or set-group-ID bit kept on
       // a file whose content and owner are now another's would hand out
       // that other's rights (an old output of 04755 rewritten by root with
       // a user's bytes). The owner first, as changing it may clear bits.
-      if (::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0 && errno != EPERM) return FailAndDiscard();
-      if (::fchmod(file_.get(), old_.st_mode & 0777) != 0) return FailAndDiscard();
+      if (::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0 && errno != EPERM) return Fail();
+      if (::fchmod(file_.get(), old_.st_mode & 0777) != 0) return Fail();
     }
-    // On disk before it is renamed, so that after a power loss the output
-    // holds the old map or the new one, not an empty file.
-    if (::fsync(file_.get()) != 0) return FailAndDiscard();
-    if (temporary_name_.empty()) {
-      std::string proc = "/proc/self/fd/" + std::to_string(file_.get());
-      for (int attempt = 0; temporary_name_.empty(); ++attempt) {
-        std::string name = TemporaryName();
-        if (::linkat(AT_FDCWD, proc.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          SetTemporaryName(name);
-        } else if (errno != EEXIST || attempt > 100) {
-          return FailAndDiscard();
-        }
-      }
-    }
+    if (::fsync(file_.get()) != 0) return Fail();
+    return true;
+  }
+
+  bool Replace() override {
+    if (temporary_name_.empty() && !GiveName()) return Fail();
     file_.Reset();
     if (::renameat(directory_.get(), temporary_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
-      return FailAndDiscard();
+      return Fail();
     }
     DisarmPendingRemoval(directory_.get());
     temporary_name_.clear();
-    committed_ = true;
+    replaced_ = true;
     // The rename itself reaches the disk with the directory (best effort:
     // not every file system can flush a directory).
     ::fsync(directory_.get());
@@ -256,6 +225,31 @@ class PosixAtomicFile : public AtomicFile {
   const std::string& reason() const override { return reason_; }
 
  private:
+  bool OpenDirectory(const std::string& directory) {
+    directory_.Reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A directory that may be written but not read still takes files.
+#ifdef O_PATH
+    if (directory_.get() < 0 && errno == EACCES) {
+      directory_.Reset(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+#endif
+    return directory_.get() >= 0;
+  }
+
+  // Links the unnamed file into the directory under a temporary name.
+  bool GiveName() {
+    std::string proc = "/proc/self/fd/" + std::to_string(file_.get());
+    for (int attempt = 0; temporary_name_.empty(); ++attempt) {
+      std::string name = TemporaryName();
+      if (::linkat(AT_FDCWD, proc.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        SetTemporaryName(name);
+      } else if (errno != EEXIST || attempt > 100) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   void SetTemporaryName(const std::string& name) {
     temporary_name_ = name;
     ArmPendingRemoval(directory_.get(), name);
@@ -263,11 +257,6 @@ class PosixAtomicFile : public AtomicFile {
 
   bool Fail() {
     reason_ = SystemReason(errno);
-    return false;
-  }
-  bool FailAndDiscard() {
-    Fail();
-    Discard();
     return false;
   }
 
@@ -286,21 +275,24 @@ class PosixAtomicFile : public AtomicFile {
   std::string temporary_name_;  // empty while the file has no name
   bool keep_old_ = false;
   struct stat old_ = {};
-  bool committed_ = false;
+  bool replaced_ = false;
   std::string reason_;
 };
 
 }  // namespace
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  // A closed standard output (`| head`) must not end the run: writes to it
-  // then fail with EPIPE and are dropped, and every map is still converted.
-  ::signal(SIGPIPE, SIG_IGN);
-  InstallRemovalHandlers();
-  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+void RemoveTemporaryFilesWhenInterrupted() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old = {};
+    if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action = {};
+    action.sa_handler = RemoveTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
 }
 
-FileContent ReadWholeFile(const std::string& path) {
+FileContent PosixFileSystem::ReadFile(const std::string& path) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   FileContent content;
@@ -322,7 +314,7 @@ FileContent ReadWholeFile(const std::string& path) {
   return ReadToEnd(fd.get(), static_cast<size_t>(info.st_size));
 }
 
-FileContent ReadStandardInput() {
+FileContent PosixFileSystem::ReadStandardInput() {
   size_t size_hint = size_t{1} << 16;
   struct stat info;
   if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -331,41 +323,38 @@ FileContent ReadStandardInput() {
   return ReadToEnd(STDIN_FILENO, size_hint);
 }
 
-std::unique_ptr<AtomicFile> CreateAtomicFile(const std::string& path, std::string& reason) {
-  auto file = std::make_unique<PosixAtomicFile>();
-  if (file->Open(path)) return file;
+bool PosixFileSystem::WriteStandardOutput(std::span<const std::string_view> pieces, std::string& reason) {
+  const bool written = WriteAllPieces(pieces, [&](std::span<const std::string_view> rest) {
+    ssize_t count = WriteSomePieces(STDOUT_FILENO, rest);
+    return count < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(count));
+  });
+  if (!written) reason = SystemReason(errno);
+  return written;
+}
+
+std::unique_ptr<TemporaryFile> PosixFileSystem::CreateTemporaryFile(const std::string& output_path,
+                                                                    std::string& reason) {
+  auto file = std::make_unique<PosixTemporaryFile>();
+  if (file->Open(output_path, unnamed_temporary_files_)) return file;
   reason = file->reason();
   return nullptr;
 }
 
-bool WriteStandardOutput(std::span<const std::string_view> pieces, std::string& reason) {
-  if (WritePieces(STDOUT_FILENO, pieces)) return true;
-  reason = SystemReason(errno);
-  return false;
-}
-
-void SendToConsole(Console stream, std::string_view text) {
-  const int fd = stream == Console::kOut ? STDOUT_FILENO : STDERR_FILENO;
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-bool IsRegularFile(const std::string& path) {
+bool PosixFileSystem::IsRegularFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string CheckDirectory(const std::string& path) {
+std::string PosixFileSystem::CheckDirectory(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return SystemReason(errno);
   if (!S_ISDIR(info.st_mode)) return SystemReason(ENOTDIR);
   return {};
 }
 
-bool IsPathSeparator(char c) { return c == '/'; }
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
 
 }  // namespace t3d

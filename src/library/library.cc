@@ -4,6 +4,8 @@
 
 #include "converter/converter.h"
 #include "converter/renames.h"
+#include "library/file_conversion.h"
+#include "library/file_converter.h"
 #include "library/file_system.h"
 #include "library/map_files.h"
 #include "t3dconv/t3dconv.h"
@@ -89,15 +91,16 @@ void Finish(t3d::Converter& converter, const FileOptions& options, const Message
 // converts it, and finishes with `write`. A failure is recorded in `result`:
 // the library never ends the calling program.
 template <typename Read, typename Write>
-void ConvertWith(const FileOptions& options, const MessageSink& messages, Read read, Write write,
-                 FileResult& result) {
+void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
+                 Write write, FileResult& result) {
   try {
-    t3d::Converter converter(messages);
+    t3d::FileConverter converter(files, messages);
     converter.SetEncoding(Internal(options.encoding));
-    if (!read(converter) || !converter.parseT3D()) {
+    if (!read(converter)) {
       result.outcome = FileOutcome::kSkipped;
       return;
     }
+    converter.parseT3D();
     Finish(
         converter, options, messages, [&] { write(converter); }, result);
   } catch (const t3d::ConversionError& error) {
@@ -129,7 +132,7 @@ std::string Renames::Add(std::string_view name, std::string_view text) {
 }
 
 std::string Renames::AddFile(const std::string& path) {
-  t3d::FileContent content = t3d::ReadWholeFile(path);
+  t3d::FileContent content = t3d::SystemFileSystem().ReadFile(path);
   if (content.status != t3d::FileContent::Status::kRead) return path + ": " + content.reason;
   return Add(path, content.text);
 }
@@ -162,29 +165,7 @@ MapResult ConvertMapLines(const std::vector<std::string>& lines, const MapOption
 }
 
 FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages) {
-  FileResult result;
-  result.outputPath = OutputPathFor(path, options);
-  if (messages) messages("Info: Processing file " + path);
-  // The converter's own output: checked once the path is known to be a
-  // file, so that a missing one gets the usual skip line.
-  if (!options.force && t3d::IsConvertedMapName(path) && t3d::IsRegularFile(path)) {
-    if (messages) {
-      messages("Error: processFile: Input file " + path + " is already a converted map! Skipping.");
-    }
-    result.outcome = FileOutcome::kSkipped;
-    return result;
-  }
-  ConvertWith(
-      options, messages, [&](t3d::Converter& converter) { return converter.processFile(path); },
-      [&](t3d::Converter& converter) {
-        if (options.outputDirectory.empty()) {
-          converter.outputFile(path);
-        } else {
-          converter.WriteOutput(result.outputPath);
-        }
-      },
-      result);
-  return result;
+  return t3d::ConvertFile(t3d::SystemFileSystem(), path, options, messages);
 }
 
 FileResult ConvertFile(const std::string& path, const MessageSink& messages) {
@@ -197,16 +178,7 @@ FileResult ConvertStandardStreams(const std::string& name, const MessageSink& me
 
 FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
                                   const MessageSink& messages) {
-  FileResult result;
-  if (messages) messages("Info: Processing file " + name);
-  ConvertWith(
-      options, messages,
-      [](t3d::Converter& converter) {
-        converter.ReadStandardInput();
-        return true;
-      },
-      [](t3d::Converter& converter) { converter.WriteStandardOutput(); }, result);
-  return result;
+  return t3d::ConvertStandardStreams(t3d::SystemFileSystem(), name, options, messages);
 }
 
 std::optional<Encoding> ParseEncoding(std::string_view name) {
@@ -241,3 +213,49 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 }
 
 }  // namespace t3dconv
+
+namespace t3d {
+
+t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
+                                const t3dconv::FileOptions& options, const t3dconv::MessageSink& messages) {
+  t3dconv::FileResult result;
+  result.outputPath = t3dconv::OutputPathFor(path, options);
+  if (messages) messages("Info: Processing file " + path);
+  // The converter's own output: checked once the path is known to be a
+  // file, so that a missing one gets the usual skip line.
+  if (!options.force && IsConvertedMapName(path) && files.IsRegularFile(path)) {
+    if (messages) {
+      messages("Error: processFile: Input file " + path + " is already a converted map! Skipping.");
+    }
+    result.outcome = t3dconv::FileOutcome::kSkipped;
+    return result;
+  }
+  t3dconv::ConvertWith(
+      files, options, messages, [&](FileConverter& converter) { return converter.processFile(path); },
+      [&](FileConverter& converter) {
+        if (options.outputDirectory.empty()) {
+          converter.outputFile(path);
+        } else {
+          converter.WriteOutput(result.outputPath);
+        }
+      },
+      result);
+  return result;
+}
+
+t3dconv::FileResult ConvertStandardStreams(FileSystem& files, const std::string& name,
+                                           const t3dconv::FileOptions& options,
+                                           const t3dconv::MessageSink& messages) {
+  t3dconv::FileResult result;
+  if (messages) messages("Info: Processing file " + name);
+  t3dconv::ConvertWith(
+      files, options, messages,
+      [](FileConverter& converter) {
+        converter.ReadStandardInput();
+        return true;
+      },
+      [](FileConverter& converter) { converter.WriteStandardOutput(); }, result);
+  return result;
+}
+
+}  // namespace t3d

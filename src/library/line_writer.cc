@@ -5,6 +5,21 @@
 
 namespace t3d {
 
+bool WriteAllPieces(std::span<const std::string_view> pieces, const WriteSomeBytes& write_some) {
+  std::vector<std::string_view> rest(pieces.begin(), pieces.end());
+  size_t first = 0;
+  for (;;) {
+    while (first < rest.size() && rest[first].empty()) ++first;
+    if (first == rest.size()) return true;
+    std::optional<size_t> written = write_some(std::span(rest).subspan(first));
+    if (!written) return false;
+    // Skip what went out; a short write leaves part of a piece.
+    size_t left = *written;
+    while (left > 0 && first < rest.size() && left >= rest[first].size()) left -= rest[first++].size();
+    if (left > 0 && first < rest.size()) rest[first].remove_prefix(left);
+  }
+}
+
 namespace {
 
 // Gathers the lines into pieces for a gathering write (writev). Long

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace t3d {
 
 // Receives the next pieces of the text in order; false stops the writing.
 using PieceSink = std::function<bool(std::span<const std::string_view>)>;
+
+// Writes some leading bytes of the pieces it is given, at least one; how
+// many, or nothing when writing failed.
+using WriteSomeBytes = std::function<std::optional<size_t>(std::span<const std::string_view>)>;
+
+// Hands all of `pieces` to `write_some`, again and again after short
+// writes. False as soon as it fails.
+bool WriteAllPieces(std::span<const std::string_view> pieces, const WriteSomeBytes& write_some);
 
 // Hands every line of `lines`, each followed by a line feed, to `sink` in
 // batches of pieces (AtomicFile::Write, WriteStandardOutput). False when

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "converter/encoding.h"
 #include "cli/run_binary.h"
+#include "converter/encoding.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {

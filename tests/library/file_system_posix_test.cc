@@ -2,22 +2,26 @@
 // links, modes and owners, and the named temporary file used where
 // O_TMPFILE is missing.
 
+#include "library/file_system_posix.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "library/file_system.h"
-#include "library/map_files.h"
 #include "cli/run_binary.h"
+#include "library/fake_file_system.h"
 
 namespace t3d {
 namespace {
 
 using testing::ScratchDir;
+using testing::WriteLinesAtomically;
 
 TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
   ScratchDir dir;
@@ -37,7 +41,7 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
       {"fifo", FileContent::Status::kNotRegular},    {"map.t3d/x", FileContent::Status::kNotRegular},
   };
   for (const Case& c : cases) {
-    FileContent content = ReadWholeFile(dir / c.name);
+    FileContent content = PosixFileSystem().ReadFile(dir / c.name);
     EXPECT_EQ(content.status, c.want) << c.name;
     if (c.want == FileContent::Status::kRead) {
       EXPECT_EQ(content.text, "Begin Map\r\nEnd Map\r\n") << c.name;
@@ -50,14 +54,28 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
 // one that file systems without O_TMPFILE get.
 template <typename Test>
 void WithBothTemporaryFiles(Test test) {
-  test("unnamed");
-  ::setenv("T3DCONV_TEST_NO_O_TMPFILE", "1", 1);
-  test("named");
-  ::unsetenv("T3DCONV_TEST_NO_O_TMPFILE");
+  PosixFileSystem unnamed(true), named(false);
+  test(unnamed, "unnamed");
+  test(named, "named");
+}
+
+TEST(AtomicFile, NewOutputGetsTheUmaskMode) {
+  ScratchDir dir;
+  LineBuffer lines;
+  lines.Assign("a\n\nb");
+  mode_t old = ::umask(027);
+  std::string failure = WriteLinesAtomically(SystemFileSystem(), dir / "out.t3d", lines);
+  ::umask(old);
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(dir.Read("out.t3d"), "a\n\nb\n");
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "out.t3d").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
 }
 
 TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
-  WithBothTemporaryFiles([](const char* kind) {
+  WithBothTemporaryFiles([](FileSystem& files, const char* kind) {
     // The directory takes new files, but the rename fails: the output path
     // is a directory that is not empty.
     ScratchDir dir;
@@ -65,20 +83,21 @@ TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
     dir.Write("out.t3d/keep", "x");
     LineBuffer lines;
     lines.Assign(std::string(100000, 'a'));
-    EXPECT_NE(WriteLinesAtomically(dir / "out.t3d", lines), "") << kind;
+    EXPECT_NE(WriteLinesAtomically(files, dir / "out.t3d", lines), "") << kind;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.t3d", "out.t3d/keep"})) << kind;
   });
 }
 
-TEST(AtomicFile, UncommittedFileIsRemoved) {
-  WithBothTemporaryFiles([](const char* kind) {
+TEST(AtomicFile, UnreplacedFileIsRemoved) {
+  WithBothTemporaryFiles([](FileSystem& files, const char* kind) {
     ScratchDir dir;
     dir.Write("out.t3d", "old\n");
     std::string reason;
-    auto file = CreateAtomicFile(dir / "out.t3d", reason);
+    auto file = files.CreateTemporaryFile(dir / "out.t3d", reason);
     ASSERT_NE(file, nullptr) << reason;
     std::string_view piece = "new\n";
-    ASSERT_TRUE(file->Write({&piece, 1}));
+    ASSERT_EQ(file->WriteSome({&piece, 1}), 4u);
+    ASSERT_TRUE(file->Sync());
     file.reset();
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"}) << kind;
     EXPECT_EQ(dir.Read("out.t3d"), "old\n") << kind;
@@ -86,7 +105,7 @@ TEST(AtomicFile, UncommittedFileIsRemoved) {
 }
 
 TEST(AtomicFile, ReplacedOutputKeepsItsModeOwnerAndGroup) {
-  WithBothTemporaryFiles([](const char* kind) {
+  WithBothTemporaryFiles([](FileSystem& files, const char* kind) {
     ScratchDir dir;
     dir.Write("out.t3d", "old\n");
     const std::string path = dir / "out.t3d";
@@ -101,7 +120,7 @@ TEST(AtomicFile, ReplacedOutputKeepsItsModeOwnerAndGroup) {
     LineBuffer lines;
     lines.Assign("new");
     mode_t old_mask = ::umask(022);
-    EXPECT_EQ(WriteLinesAtomically(path, lines), "") << kind;
+    EXPECT_EQ(WriteLinesAtomically(files, path, lines), "") << kind;
     ::umask(old_mask);
     struct stat after;
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -132,15 +151,58 @@ TEST(AtomicFile, TemporaryNameNeverMakesThePathLonger) {
     deep += "/" + name;
   }
   ASSERT_EQ(deep.size(), 4078u);
-  WithBothTemporaryFiles([&](const char* kind) {
+  WithBothTemporaryFiles([&](FileSystem& files, const char* kind) {
     LineBuffer lines;
     lines.Assign("deep");
     const std::string output = deep + "/e1-Unreal.t3d";  // 4,092 bytes
-    EXPECT_EQ(WriteLinesAtomically(output, lines), "") << kind;
-    EXPECT_EQ(ReadWholeFile(output).text, "deep\n") << kind;
+    EXPECT_EQ(WriteLinesAtomically(files, output, lines), "") << kind;
+    EXPECT_EQ(files.ReadFile(output).text, "deep\n") << kind;
     ASSERT_EQ(::unlinkat(parent, "e1-Unreal.t3d", 0), 0) << kind;
   });
   ::close(parent);
+}
+
+// Where the file system has no unnamed temporary files, the output is
+// written under a temporary name; SIGTERM, SIGINT or SIGHUP while it is
+// written removes it, and one after it replaced the output leaves the new
+// output. A child process stops at each moment and tells the test, which
+// sends the signal then: no race, whatever the machine's load.
+TEST(AtomicFile, SignalsRemoveANamedTemporaryFile) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (bool replaced : {false, true}) {
+      ScratchDir dir;
+      dir.Write("out.t3d", "old\n");
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::signal(signal_number, SIG_DFL);
+        RemoveTemporaryFilesWhenInterrupted();
+        PosixFileSystem named(false);
+        std::string reason;
+        auto file = named.CreateTemporaryFile(dir / "out.t3d", reason);
+        std::string_view piece = "new\n";
+        if (!file || file->WriteSome({&piece, 1}) != 4u) ::_exit(2);
+        if (replaced && !(file->Sync() && file->Replace())) ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+        for (;;) ::pause();
+      }
+      ::close(ready[1]);
+      char byte = 0;
+      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+      ::close(ready[0]);
+      const std::string when =
+          std::string(replaced ? "after" : "before") + " the rename, signal " + std::to_string(signal_number);
+      EXPECT_EQ(dir.Entries().size(), replaced ? 1u : 2u) << when;
+      ::kill(child, signal_number);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << when;
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"}) << when;
+      EXPECT_EQ(dir.Read("out.t3d"), replaced ? "new\n" : "old\n") << when;
+    }
+  }
 }
 
 }  // namespace

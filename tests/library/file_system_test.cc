@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "library/line_writer.h"
+
 namespace t3d {
 namespace {
 
@@ -59,24 +61,28 @@ class Scratch {
 
 constexpr std::string_view kUmlautName = "Karte-\xC3\x84.t3d";  // Karte-Ä.t3d
 
-bool WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces, bool commit) {
+FileSystem& files = SystemFileSystem();
+
+// Writes the pieces to a temporary file for `path`, and with `replace`
+// moves it over the output.
+bool WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces, bool replace) {
   std::string reason;
-  auto file = CreateAtomicFile(path, reason);
+  auto file = files.CreateTemporaryFile(path, reason);
   EXPECT_NE(file, nullptr) << reason;
-  if (!file || !file->Write(pieces)) return false;
-  return !commit || file->Commit();
+  if (!file || !WriteAllPieces(pieces, [&](auto rest) { return file->WriteSome(rest); })) return false;
+  return !replace || (file->Sync() && file->Replace());
 }
 
 TEST(ReadWholeFile, KeepsEveryByte) {
   Scratch dir;
   const std::string bytes("Begin Map\r\nline\rwith\0nul\n\xC3\x84\xFF", 27);
   dir.Write("map.t3d", bytes);
-  FileContent content = ReadWholeFile(dir / "map.t3d");
+  FileContent content = files.ReadFile(dir / "map.t3d");
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
   EXPECT_EQ(content.text, bytes);
 
   dir.Write("empty.t3d", "");
-  content = ReadWholeFile(dir / "empty.t3d");
+  content = files.ReadFile(dir / "empty.t3d");
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
   EXPECT_EQ(content.text, "");
 }
@@ -85,21 +91,21 @@ TEST(ReadWholeFile, MissingFilesAndDirectoriesAreNotRegular) {
   Scratch dir;
   fs::create_directory(dir.Native("maps"));
   for (const char* name : {"missing.t3d", "maps", "nowhere/map.t3d"}) {
-    EXPECT_EQ(ReadWholeFile(dir / name).status, FileContent::Status::kNotRegular) << name;
-    EXPECT_FALSE(IsRegularFile(dir / name)) << name;
+    EXPECT_EQ(files.ReadFile(dir / name).status, FileContent::Status::kNotRegular) << name;
+    EXPECT_FALSE(files.IsRegularFile(dir / name)) << name;
   }
 }
 
-TEST(AtomicFile, CommitReplacesTheOutputAndLeavesNothingElse) {
+TEST(TemporaryFile, ReplaceReplacesTheOutputAndLeavesNothingElse) {
   Scratch dir;
   dir.Write("out.t3d", "old content that is longer than the new one\n");
   ASSERT_TRUE(WriteWhole(dir / "out.t3d", {"Begin Map\n", "", "End Map\n"}, true));
   EXPECT_EQ(dir.Read("out.t3d"), "Begin Map\nEnd Map\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
-  EXPECT_TRUE(IsRegularFile(dir / "out.t3d"));
+  EXPECT_TRUE(files.IsRegularFile(dir / "out.t3d"));
 }
 
-TEST(AtomicFile, WithoutCommitTheOutputKeepsItsContent) {
+TEST(TemporaryFile, WithoutReplaceTheOutputKeepsItsContent) {
   Scratch dir;
   dir.Write("out.t3d", "old\n");
   EXPECT_TRUE(WriteWhole(dir / "out.t3d", {"new\n"}, false));
@@ -111,25 +117,25 @@ TEST(AtomicFile, WithoutCommitTheOutputKeepsItsContent) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
 }
 
-TEST(AtomicFile, CommitOverADirectoryFailsAndCleansUp) {
+TEST(TemporaryFile, ReplacingADirectoryFailsAndCleansUp) {
   Scratch dir;
   fs::create_directory(dir.Native("out.t3d"));
   std::string reason;
-  auto file = CreateAtomicFile(dir / "out.t3d", reason);
+  auto file = files.CreateTemporaryFile(dir / "out.t3d", reason);
   ASSERT_NE(file, nullptr) << reason;
-  std::vector<std::string_view> pieces = {"text\n"};
-  ASSERT_TRUE(file->Write(pieces));
-  EXPECT_FALSE(file->Commit());
+  std::string_view piece = "text\n";
+  ASSERT_EQ(file->WriteSome({&piece, 1}), piece.size());
+  EXPECT_FALSE(file->Sync() && file->Replace());
   EXPECT_FALSE(file->reason().empty());
   file.reset();
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
   EXPECT_TRUE(fs::is_directory(dir.Native("out.t3d")));
 }
 
-TEST(AtomicFile, NoTemporaryFileInAMissingDirectory) {
+TEST(TemporaryFile, NoTemporaryFileInAMissingDirectory) {
   Scratch dir;
   std::string reason;
-  EXPECT_EQ(CreateAtomicFile(dir / "nowhere/out.t3d", reason), nullptr);
+  EXPECT_EQ(files.CreateTemporaryFile(dir / "nowhere/out.t3d", reason), nullptr);
   EXPECT_EQ(reason, "No such file or directory");
 }
 
@@ -139,8 +145,8 @@ TEST(FileSystem, NonAsciiNames) {
   const std::string path = dir / kUmlautName;
   ASSERT_TRUE(WriteWhole(path, {"Begin Map\n"}, true));
   EXPECT_TRUE(fs::exists(dir.Native(kUmlautName)));
-  EXPECT_TRUE(IsRegularFile(path));
-  FileContent content = ReadWholeFile(path);
+  EXPECT_TRUE(files.IsRegularFile(path));
+  FileContent content = files.ReadFile(path);
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
   EXPECT_EQ(content.text, "Begin Map\n");
 }
@@ -149,20 +155,9 @@ TEST(CheckDirectory, ReasonsAsOnEverySystem) {
   Scratch dir;
   dir.Write("file.t3d", "x");
   fs::create_directory(dir.Native("maps"));
-  EXPECT_EQ(CheckDirectory(dir / "maps"), "");
-  EXPECT_EQ(CheckDirectory(dir / "missing"), "No such file or directory");
-  EXPECT_EQ(CheckDirectory(dir / "file.t3d"), "Not a directory");
-}
-
-TEST(IsPathSeparator, SlashEverywhereBackslashOnWindows) {
-  EXPECT_TRUE(IsPathSeparator('/'));
-  EXPECT_FALSE(IsPathSeparator('.'));
-  EXPECT_FALSE(IsPathSeparator(':'));
-#ifdef _WIN32
-  EXPECT_TRUE(IsPathSeparator('\\'));
-#else
-  EXPECT_FALSE(IsPathSeparator('\\'));
-#endif
+  EXPECT_EQ(files.CheckDirectory(dir / "maps"), "");
+  EXPECT_EQ(files.CheckDirectory(dir / "missing"), "No such file or directory");
+  EXPECT_EQ(files.CheckDirectory(dir / "file.t3d"), "Not a directory");
 }
 
 }  // namespace

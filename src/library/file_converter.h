@@ -1,0 +1,39 @@
+// The converter of one map file: the in-memory Converter, with the two
+// operations that read the map and write its conversion, processFile and
+// outputFile, and their forms for standard input and output. Every file is
+// reached through the FileSystem it is given.
+#pragma once
+
+#include <string>
+
+#include "converter/converter.h"
+#include "library/file_system.h"
+
+namespace t3d {
+
+class FileConverter : public Converter {
+ public:
+  FileConverter(FileSystem& files, MessageSink messages);
+
+  // Checks that `path` names a regular file, reads it and fills `lines`.
+  // Returns false (after saying so) when it is missing or not a regular
+  // file; throws ConversionError when it cannot be read or is not valid in
+  // the encoding set (UTF-8 by default).
+  virtual bool processFile(const std::string& path);
+  // Writes `lines` beside the input, each line ended by a line feed, in
+  // the form the map was read in, replacing an existing output whole and
+  // only once complete. Throws ConversionError when it cannot be written.
+  virtual void outputFile(const std::string& path);
+  // outputFile's writing, to `output_path` as given (another directory).
+  void WriteOutput(const std::string& output_path);
+  // processFile and outputFile for a map that comes on standard input
+  // (read to its end) and goes to standard output. Throw ConversionError
+  // when reading or writing fails.
+  void ReadStandardInput();
+  void WriteStandardOutput();
+
+ private:
+  FileSystem& files_;
+};
+
+}  // namespace t3d
