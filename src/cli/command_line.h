@@ -1,5 +1,5 @@
 // The t3dconv command line: options and map paths, read from the arguments
-// alone. Nothing here touches a file or prints anything, so the driver can
+// alone. Nothing here touches a file or prints anything, so main can
 // check the result (and tests and fuzzers can feed it anything).
 //
 // Options are recognised in arguments that begin with "-", anywhere before

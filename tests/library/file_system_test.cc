@@ -28,7 +28,7 @@ class Scratch {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  // The UTF-8 path of `name` inside, as the driver holds paths.
+  // The UTF-8 path of `name` inside, as the library holds paths.
   std::string operator/(std::string_view name) const {
     auto text = (dir_ / fs::path(std::u8string(name.begin(), name.end()))).u8string();
     return std::string(text.begin(), text.end());

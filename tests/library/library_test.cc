@@ -33,7 +33,7 @@ TEST(Library, ReportsTheLineAtFault) {
   EXPECT_TRUE(result.lines.empty());
 }
 
-// The command's file handling as a library call: the old signature puts the
+// The command's file handling as a library call: without options the
 // output beside the map, the options into a directory; a converted map is
 // skipped unless forced.
 TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
