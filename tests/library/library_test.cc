@@ -34,7 +34,7 @@ TEST(Library, ReportsTheLineAtFault) {
 }
 
 // The command's file handling as a library call: without options the
-// output beside the map, the options into a directory; a converted map is
+// output goes beside the map, with an output directory into it; a converted map is
 // skipped unless forced.
 TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
   char name[] = "/tmp/t3dconv-library-XXXXXX";
