@@ -230,8 +230,11 @@ enum class FileOutcome {
 struct FileResult {
   FileOutcome outcome = FileOutcome::kFailed;
   std::string outputPath;  // where the converted map goes
-  std::string error;       // kFailed: the reason
-  size_t errorLine = 0;    // kFailed: the 1-based input line at fault, or 0
+  // kFailed: the reason ("cannot write ...", "out of memory"). kSkipped:
+  // why ("No such file or directory", "Is a directory", "already a
+  // converted map").
+  std::string error;
+  size_t errorLine = 0;  // kFailed: the 1-based input line at fault, or 0
   // kConverted: what the conversion did, when FileOptions::summarize asked
   // for it.
   MapSummary summary;

@@ -19,6 +19,7 @@ bool FileConverter::processFile(const std::string& path) {
   FileContent content = files_.ReadFile(path);
   switch (content.status) {
     case FileContent::Status::kNotRegular:
+      skip_reason_ = content.reason;
       Say("Error: processFile: Input file " + path + " does not exist or is not a valid file! Skipping.");
       return false;
     case FileContent::Status::kFailed:

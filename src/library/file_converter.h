@@ -32,8 +32,13 @@ class FileConverter : public Converter {
   void ReadStandardInput();
   void WriteStandardOutput();
 
+  // Why processFile skipped the map ("No such file or directory", "Is a
+  // directory"); empty when it did not.
+  const std::string& skip_reason() const { return skip_reason_; }
+
  private:
   FileSystem& files_;
+  std::string skip_reason_;
 };
 
 }  // namespace t3d

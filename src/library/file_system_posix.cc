@@ -12,29 +12,30 @@
 #include "library/file_system_posix.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "converter/big_vector.h"
 #include "library/line_writer.h"
+#include "library/pending_removals.h"
 
 namespace t3d {
 
 namespace {
 
-std::string SystemReason(int error) { return std::strerror(error); }
+// The system's words for `error` (strerror's, without its shared buffer).
+std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // Closes a descriptor when it goes.
 class Descriptor {
@@ -96,40 +97,11 @@ ssize_t WriteSomePieces(int fd, std::span<const std::string_view> pieces) {
   }
 }
 
-// The named temporary file that the signal handlers remove: its directory
-// and its name in it. Set only while such a file exists; `armed` is
-// written last when set and first when cleared, so a handler never sees a
-// half-written name. One process writes one output at a time; a second
-// one at the same moment (another thread) is not guarded.
-volatile std::sig_atomic_t pending_armed = 0;
-int pending_directory = -1;
-char pending_name[64];
-
-void ArmPendingRemoval(int directory, const std::string& name) {
-  if (pending_armed || name.size() >= sizeof pending_name) return;
-  pending_directory = directory;
-  std::memcpy(pending_name, name.c_str(), name.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  pending_armed = 1;
-}
-
-void DisarmPendingRemoval(int directory) {
-  if (pending_directory != directory) return;
-  pending_armed = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  pending_directory = -1;
-}
-
-// Removes the temporary file, then ends the process as the signal would
-// have without the handler. Calls only async-signal-safe functions.
-extern "C" void RemoveTemporaryAndDie(int signal_number) {
-  if (pending_armed) ::unlinkat(pending_directory, pending_name, 0);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);  // delivered when the handler returns
-}
-
+// A name for a temporary file, random so that two processes or threads
+// writing into one directory rarely try the same one (O_EXCL settles it
+// when they do).
 std::string TemporaryName() {
-  static std::mt19937_64 generator{std::random_device{}()};
+  thread_local std::mt19937_64 generator{std::random_device{}()};
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = ".t3dconv-";
   for (int k = 0; k < 10; ++k) name.push_back(kLetters[generator() % 36]);
@@ -175,6 +147,7 @@ class PosixTemporaryFile : public TemporaryFile {
     // Not every file system offers unnamed files: fall back to a named one.
     for (int attempt = 0; file_.get() < 0; ++attempt) {
       std::string name = TemporaryName();
+      CleanupSignalsBlocked until_armed;
       file_.Reset(::openat(directory_.get(), name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
       if (file_.get() >= 0) {
         SetTemporaryName(name);
@@ -210,10 +183,14 @@ class PosixTemporaryFile : public TemporaryFile {
   bool Replace() override {
     if (temporary_name_.empty() && !GiveName()) return Fail();
     file_.Reset();
-    if (::renameat(directory_.get(), temporary_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
-      return Fail();
+    {
+      CleanupSignalsBlocked until_disarmed;
+      if (::renameat(directory_.get(), temporary_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
+        return Fail();
+      }
+      DisarmPendingRemoval(pending_slot_);
+      pending_slot_ = -1;
     }
-    DisarmPendingRemoval(directory_.get());
     temporary_name_.clear();
     replaced_ = true;
     // The rename itself reaches the disk with the directory (best effort:
@@ -241,6 +218,7 @@ class PosixTemporaryFile : public TemporaryFile {
     std::string proc = "/proc/self/fd/" + std::to_string(file_.get());
     for (int attempt = 0; temporary_name_.empty(); ++attempt) {
       std::string name = TemporaryName();
+      CleanupSignalsBlocked until_armed;
       if (::linkat(AT_FDCWD, proc.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         SetTemporaryName(name);
       } else if (errno != EEXIST || attempt > 100) {
@@ -252,7 +230,7 @@ class PosixTemporaryFile : public TemporaryFile {
 
   void SetTemporaryName(const std::string& name) {
     temporary_name_ = name;
-    ArmPendingRemoval(directory_.get(), name);
+    pending_slot_ = ArmPendingRemoval(directory_.get(), name);
   }
 
   bool Fail() {
@@ -264,7 +242,8 @@ class PosixTemporaryFile : public TemporaryFile {
     file_.Reset();
     if (!temporary_name_.empty()) {
       ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
-      DisarmPendingRemoval(directory_.get());
+      DisarmPendingRemoval(pending_slot_);
+      pending_slot_ = -1;
       temporary_name_.clear();
     }
   }
@@ -273,6 +252,7 @@ class PosixTemporaryFile : public TemporaryFile {
   Descriptor file_;
   std::string name_;            // the output's name in its directory
   std::string temporary_name_;  // empty while the file has no name
+  int pending_slot_ = -1;       // where a signal finds the named file
   bool keep_old_ = false;
   struct stat old_ = {};
   bool replaced_ = false;
@@ -280,17 +260,6 @@ class PosixTemporaryFile : public TemporaryFile {
 };
 
 }  // namespace
-
-void RemoveTemporaryFilesWhenInterrupted() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old = {};
-    if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = RemoveTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
 
 FileContent PosixFileSystem::ReadFile(const std::string& path) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.

@@ -21,6 +21,10 @@ struct RenamesAccess {
 
 namespace {
 
+// Every entry point reports a map that does not fit in memory as a result,
+// as it does any other failure.
+constexpr const char* kOutOfMemory = "out of memory";
+
 // Converts the map that `load` puts into the converter.
 template <typename Load>
 MapResult Convert(Load load, const MapOptions& options, const MessageSink& messages) {
@@ -34,6 +38,9 @@ MapResult Convert(Load load, const MapOptions& options, const MessageSink& messa
   } catch (const t3d::ConversionError& error) {
     result.error = error.what();
     result.errorLine = error.line();
+    return result;
+  } catch (const std::bad_alloc&) {
+    result.error = kOutOfMemory;
     return result;
   }
   result.lines.reserve(converter.lines.size());
@@ -98,6 +105,7 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
     converter.SetEncoding(Internal(options.encoding));
     if (!read(converter)) {
       result.outcome = FileOutcome::kSkipped;
+      result.error = converter.skip_reason();
       return;
     }
     converter.parseT3D();
@@ -107,7 +115,7 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
     result.error = error.what();
     result.errorLine = error.line();
   } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
+    result.error = kOutOfMemory;
   }
 }
 
@@ -198,7 +206,7 @@ EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, co
     result.error = error.what();
     result.errorLine = error.line();
   } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
+    result.error = kOutOfMemory;
   }
   result.encoding = Public(converter.form().encoding);
   result.encodingName = t3d::DescribeForm(converter.form());
@@ -228,6 +236,7 @@ t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
       messages("Error: processFile: Input file " + path + " is already a converted map! Skipping.");
     }
     result.outcome = t3dconv::FileOutcome::kSkipped;
+    result.error = "already a converted map";
     return result;
   }
   t3dconv::ConvertWith(
