@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "converter/encoding.h"
-#include "cli/run_binary.h"
+#include "scratch_dir.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {

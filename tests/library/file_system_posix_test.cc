@@ -2,6 +2,7 @@
 // links, modes and owners, and the named temporary file used where
 // O_TMPFILE is missing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 
 #include "library/file_system.h"
 #include "library/map_files.h"
-#include "cli/run_binary.h"
+#include "scratch_dir.h"
 
 namespace t3d {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_binary.h"
+#include "scratch_dir.h"
 
 namespace t3d {
 namespace {
