@@ -900,12 +900,6 @@ TEST_P(Cli, Case) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace t3d
-
-namespace t3d {
-namespace {
-
 // Writes big.t3d, a map of some 20 MB, into `dir` and converts it once;
 // returns the complete output, or "" when the conversion failed.
 std::string WriteAndConvertBigMap(const testing::ScratchDir& dir) {
@@ -952,12 +946,6 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << delay_ms << " ms";
   }
 }
-
-}  // namespace
-}  // namespace t3d
-
-namespace t3d {
-namespace {
 
 // Where the file system has no unnamed temporary files, the output is
 // written under a temporary name; SIGTERM, SIGINT and SIGHUP at any moment
