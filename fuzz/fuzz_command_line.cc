@@ -27,11 +27,6 @@ void Check(bool ok, const char* what) {
   std::abort();
 }
 
-bool Same(const t3d::CommandLine& a, const t3d::CommandLine& b) {
-  return a.action == b.action && a.error == b.error && a.output_directory == b.output_directory &&
-         a.keep_going == b.keep_going && a.quiet == b.quiet && a.force == b.force && a.maps == b.maps;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const t3d::CommandLine parsed = t3d::ParseCommandLine(args);
-  Check(Same(parsed, t3d::ParseCommandLine(args)), "parsing twice gives the same result");
+  Check(parsed == t3d::ParseCommandLine(args), "parsing twice gives the same result");
 
   if (parsed.action == t3d::CommandLine::Action::kError) {
     Check(parsed.error.starts_with("t3dconv: ") && parsed.error.ends_with(" (try 't3dconv --help')") &&

@@ -67,6 +67,8 @@ struct CommandLine {
   std::vector<std::string> rename_files;
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
+
+  bool operator==(const CommandLine&) const = default;
 };
 
 // Reads the arguments after the program's name. Parsing stops at the first

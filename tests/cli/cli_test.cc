@@ -900,32 +900,24 @@ TEST_P(Cli, Case) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace t3d
-
-namespace t3d {
-namespace {
-
-// Writes big.t3d, a map of some 20 MB, into `dir` and converts it once;
-// returns the complete output, or "" when the conversion failed.
-std::string WriteAndConvertBigMap(const testing::ScratchDir& dir) {
-  std::string map;
-  for (int i = 0; i < 400000; ++i)
-    map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
-  dir.Write("big.t3d", map);
-  if (testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path()).status != 0) return "";
-  return dir.Read("big-Unreal.t3d");
-}
-
 // Killing a conversion at any moment leaves either the old output or the
-// complete new one at the output path, and no stray file.
+// complete new one at the output path, and no stray file. The kills fall at
+// fractions of the time a whole run takes here, most of them early, while
+// the map is read and converted.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
   if (!testing::kEmulator.empty())
     GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
   testing::ScratchDir dir;
-  const std::string complete = WriteAndConvertBigMap(dir);
-  ASSERT_GT(complete.size(), 10u << 20);
-  for (int delay_ms : {0, 2, 5, 10, 20, 40, 80, 120, 200, 300}) {
+  std::string map;
+  for (int i = 0; i < 50000; ++i) map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
+  dir.Write("big.t3d", map);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path()).status, 0);
+  const auto run_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::string complete = dir.Read("big-Unreal.t3d");
+  ASSERT_GT(complete.size(), 1u << 20);
+  for (int percent : {0, 1, 2, 5, 10, 20, 30, 45, 60, 75}) {
     dir.Write("big-Unreal.t3d", "old output\n");
     std::string binary = T3DCONV_BINARY;
     std::string arg = "big.t3d";
@@ -943,13 +935,13 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
     ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ), 0);
     ASSERT_EQ(::chdir(old_cwd), 0);
     posix_spawn_file_actions_destroy(&actions);
-    ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    ::usleep(static_cast<useconds_t>(run_us.count() * percent / 100));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    const std::string when = std::to_string(percent) + "% of a run after start";
     std::string left = dir.Read("big-Unreal.t3d");
-    EXPECT_TRUE(left == "old output\n" || left == complete)
-        << "after " << delay_ms << " ms: " << left.size() << " bytes";
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << delay_ms << " ms";
+    EXPECT_TRUE(left == "old output\n" || left == complete) << when << ": " << left.size() << " bytes";
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << when;
   }
 }
 

@@ -28,6 +28,35 @@ std::string Flags(const CommandLine& command) {
          summary[static_cast<int>(command.summary)];
 }
 
+// The command line a conversion case describes: every other field keeps its
+// default.
+CommandLine Want(const ParseCase& c) {
+  auto has = [&](char flag) { return c.flags.find(flag) != std::string::npos; };
+  CommandLine want;
+  want.maps = c.maps;
+  want.output_directory = c.output_directory;
+  want.keep_going = has('k');
+  want.quiet = has('q');
+  want.force = has('f');
+  want.dry_run = has('n');
+  want.summary = has('j')   ? CommandLine::Summary::kJson
+                 : has('s') ? CommandLine::Summary::kText
+                            : CommandLine::Summary::kNone;
+  return want;
+}
+
+// A command line as a failed check shows it.
+std::string Show(const CommandLine& command) {
+  std::string text = "action " + std::to_string(static_cast<int>(command.action)) + ", error '" +
+                     command.error + "', output directory '" + command.output_directory + "', flags '" +
+                     Flags(command) + "', encoding " +
+                     (command.encoding == CommandLine().encoding ? "default" : "other") + ", maps";
+  for (const std::string& map : command.maps) text += " [" + map + "]";
+  text += ", rename files";
+  for (const std::string& file : command.rename_files) text += " [" + file + "]";
+  return text;
+}
+
 TEST(ParseCommandLine, Table) {
   const ParseCase cases[] = {
       {{}, Action::kConvert},
@@ -113,9 +142,8 @@ TEST(ParseCommandLine, Table) {
     }
     EXPECT_EQ(got.error, "") << shown;
     if (c.action != Action::kConvert) continue;
-    EXPECT_EQ(got.maps, c.maps) << shown;
-    EXPECT_EQ(got.output_directory, c.output_directory) << shown;
-    EXPECT_EQ(Flags(got), c.flags) << shown;
+    const CommandLine want = Want(c);
+    EXPECT_TRUE(got == want) << shown << "\n   got: " << Show(got) << "\n  want: " << Show(want);
   }
 }
 
@@ -123,11 +151,11 @@ TEST(ParseCommandLine, Table) {
 TEST(ParseCommandLine, RenameFilesInOrder) {
   const std::vector<std::string> args = {"--rename-file",       "b.txt",         "e1",
                                          "--rename-file=a.txt", "--rename-file", "-k"};
-  CommandLine got = ParseCommandLine(args);
-  EXPECT_EQ(got.action, Action::kConvert);
-  EXPECT_EQ(got.rename_files, (std::vector<std::string>{"b.txt", "a.txt", "-k"}));
-  EXPECT_EQ(got.maps, std::vector<std::string>{"e1"});
-  EXPECT_EQ(Flags(got), "");
+  CommandLine want;
+  want.rename_files = {"b.txt", "a.txt", "-k"};
+  want.maps = {"e1"};
+  const CommandLine got = ParseCommandLine(args);
+  EXPECT_TRUE(got == want) << "got: " << Show(got);
 }
 
 // The help reads in an 80-column terminal without wrapping.

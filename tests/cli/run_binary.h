@@ -2,7 +2,6 @@
 // prints and leaves behind, for end-to-end tests.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,9 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -22,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_dir.h"
+
 extern char** environ;
 
 namespace t3d::testing {
@@ -30,56 +29,6 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when killed by a signal
   std::string out;
   std::string err;
-};
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/t3dconv-cli-XXXXXX";
-    if (::mkdtemp(name)) path_ = name;
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(*this / name, std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::string& name) const {
-    struct stat info;
-    return ::lstat((*this / name).c_str(), &info) == 0;
-  }
-  // Names of all entries, sorted, subdirectories included as "dir/name".
-  std::vector<std::string> Entries(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    DIR* d = ::opendir((sub.empty() ? path_ : *this / sub).c_str());
-    if (!d) return names;
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      std::string rel = sub.empty() ? n : sub + "/" + n;
-      names.push_back(rel);
-      if (e->d_type == DT_DIR) {
-        auto inner = Entries(rel);
-        names.insert(names.end(), inner.begin(), inner.end());
-      }
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
 };
 
 inline std::string Slurp(int fd) {

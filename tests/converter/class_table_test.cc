@@ -1,4 +1,4 @@
-#include "converter/class_table.h"
+#include "class_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 namespace t3d {
 namespace {
+
+using testing::ClassTableMarkdown;
 
 constexpr std::string_view kBegin = "<!-- class table: made by ClassTableMarkdown() -->\n";
 constexpr std::string_view kEnd = "<!-- end of class table -->";

@@ -4,8 +4,6 @@
 
 #include <random>
 
-#include "converter/text_lines.h"
-
 namespace t3d {
 namespace {
 
@@ -82,15 +80,51 @@ TEST(DescribeForm, NamesByteOrderAndMark) {
   EXPECT_EQ(DescribeForm(kWindows), "windows-1252");
 }
 
-// Every byte is a character: the 256 bytes decode to 256 distinct
-// characters and encode back to themselves.
-TEST(Windows1252, EveryByteRoundTrips) {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+// Appends code point `c` to `text` in UTF-8, as the standard lays it out.
+void AppendUtf8(std::string& text, uint32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | c >> 6);
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | c >> 12);
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | c >> 18);
+    text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Windows-1252 as its code chart has it, byte by byte: ASCII below 0x80,
+// Latin-1 from 0xA0, and these between; the five bytes the chart leaves
+// empty (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls of the
+// same number.
+uint32_t PlainWindows1252(unsigned char byte) {
+  static constexpr uint32_t k80To9F[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+  };
+  return byte >= 0x80 && byte < 0xA0 ? k80To9F[byte - 0x80] : byte;
+}
+
+// Every byte is the character the chart gives it, and each encodes back
+// to its byte.
+TEST(Windows1252, EveryByteAsTheChartHasIt) {
+  std::string bytes, want;
+  for (int b = 0; b < 256; ++b) {
+    bytes.push_back(static_cast<char>(b));
+    AppendUtf8(want, PlainWindows1252(static_cast<unsigned char>(b)));
+  }
   Decoded decoded = Decode(bytes, Encoding::kWindows1252);
   ASSERT_FALSE(decoded.error);
-  EXPECT_FALSE(FindInvalidUtf8(decoded.text));
-  Encoded encoded = Encode(decoded.text, kWindows);
+  EXPECT_EQ(decoded.text, want);
+  Encoded encoded = Encode(want, kWindows);
   ASSERT_FALSE(encoded.error) << encoded.error->reason;
   EXPECT_EQ(encoded.bytes, bytes);
 }
@@ -225,21 +259,7 @@ std::optional<std::string> SlowUtf16ToUtf8(const std::vector<uint16_t>& units) {
       if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     }
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | c >> 12);
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | c >> 18);
-      text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(text, c);
   }
   return text;
 }

@@ -144,12 +144,6 @@ TEST(LineBuffer, RewritingALineAgainReusesItsRoom) {
   EXPECT_LT(buffer.arena_bytes(), 6 * growing.size() + 1000);
 }
 
-}  // namespace
-}  // namespace t3d
-
-namespace t3d {
-namespace {
-
 // Every line knows the input line it stands for, or that it was inserted,
 // through rewrites (also of a line rewritten before, or of an inserted one)
 // and insertions enough to grow the gap; checked against a plain model.

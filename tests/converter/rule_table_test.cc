@@ -25,6 +25,14 @@ constexpr PathCase kPaths[] = {
     {ScanPath::kPlain, "plain"},
 };
 
+// The definition of the search: try every rule in table order.
+const Rule* FirstRuleByTrying(std::string_view line) {
+  for (const Rule& rule : Rules()) {
+    if (line.find(rule.contains) != std::string_view::npos) return &rule;
+  }
+  return nullptr;
+}
+
 bool Available(const PathCase& p) {
   if (CanScan(p.path)) return true;
   std::cout << "this processor cannot take the " << p.name << " path: not tested\n";
@@ -77,7 +85,10 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
     for (int n = 0; n < 20000; ++n) {
       std::string line;
       for (size_t k = 0, count = random() % 6; k < count; ++k) line += pieces[random() % pieces.size()];
-      ASSERT_EQ(FindRule(line, p.path), FindRuleByScanning(line)) << p.name << ": " << line;
+      const Rule* want = FirstRuleByTrying(line);
+      ASSERT_EQ(FindRule(line, p.path), want) << p.name << ": " << line;
+      // The library's own plain search, which benchmarks and the fuzzer compare against.
+      ASSERT_EQ(FindRuleByScanning(line), want) << line;
     }
   }
 }
@@ -104,7 +115,7 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
       std::vector<RuleLine> found = FindRuleLines(text, lines, p.path);
       size_t next = 0;
       for (size_t i = 0; i < lines.size(); ++i) {
-        const Rule* want = FindRuleByScanning(lines[i]);
+        const Rule* want = FirstRuleByTrying(lines[i]);
         const Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;
         ASSERT_EQ(got, want) << p.name << ": " << lines[i];
       }
@@ -117,7 +128,7 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
 // earlier one would claim every line that holds it (HangingLight before
 // HangingLightChain, say). So each rule must be the one for its own text.
 TEST(Rules, EachRuleHandlesALineOfItsOwnText) {
-  for (const Rule& rule : Rules()) EXPECT_EQ(FindRuleByScanning(rule.contains), &rule) << rule.contains;
+  for (const Rule& rule : Rules()) EXPECT_EQ(FirstRuleByTrying(rule.contains), &rule) << rule.contains;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/run_binary.h"
+#include "scratch_dir.h"
 #include "library/file_conversion.h"
 #include "library/file_system_posix.h"
 #include "t3dconv/t3dconv.h"

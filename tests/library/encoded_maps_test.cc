@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "cli/run_binary.h"
 #include "converter/encoding.h"
+#include "scratch_dir.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "library/file_system_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_binary.h"
 #include "library/fake_file_system.h"
+#include "scratch_dir.h"
 
 namespace t3d {
 namespace {

@@ -5,59 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "library/line_writer.h"
+#include "scratch_dir.h"
 
 namespace t3d {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory, removed with its content at the end of the test.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("t3dconv-fs-" + std::to_string(random()));
-    fs::create_directories(dir_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  // The UTF-8 path of `name` inside, as the library holds paths.
-  std::string operator/(std::string_view name) const {
-    auto text = (dir_ / fs::path(std::u8string(name.begin(), name.end()))).u8string();
-    return std::string(text.begin(), text.end());
-  }
-  fs::path Native(std::string_view name) const {
-    return dir_ / fs::path(std::u8string(name.begin(), name.end()));
-  }
-  void Write(std::string_view name, const std::string& content) const {
-    std::ofstream(Native(name), std::ios::binary) << content;
-  }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(Native(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      auto name = entry.path().filename().u8string();
-      names.emplace_back(name.begin(), name.end());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path dir_;
-};
+using Scratch = testing::ScratchDir;
 
 constexpr std::string_view kUmlautName = "Karte-\xC3\x84.t3d";  // Karte-Ä.t3d
 

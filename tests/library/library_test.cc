@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/run_binary.h"
+#include "scratch_dir.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
@@ -37,9 +37,8 @@ TEST(Library, ReportsTheLineAtFault) {
 // output goes beside the map, with an output directory into it; a converted map is
 // skipped unless forced.
 TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
-  char name[] = "/tmp/t3dconv-library-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const std::string dir = name;
+  ScratchDir scratch;
+  const std::string dir = scratch.path();
   std::ofstream(dir + "/e1.t3d") << "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n";
   ::mkdir((dir + "/out").c_str(), 0755);
   std::vector<std::string> messages;
@@ -68,7 +67,6 @@ TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
   std::string first_line;
   std::getline(converted, first_line);
   EXPECT_EQ(first_line, "Begin Actor Class=RainEmitter Name=RainCyd0");
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // Lines given to ConvertMapLines are taken as they are: nothing in a line

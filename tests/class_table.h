@@ -1,34 +1,44 @@
-#include "converter/class_table.h"
+// The conversion's vocabulary as a Markdown table, made from the rule and
+// item tables themselves, for the README: its class table must be this one
+// (class_table_test), and print_class_table prints it.
+#pragma once
+
+#include <string>
+#include <string_view>
 
 #include "converter/item_tables.h"
 #include "converter/rule_table.h"
 
-namespace t3d {
+namespace t3d::testing {
 
-namespace {
+namespace class_table_internal {
 
-constexpr std::string_view kActorClass = "Actor Class=";
+inline constexpr std::string_view kActorClass = "Actor Class=";
 
-std::string Code(std::string_view name) {
+inline std::string Code(std::string_view name) {
   std::string code = "`";
   code.append(name).push_back('`');
   return code;
 }
 
 // "Actor Class=Skull " names the class Skull, followed by a blank.
-std::string_view ClassOf(std::string_view contains) {
+inline std::string_view ClassOf(std::string_view contains) {
   if (contains.starts_with(kActorClass)) contains.remove_prefix(kActorClass.size());
   while (contains.ends_with(' ')) contains.remove_suffix(1);
   return contains;
 }
 
-std::string Row(const std::string& source, const std::string& target, const std::string& where) {
+inline std::string Row(const std::string& source, const std::string& target, const std::string& where) {
   return "| " + source + " | " + target + " | " + where + " |\n";
 }
 
-}  // namespace
+}  // namespace class_table_internal
 
-std::string ClassTableMarkdown() {
+// One row per source class: what it becomes and where the rename applies.
+inline std::string ClassTableMarkdown() {
+  using class_table_internal::ClassOf;
+  using class_table_internal::Code;
+  using class_table_internal::Row;
   std::string table = "| Source | Target | Where |\n|---|---|---|\n";
   for (const Rule& rule : Rules()) {
     switch (rule.action) {
@@ -59,4 +69,4 @@ std::string ClassTableMarkdown() {
   return table;
 }
 
-}  // namespace t3d
+}  // namespace t3d::testing
