@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "library/file_conversion.h"
 #include "library/file_system_posix.h"
+#include "scratch_dir.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
