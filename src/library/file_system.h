@@ -86,8 +86,10 @@ class FileSystem {
 FileSystem& SystemFileSystem();
 
 // From now on, a signal or console event that ends the process (SIGINT,
-// SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed console) first removes the
-// system file system's temporary files that have not replaced their output.
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and every other that ends it
+// by default and may be caught, but for the faults of the program itself;
+// Ctrl+C, Ctrl+Break, a closed console) first removes the temporary files
+// that have not replaced their output.
 // A signal the process ignores stays ignored. The library never calls it, so
 // a program using the library keeps its own signal handling.
 void RemoveTemporaryFilesWhenInterrupted();

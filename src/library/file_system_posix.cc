@@ -123,7 +123,9 @@ class PosixTemporaryFile : public TemporaryFile {
 
   // Opens the output's directory and a temporary file in it; false with
   // reason() set when that fails.
-  bool Open(const std::string& output_path, bool unnamed_allowed) {
+  // `descriptor_folder` is empty when the file must have a name from the
+  // start.
+  bool Open(const std::string& output_path, const std::string& descriptor_folder) {
     std::string directory;
     std::tie(directory, name_) = SplitPath(output_path);
     if (!OpenDirectory(directory)) return Fail();
@@ -138,12 +140,12 @@ class PosixTemporaryFile : public TemporaryFile {
     if (keep_old_) old_ = old;
     const mode_t mode = keep_old_ ? 0600 : 0666;
 #ifdef O_TMPFILE
-    if (unnamed_allowed) {
+    if (!descriptor_folder.empty()) {
       file_.Reset(::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      descriptor_folder_ = descriptor_folder;
       if (file_.get() >= 0) return true;
     }
 #endif
-    (void)unnamed_allowed;
     // Not every file system offers unnamed files: fall back to a named one.
     for (int attempt = 0; file_.get() < 0; ++attempt) {
       std::string name = TemporaryName();
@@ -215,7 +217,7 @@ class PosixTemporaryFile : public TemporaryFile {
 
   // Links the unnamed file into the directory under a temporary name.
   bool GiveName() {
-    std::string proc = "/proc/self/fd/" + std::to_string(file_.get());
+    std::string proc = descriptor_folder_ + "/" + std::to_string(file_.get());
     for (int attempt = 0; temporary_name_.empty(); ++attempt) {
       std::string name = TemporaryName();
       CleanupSignalsBlocked until_armed;
@@ -250,9 +252,10 @@ class PosixTemporaryFile : public TemporaryFile {
 
   Descriptor directory_;
   Descriptor file_;
-  std::string name_;            // the output's name in its directory
-  std::string temporary_name_;  // empty while the file has no name
-  int pending_slot_ = -1;       // where a signal finds the named file
+  std::string name_;               // the output's name in its directory
+  std::string temporary_name_;     // empty while the file has no name
+  int pending_slot_ = -1;          // where a signal finds the named file
+  std::string descriptor_folder_;  // names an unnamed file: /proc/self/fd
   bool keep_old_ = false;
   struct stat old_ = {};
   bool replaced_ = false;
@@ -304,7 +307,10 @@ bool PosixFileSystem::WriteStandardOutput(std::span<const std::string_view> piec
 std::unique_ptr<TemporaryFile> PosixFileSystem::CreateTemporaryFile(const std::string& output_path,
                                                                     std::string& reason) {
   auto file = std::make_unique<PosixTemporaryFile>();
-  if (file->Open(output_path, unnamed_temporary_files_)) return file;
+  // An unnamed file can be given a name only through the folder of the
+  // process's descriptors: where it is missing, every file has a name.
+  const bool unnamed = unnamed_temporary_files_ && ::access(descriptor_folder_.c_str(), X_OK) == 0;
+  if (file->Open(output_path, unnamed ? descriptor_folder_ : std::string())) return file;
   reason = file->reason();
   return nullptr;
 }

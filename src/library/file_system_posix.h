@@ -2,6 +2,9 @@
 // a choice the system makes on its own.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "library/file_system.h"
 
 namespace t3d {
@@ -10,10 +13,14 @@ class PosixFileSystem : public FileSystem {
  public:
   // Where the file system offers O_TMPFILE, a temporary file has no name
   // until just before it replaces the output, so a killed run leaves
-  // nothing. `unnamed_temporary_files` false makes every temporary file a
-  // named ".t3dconv-XXXXXXXXXX" one, as on file systems without O_TMPFILE.
-  explicit PosixFileSystem(bool unnamed_temporary_files = true)
-      : unnamed_temporary_files_(unnamed_temporary_files) {}
+  // nothing. It is named then through `descriptor_folder`, the folder
+  // whose entries are the process's open files; without it (a chroot or a
+  // container without /proc) every temporary file is a named
+  // ".t3dconv-XXXXXXXXXX" one, as on file systems without O_TMPFILE, and
+  // as with `unnamed_temporary_files` false.
+  explicit PosixFileSystem(bool unnamed_temporary_files = true,
+                           std::string descriptor_folder = "/proc/self/fd")
+      : unnamed_temporary_files_(unnamed_temporary_files), descriptor_folder_(std::move(descriptor_folder)) {}
 
   FileContent ReadFile(const std::string& path) override;
   FileContent ReadStandardInput() override;
@@ -25,6 +32,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   bool unnamed_temporary_files_;
+  std::string descriptor_folder_;
 };
 
 }  // namespace t3d

@@ -12,9 +12,16 @@ namespace t3d {
 
 namespace {
 
-// The signals that end a process by default and that a handler may catch:
-// each first removes the pending files.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a process by default and that a handler may catch,
+// apart from those that report a fault in the program itself: each first
+// removes the pending files. (SIGXFSZ is not among them: the command
+// ignores it, so that a write past the file-size limit fails as an error.)
+constexpr int kCleanupSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef __linux__
+    SIGIO,  SIGPWR,  // which other systems ignore by default
+#endif
+};
 
 // A slot is free, being written by the thread that claimed it, or armed.
 // The name and directory are written before the state becomes kArmed (a

@@ -11,7 +11,8 @@
 namespace t3d {
 
 // Readies the process for a run of the command: a closed standard output
-// must not end it (SIGPIPE is ignored), an interrupted run leaves no
+// must not end it (SIGPIPE is ignored), nor an output past the file-size
+// limit (SIGXFSZ is ignored: the write fails instead), an interrupted run leaves no
 // temporary file (RemoveTemporaryFilesWhenInterrupted), and the standard
 // streams carry bytes as they are (no line-end translation on Windows,
 // whose console is switched to UTF-8 for the run).

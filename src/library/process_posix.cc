@@ -13,6 +13,9 @@ void ReadyProcess() {
   // A closed standard output (`| head`) must not end the run: writes to it
   // then fail with EPIPE and are dropped, and every map is still converted.
   ::signal(SIGPIPE, SIG_IGN);
+  // Past the file-size limit (ulimit -f) a write then fails with EFBIG,
+  // which ends the map in hand with an error, rather than the run.
+  ::signal(SIGXFSZ, SIG_IGN);
   RemoveTemporaryFilesWhenInterrupted();
 }
 

@@ -99,6 +99,28 @@ TEST(HostileFolder, AnotherUsersSetUserIdOutputGivesNoRights) {
   EXPECT_EQ(dir.Read("level-Unreal.t3d"), kConverted);
 }
 
+// Past the file-size limit (ulimit -f), a write fails: the map in hand
+// fails with one error line, the run goes on with -k, and no temporary
+// file stays, rather than the run being ended by SIGXFSZ.
+TEST(HostileLimits, FileSizeLimitFailsOneMap) {
+  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows has no file-size limit";
+  ScratchDir dir;
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\n";
+  dir.Write("big.t3d", big);
+  dir.Write("small.t3d", kMap);
+  // A limit of a few hundred bytes (blocks of 512 or 1024 bytes, as the
+  // shell counts them), which small.t3d's output fits in.
+  auto result = testing::Run(
+      "/bin/sh",
+      {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", T3DCONV_BINARY, "-q", "-k", "big.t3d", "small.t3d"},
+      dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: big.t3d: cannot write big-Unreal.t3d: File too large\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.t3d", "small-Unreal.t3d", "small.t3d"}));
+  EXPECT_EQ(dir.Read("small-Unreal.t3d"), kConverted);
+}
+
 // Whether `text` holds a character a terminal would obey: a C0 control
 // other than the line feeds that end lines, DEL, or a C1 control.
 bool HoldsControlCharacters(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,47 +164,91 @@ TEST(AtomicFile, TemporaryNameNeverMakesThePathLonger) {
   ::close(parent);
 }
 
+// A child process that writes "new\n" for `output` through a named
+// temporary file, stops once `replaced` says it is done (or before the
+// rename), tells the test through a pipe, and waits for a signal. Before
+// that it gives `signal_number` its default action, or ignores it with
+// `ignored`, as nohup or `trap '' HUP` would, then arms the cleanup.
+pid_t StartStoppedWriter(const std::string& output, int signal_number, bool ignored, bool replaced) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
+    ::signal(signal_number, ignored ? SIG_IGN : SIG_DFL);
+    RemoveTemporaryFilesWhenInterrupted();
+    PosixFileSystem named(false);
+    std::string reason;
+    auto file = named.CreateTemporaryFile(output, reason);
+    std::string_view piece = "new\n";
+    if (!file || file->WriteSome({&piece, 1}) != 4u) ::_exit(2);
+    if (replaced && !(file->Sync() && file->Replace())) ::_exit(3);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool stopped = child > 0 && ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  return stopped ? child : -1;
+}
+
+// The signal that ended `child`, or 0.
+int EndingSignal(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 // Where the file system has no unnamed temporary files, the output is
-// written under a temporary name; SIGTERM, SIGINT or SIGHUP while it is
-// written removes it, and one after it replaced the output leaves the new
-// output. A child process stops at each moment and tells the test, which
+// written under a temporary name; a signal that ends the process while it
+// is written removes it, and one after it replaced the output leaves the
+// new output. The child stops at each moment and tells the test, which
 // sends the signal then: no race, whatever the machine's load.
 TEST(AtomicFile, SignalsRemoveANamedTemporaryFile) {
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     for (bool replaced : {false, true}) {
       ScratchDir dir;
       dir.Write("out.t3d", "old\n");
-      int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::signal(signal_number, SIG_DFL);
-        RemoveTemporaryFilesWhenInterrupted();
-        PosixFileSystem named(false);
-        std::string reason;
-        auto file = named.CreateTemporaryFile(dir / "out.t3d", reason);
-        std::string_view piece = "new\n";
-        if (!file || file->WriteSome({&piece, 1}) != 4u) ::_exit(2);
-        if (replaced && !(file->Sync() && file->Replace())) ::_exit(3);
-        if (::write(ready[1], "r", 1) != 1) ::_exit(4);
-        for (;;) ::pause();
-      }
-      ::close(ready[1]);
-      char byte = 0;
-      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-      ::close(ready[0]);
+      const pid_t child = StartStoppedWriter(dir / "out.t3d", signal_number, false, replaced);
+      ASSERT_GT(child, 0);
       const std::string when =
           std::string(replaced ? "after" : "before") + " the rename, signal " + std::to_string(signal_number);
       EXPECT_EQ(dir.Entries().size(), replaced ? 1u : 2u) << when;
       ::kill(child, signal_number);
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << when;
+      EXPECT_EQ(EndingSignal(child), signal_number) << when;
       EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"}) << when;
       EXPECT_EQ(dir.Read("out.t3d"), replaced ? "new\n" : "old\n") << when;
     }
   }
+}
+
+// A signal the caller ignores stays ignored: it does not end the run. The
+// SIGTERM sent after it does; had SIGHUP ended the child, which the system
+// delivers first, the child would have ended with SIGHUP.
+TEST(AtomicFile, AnIgnoredSignalStaysIgnored) {
+  ScratchDir dir;
+  const pid_t child = StartStoppedWriter(dir / "out.t3d", SIGHUP, true, false);
+  ASSERT_GT(child, 0);
+  ::kill(child, SIGHUP);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(EndingSignal(child), SIGTERM);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+// Without the folder of the process's descriptors (/proc in a chroot or a
+// minimal container), an unnamed temporary file could not be named before
+// the rename: every output is written under a name from the start.
+TEST(AtomicFile, WithoutProcTheTemporaryFileIsNamedFromTheStart) {
+  ScratchDir dir;
+  dir.Write("out.t3d", "old\n");
+  PosixFileSystem no_proc(true, dir / "no-proc/self/fd");
+  LineBuffer lines;
+  lines.Assign("new");
+  EXPECT_EQ(WriteLinesAtomically(no_proc, dir / "out.t3d", lines), "");
+  EXPECT_EQ(dir.Read("out.t3d"), "new\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
 }
 
 }  // namespace
