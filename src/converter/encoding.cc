@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#include "converter/simd.h"
+#include "converter/text_lines.h"
+
+#if T3DCONV_HAVE_SSE2
 #include <emmintrin.h>
 #endif
-
-#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -82,13 +83,16 @@ uint32_t TakeUtf8(const unsigned char*& in) {
 
 // ---- UTF-16 ----
 
-// The code units of UTF-16 bytes in one byte order.
+// The code units of UTF-16 bytes in one byte order. Runs of ASCII units
+// are read eight at a time with SSE2 when `sse2` is set, four at a time
+// otherwise.
 class Utf16Units {
  public:
-  Utf16Units(std::string_view bytes, bool big_endian)
+  Utf16Units(std::string_view bytes, bool big_endian, bool sse2)
       : bytes_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size() / 2),
-        big_endian_(big_endian) {}
+        big_endian_(big_endian),
+        sse2_(sse2) {}
 
   size_t size() const { return size_; }
   uint32_t operator[](size_t i) const {
@@ -108,12 +112,14 @@ class Utf16Units {
   // Past the ASCII units from `i` on, in steps of eight or four units; the
   // last few ASCII units before `end` or a non-ASCII unit may be left.
   size_t SkipAscii(size_t i, size_t end) const {
-#ifdef __SSE2__
-    const __m128i mask = _mm_set1_epi16(static_cast<int16_t>(big_endian_ ? 0x80FF : 0xFF80));
-    for (; i + 8 <= end; i += 8) {
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
-      __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, mask), _mm_setzero_si128());
-      if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+#if T3DCONV_HAVE_SSE2
+    if (sse2_) {
+      const __m128i mask = _mm_set1_epi16(static_cast<int16_t>(big_endian_ ? 0x80FF : 0xFF80));
+      for (; i + 8 <= end; i += 8) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, mask), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+      }
     }
 #endif
     while (i + 4 <= end && FourAscii(i)) i += 4;
@@ -122,8 +128,8 @@ class Utf16Units {
 
   // Writes units [i, end), all ASCII, to `out` as bytes; returns the end.
   char* CopyAscii(size_t i, size_t end, char* out) const {
-#ifdef __SSE2__
-    for (; i + 8 <= end; i += 8, out += 8) {
+#if T3DCONV_HAVE_SSE2
+    for (; sse2_ && i + 8 <= end; i += 8, out += 8) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
       if (big_endian_) chunk = _mm_srli_epi16(chunk, 8);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
@@ -137,6 +143,7 @@ class Utf16Units {
   const unsigned char* bytes_;
   size_t size_;
   bool big_endian_;
+  [[maybe_unused]] bool sse2_;
 };
 
 // The first unit that does not begin a character (an unpaired surrogate),
@@ -197,9 +204,9 @@ std::string Utf16Problem(const Utf16Units& units, size_t bad) {
 }
 
 std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm& form,
-                                         const std::function<char*(size_t)>& allocate) {
+                                         const std::function<char*(size_t)>& allocate, ScanPath path) {
   if (form.byte_order_mark) bytes.remove_prefix(2);
-  Utf16Units units(bytes, form.big_endian);
+  Utf16Units units(bytes, form.big_endian, TakesSse2(path));
   Utf16Scan scan = ScanUtf16(units);
   const bool odd = bytes.size() % 2 != 0;
   if (scan.bad == units.size() && !odd) {
@@ -269,7 +276,9 @@ void DecodeWindows1252(std::string_view bytes, const std::function<char*(size_t)
 // ---- Encoding ----
 
 // Encodes well-formed UTF-8 as UTF-16; `out` has room for twice the input.
-char* PutUtf16(std::string_view text, bool big_endian, char* out) {
+// Runs of ASCII are read sixteen bytes at a time with SSE2 when `sse2` is
+// set, eight at a time otherwise.
+char* PutUtf16(std::string_view text, bool big_endian, [[maybe_unused]] bool sse2, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = in + text.size();
   auto put_unit = [&](uint32_t unit) {
@@ -277,8 +286,8 @@ char* PutUtf16(std::string_view text, bool big_endian, char* out) {
     *out++ = static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
   };
   while (in < end) {
-#ifdef __SSE2__
-    if (end - in >= 16) {
+#if T3DCONV_HAVE_SSE2
+    if (sse2 && end - in >= 16) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
       if (_mm_movemask_epi8(chunk) == 0) {
         const __m128i zero = _mm_setzero_si128();
@@ -415,10 +424,10 @@ std::string Utf16WithoutMarkMessage(const TextForm& form) {
 }
 
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
-                                      const std::function<char*(size_t)>& allocate) {
+                                      const std::function<char*(size_t)>& allocate, ScanPath path) {
   switch (form.encoding) {
     case Encoding::kUtf16:
-      return DecodeUtf16(bytes, form, allocate);
+      return DecodeUtf16(bytes, form, allocate, path);
     case Encoding::kWindows1252:
       DecodeWindows1252(bytes, allocate);
       return std::nullopt;
@@ -426,7 +435,7 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
     case Encoding::kAuto:
       break;
   }
-  if (auto error = FindInvalidUtf8(bytes)) {
+  if (auto error = FindInvalidUtf8(bytes, path)) {
     return EncodingError{LineNumberAt(bytes, error->offset), InvalidUtf8Message(bytes, error->reason)};
   }
   if (!bytes.empty()) std::memcpy(allocate(bytes.size()), bytes.data(), bytes.size());
@@ -449,7 +458,7 @@ Decoded Decode(std::string_view bytes, Encoding encoding) {
   return decoded;
 }
 
-Encoder::Encoder(const TextForm& form) : form_(form) {
+Encoder::Encoder(const TextForm& form, ScanPath path) : form_(form), path_(path) {
   if (form.encoding == Encoding::kUtf16 && form.byte_order_mark) {
     std::string_view mark = form.big_endian ? kBigEndianMark : kLittleEndianMark;
     bytes_.push_back(mark[0]);
@@ -458,14 +467,14 @@ Encoder::Encoder(const TextForm& form) : form_(form) {
 }
 
 std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
-  if (auto error = FindInvalidUtf8(text))
+  if (auto error = FindInvalidUtf8(text, path_))
     return EncodeFailure{error->offset, "not valid UTF-8: " + error->reason};
   const size_t start = bytes_.size();
   switch (form_.encoding) {
     case Encoding::kUtf16: {
       // A character takes at most twice as many bytes in UTF-16 as in UTF-8.
       bytes_.resize(start + 2 * text.size());
-      char* end = PutUtf16(text, form_.big_endian, bytes_.data() + start);
+      char* end = PutUtf16(text, form_.big_endian, TakesSse2(path_), bytes_.data() + start);
       bytes_.resize(static_cast<size_t>(end - bytes_.data()));
       return std::nullopt;
     }
@@ -487,8 +496,8 @@ std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
   return std::nullopt;
 }
 
-Encoded Encode(std::string_view text, const TextForm& form) {
-  Encoder encoder(form);
+Encoded Encode(std::string_view text, const TextForm& form, ScanPath path) {
+  Encoder encoder(form, path);
   Encoded encoded;
   if (auto failure = encoder.Append(text)) {
     encoded.error = EncodingError{LineNumberAt(text, failure->offset), failure->reason};

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/simd.h"
+
 namespace t3d {
 
 enum class Encoding {
@@ -84,9 +86,11 @@ Decoded Decode(std::string_view bytes, Encoding encoding);
 // Decodes `bytes`, which are in `form`, to UTF-8 written where
 // `allocate(size)` says, called once with the exact size of the text when
 // the bytes are valid. (A map's decoded text is as large as the map: the
-// converter puts it on huge pages, see big_vector.h.)
+// converter puts it on huge pages, see big_vector.h.) UTF-16 is read, and
+// UTF-8 checked, sixteen bytes at a time where `path` allows.
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
-                                      const std::function<char*(size_t size)>& allocate);
+                                      const std::function<char*(size_t size)>& allocate,
+                                      ScanPath path = ScanPath::kFastest);
 
 // A character that cannot be encoded, at a byte offset of the UTF-8 text.
 struct EncodeFailure {
@@ -95,10 +99,12 @@ struct EncodeFailure {
 };
 
 // Appends UTF-8 text, in pieces of whole characters, to bytes in a form.
-// The byte-order mark of a UTF-16 form is written first.
+// The byte-order mark of a UTF-16 form is written first. The text is
+// checked, and encoded as UTF-16, sixteen bytes at a time where `path`
+// allows.
 class Encoder {
  public:
-  explicit Encoder(const TextForm& form);
+  explicit Encoder(const TextForm& form, ScanPath path = ScanPath::kFastest);
   // Encodes `text` onto bytes(); on failure bytes() keeps what was encoded
   // before the character at fault. The caller may take the bytes out of
   // bytes() between calls.
@@ -107,6 +113,7 @@ class Encoder {
 
  private:
   TextForm form_;
+  ScanPath path_;
   std::string bytes_;
 };
 
@@ -115,7 +122,7 @@ struct Encoded {
   std::optional<EncodingError> error;  // the line of the character at fault
 };
 
-// Encodes UTF-8 `text` in `form`.
-Encoded Encode(std::string_view text, const TextForm& form);
+// Encodes UTF-8 `text` in `form`, as Encoder does.
+Encoded Encode(std::string_view text, const TextForm& form, ScanPath path = ScanPath::kFastest);
 
 }  // namespace t3d

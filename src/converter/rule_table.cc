@@ -113,23 +113,6 @@ static_assert(CountFirstBytes() <= kMaxFirstBytes,
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-#if T3DCONV_HAVE_AVX2
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-// The path `path` stands for on this machine.
-ScanPath Resolve(ScanPath path) {
-  if (path == ScanPath::kFastest) {
-    if (CanScan(ScanPath::kAvx2)) return ScanPath::kAvx2;
-    if (CanScan(ScanPath::kSse2)) return ScanPath::kSse2;
-    return ScanPath::kPlain;
-  }
-  return CanScan(path) ? path : ScanPath::kPlain;
-}
-
 // Finds rule texts without trying every rule at every position.
 //
 // Rules are grouped by the first byte of their text, and the many rules that
@@ -164,7 +147,7 @@ class RuleIndex {
     const char* data = text.data();
     const size_t size = text.size();
     size_t pos = 0;
-    path = Resolve(path);
+    path = ResolveScanPath(path);
 #if T3DCONV_HAVE_AVX2
     if (path == ScanPath::kAvx2) pos = ScanAvx2(data, size, fn);
 #endif
@@ -263,27 +246,6 @@ const RuleIndex& Index() {
 }  // namespace
 
 std::span<const Rule> Rules() { return kRules; }
-
-bool CanScan(ScanPath path) {
-  switch (path) {
-    case ScanPath::kFastest:
-    case ScanPath::kPlain:
-      return true;
-    case ScanPath::kSse2:
-#if T3DCONV_HAVE_SSE2
-      return true;
-#else
-      return false;
-#endif
-    case ScanPath::kAvx2:
-#if T3DCONV_HAVE_AVX2
-      return HasAvx2();
-#else
-      return false;
-#endif
-  }
-  return false;
-}
 
 const Rule* FindRule(std::string_view line, ScanPath path) {
   const RuleIndex& index = Index();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/simd.h"
+
 namespace t3d {
 
 class Converter;
@@ -35,18 +37,9 @@ struct Rule {
 // The rules in the order they are tried.
 std::span<const Rule> Rules();
 
-// How the rule search reads a text: thirty-two or sixteen bytes at a time
-// where the processor can, or byte by byte. Every path gives the same
-// answer. The converter always takes kFastest; the others are there so that
-// tests and benchmarks can check and time each path against the plain one.
-enum class ScanPath { kFastest, kAvx2, kSse2, kPlain };
-
-// Whether this build, on this processor, can take `path`. A path it cannot
-// take falls back to kPlain.
-bool CanScan(ScanPath path);
-
 // The first rule whose text `line` contains, or nullptr. Equivalent to
-// trying every rule in order, but reads the line once.
+// trying every rule in order, but reads the line once, thirty-two or
+// sixteen bytes at a time where `path` allows.
 const Rule* FindRule(std::string_view line, ScanPath path = ScanPath::kFastest);
 
 // The same answer the plain way; a reference for tests and benchmarks.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 
+#include "converter/scan_paths.h"
 #include "converter/text_lines.h"
 
 namespace t3d {
@@ -12,24 +12,8 @@ namespace {
 
 std::string RuleText(const Rule* rule) { return rule ? std::string(rule->contains) : "<none>"; }
 
-// Every way the search can read a text, each checked against trying every
-// rule in order. A path the processor lacks is reported and skipped.
-struct PathCase {
-  ScanPath path;
-  const char* name;
-};
-constexpr PathCase kPaths[] = {
-    {ScanPath::kFastest, "fastest"},
-    {ScanPath::kAvx2, "avx2"},
-    {ScanPath::kSse2, "sse2"},
-    {ScanPath::kPlain, "plain"},
-};
-
-bool Available(const PathCase& p) {
-  if (CanScan(p.path)) return true;
-  std::cout << "this processor cannot take the " << p.name << " path: not tested\n";
-  return false;
-}
+using testing::AvailablePaths;
+using testing::PathCase;
 
 TEST(FindRule, FirstRuleInTableOrderWins) {
   struct Case {
@@ -71,8 +55,7 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
     pieces.emplace_back(rule.contains.substr(rule.contains.size() / 2));
   }
   pieces.insert(pieces.end(), {" ", "=", "'", "Flags=8", "Actor ", "Class=", "A", "B"});
-  for (const PathCase& p : kPaths) {
-    if (!Available(p)) continue;
+  for (const PathCase& p : AvailablePaths()) {
     std::mt19937 random(7);
     for (int n = 0; n < 20000; ++n) {
       std::string line;
@@ -91,8 +74,7 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   }
   pieces.insert(pieces.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
   const char* terminators[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"};
-  for (const PathCase& p : kPaths) {
-    if (!Available(p)) continue;
+  for (const PathCase& p : AvailablePaths()) {
     std::mt19937 random(11);
     for (int map = 0; map < 300; ++map) {
       std::string text;
