@@ -68,7 +68,7 @@ std::string Converter::OutputText() const {
 void Converter::LoadBytes(std::string bytes) {
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
-  if (form_.encoding == Encoding::kUtf8) {
+  if (form_.encoding == FormEncoding::kUtf8) {
     // Choosing UTF-8, auto found the bytes valid already.
     if (encoding_ == Encoding::kAuto) {
       LoadValidText(std::move(bytes));

@@ -353,6 +353,18 @@ std::optional<Encoding> ParseEncoding(std::string_view name) {
   return std::nullopt;
 }
 
+Encoding ToEncoding(FormEncoding encoding) {
+  switch (encoding) {
+    case FormEncoding::kUtf16:
+      return Encoding::kUtf16;
+    case FormEncoding::kWindows1252:
+      return Encoding::kWindows1252;
+    case FormEncoding::kUtf8:
+      break;
+  }
+  return Encoding::kUtf8;
+}
+
 std::string_view EncodingName(Encoding encoding) {
   switch (encoding) {
     case Encoding::kUtf8:
@@ -368,8 +380,8 @@ std::string_view EncodingName(Encoding encoding) {
 }
 
 std::string DescribeForm(const TextForm& form) {
-  std::string text(EncodingName(form.encoding));
-  if (form.encoding == Encoding::kUtf16) text += form.big_endian ? " big-endian" : " little-endian";
+  std::string text(EncodingName(ToEncoding(form.encoding)));
+  if (form.encoding == FormEncoding::kUtf16) text += form.big_endian ? " big-endian" : " little-endian";
   if (form.byte_order_mark) text += " with byte-order mark";
   return text;
 }
@@ -377,29 +389,29 @@ std::string DescribeForm(const TextForm& form) {
 std::optional<TextForm> Utf16WithoutMark(std::string_view bytes) {
   if (bytes.size() < 2) return std::nullopt;
   auto is_ascii_char = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
-  if (is_ascii_char(bytes[0]) && bytes[1] == 0) return TextForm{Encoding::kUtf16, false, false};
-  if (bytes[0] == 0 && is_ascii_char(bytes[1])) return TextForm{Encoding::kUtf16, true, false};
+  if (is_ascii_char(bytes[0]) && bytes[1] == 0) return TextForm{FormEncoding::kUtf16, false, false};
+  if (bytes[0] == 0 && is_ascii_char(bytes[1])) return TextForm{FormEncoding::kUtf16, true, false};
   return std::nullopt;
 }
 
 TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::kUtf16 || encoding == Encoding::kAuto) {
-    if (StartsWith(bytes, kLittleEndianMark)) return {Encoding::kUtf16, false, true};
-    if (StartsWith(bytes, kBigEndianMark)) return {Encoding::kUtf16, true, true};
+    if (StartsWith(bytes, kLittleEndianMark)) return {FormEncoding::kUtf16, false, true};
+    if (StartsWith(bytes, kBigEndianMark)) return {FormEncoding::kUtf16, true, true};
   }
   switch (encoding) {
     case Encoding::kUtf8:
       break;
     case Encoding::kUtf16:
-      return {Encoding::kUtf16, false, false};
+      return {FormEncoding::kUtf16, false, false};
     case Encoding::kWindows1252:
-      return {Encoding::kWindows1252, false, false};
+      return {FormEncoding::kWindows1252, false, false};
     case Encoding::kAuto:
       if (auto form = Utf16WithoutMark(bytes)) return *form;
-      if (FindInvalidUtf8(bytes)) return {Encoding::kWindows1252, false, false};
+      if (FindInvalidUtf8(bytes)) return {FormEncoding::kWindows1252, false, false};
       break;
   }
-  return {Encoding::kUtf8, false, StartsWith(bytes, kUtf8Mark)};
+  return {FormEncoding::kUtf8, false, StartsWith(bytes, kUtf8Mark)};
 }
 
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) {
@@ -426,13 +438,12 @@ std::string Utf16WithoutMarkMessage(const TextForm& form) {
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
                                       const std::function<char*(size_t)>& allocate, ScanPath path) {
   switch (form.encoding) {
-    case Encoding::kUtf16:
+    case FormEncoding::kUtf16:
       return DecodeUtf16(bytes, form, allocate, path);
-    case Encoding::kWindows1252:
+    case FormEncoding::kWindows1252:
       DecodeWindows1252(bytes, allocate);
       return std::nullopt;
-    case Encoding::kUtf8:
-    case Encoding::kAuto:
+    case FormEncoding::kUtf8:
       break;
   }
   if (auto error = FindInvalidUtf8(bytes, path)) {
@@ -445,7 +456,7 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
 Decoded Decode(std::string_view bytes, Encoding encoding) {
   Decoded decoded;
   decoded.form = ResolveForm(bytes, encoding);
-  if (decoded.form.encoding == Encoding::kUtf8) {
+  if (decoded.form.encoding == FormEncoding::kUtf8) {
     if (auto form = Utf16WithoutMark(bytes)) {
       decoded.error = EncodingError{1, Utf16WithoutMarkMessage(*form)};
       return decoded;
@@ -459,7 +470,7 @@ Decoded Decode(std::string_view bytes, Encoding encoding) {
 }
 
 Encoder::Encoder(const TextForm& form, ScanPath path) : form_(form), path_(path) {
-  if (form.encoding == Encoding::kUtf16 && form.byte_order_mark) {
+  if (form.encoding == FormEncoding::kUtf16 && form.byte_order_mark) {
     std::string_view mark = form.big_endian ? kBigEndianMark : kLittleEndianMark;
     bytes_.push_back(mark[0]);
     bytes_.push_back(mark[1]);
@@ -471,14 +482,14 @@ std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
     return EncodeFailure{error->offset, "not valid UTF-8: " + error->reason};
   const size_t start = bytes_.size();
   switch (form_.encoding) {
-    case Encoding::kUtf16: {
+    case FormEncoding::kUtf16: {
       // A character takes at most twice as many bytes in UTF-16 as in UTF-8.
       bytes_.resize(start + 2 * text.size());
       char* end = PutUtf16(text, form_.big_endian, TakesSse2(path_), bytes_.data() + start);
       bytes_.resize(static_cast<size_t>(end - bytes_.data()));
       return std::nullopt;
     }
-    case Encoding::kWindows1252: {
+    case FormEncoding::kWindows1252: {
       bytes_.resize(start + text.size());
       char* out = bytes_.data() + start;
       size_t stop = PutWindows1252(text, out);
@@ -488,8 +499,7 @@ std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
       return EncodeFailure{stop,
                            "character " + CodePoint(TakeUtf8(at)) + " cannot be written in windows-1252"};
     }
-    case Encoding::kUtf8:
-    case Encoding::kAuto:
+    case FormEncoding::kUtf8:
       break;
   }
   bytes_.append(text);

@@ -17,25 +17,30 @@
 #include <string_view>
 
 #include "converter/simd.h"
+#include "t3dconv/t3dconv.h"
 
 namespace t3d {
 
-enum class Encoding {
-  kUtf8,         // the default: the bytes are converted as they are
-  kUtf16,        // a byte-order mark decides the byte order; little-endian without one
-  kWindows1252,  // one byte per character
-  kAuto,         // one of the three, chosen by DetectForm
-};
+// The encoding a map is to be read in, as the library's users ask for it:
+// one of three, or kAuto to have ResolveForm choose.
+using t3dconv::Encoding;
 
 // "utf-8", "utf-16", "windows-1252" or "auto", in any case ("UTF-8" too);
 // nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 std::string_view EncodingName(Encoding encoding);
 
+// The encoding a map is actually read in: what an Encoding resolves to, so
+// one of the three and never auto.
+enum class FormEncoding { kUtf8, kUtf16, kWindows1252 };
+
+// The Encoding that asks for `encoding` itself.
+Encoding ToEncoding(FormEncoding encoding);
+
 // How a map's bytes are laid out: what it was read as and is written back as.
 struct TextForm {
-  Encoding encoding = Encoding::kUtf8;  // never kAuto
-  bool big_endian = false;              // UTF-16 only
+  FormEncoding encoding = FormEncoding::kUtf8;
+  bool big_endian = false;  // UTF-16 only
   // The bytes begin with a byte-order mark. A UTF-16 mark is dropped when
   // decoding and written again when encoding. A UTF-8 mark (EF BB BF) is
   // text like any other character and stays at the start of the first line.

@@ -10,13 +10,13 @@
 namespace t3d {
 namespace {
 
-const TextForm kUtf8{Encoding::kUtf8, false, false};
-const TextForm kUtf8Mark{Encoding::kUtf8, false, true};
-const TextForm kLittle{Encoding::kUtf16, false, false};
-const TextForm kLittleMark{Encoding::kUtf16, false, true};
-const TextForm kBig{Encoding::kUtf16, true, false};
-const TextForm kBigMark{Encoding::kUtf16, true, true};
-const TextForm kWindows{Encoding::kWindows1252, false, false};
+const TextForm kUtf8{FormEncoding::kUtf8, false, false};
+const TextForm kUtf8Mark{FormEncoding::kUtf8, false, true};
+const TextForm kLittle{FormEncoding::kUtf16, false, false};
+const TextForm kLittleMark{FormEncoding::kUtf16, false, true};
+const TextForm kBig{FormEncoding::kUtf16, true, false};
+const TextForm kBigMark{FormEncoding::kUtf16, true, true};
+const TextForm kWindows{FormEncoding::kWindows1252, false, false};
 
 std::string Str(std::string_view bytes) { return std::string(bytes); }
 
@@ -277,7 +277,7 @@ Decoding DecodeBy(std::string_view bytes, const TextForm& form, ScanPath path) {
   const std::optional<std::string> want = SlowUtf16ToUtf8(units);
   for (bool big_endian : {false, true}) {
     const std::string bytes = Utf16Bytes(units, big_endian);
-    const TextForm form{Encoding::kUtf16, big_endian, false};
+    const TextForm form{FormEncoding::kUtf16, big_endian, false};
     const Decoding plain = DecodeBy(bytes, form, ScanPath::kPlain);
     const std::string shown = ::testing::PrintToString(bytes);
     if (plain.error.has_value() == want.has_value() || (want && plain.text != *want)) {
