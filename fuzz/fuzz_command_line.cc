@@ -29,7 +29,8 @@ void Check(bool ok, const char* what) {
 
 bool Same(const t3d::CommandLine& a, const t3d::CommandLine& b) {
   return a.action == b.action && a.error == b.error && a.output_directory == b.output_directory &&
-         a.keep_going == b.keep_going && a.quiet == b.quiet && a.force == b.force && a.maps == b.maps;
+         a.keep_going == b.keep_going && a.quiet == b.quiet && a.force == b.force &&
+         a.encoding == b.encoding && a.maps == b.maps;
 }
 
 }  // namespace

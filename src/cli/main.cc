@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   options.force = command.force;
   options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
   options.dryRun = command.dry_run;
-  options.encoding = *t3dconv::ParseEncoding(command.encoding);
+  options.encoding = command.encoding;
   // The renames files, read whole before any map is touched.
   for (const std::string& file : command.rename_files) {
     const std::string error = options.renames.AddFile(file);
