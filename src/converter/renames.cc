@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // 'name', quoted for a message.
 std::string Quoted(std::string_view name) {
   std::string text(1, '\'');
