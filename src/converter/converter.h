@@ -23,7 +23,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "converter/encoding.h"
@@ -32,6 +31,7 @@
 #include "converter/renames.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "converter/text_map.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -51,13 +51,6 @@ class ConversionError : public std::runtime_error {
  private:
   size_t line_;
 };
-
-// Hashing that lets the item table be searched with a string_view.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using TextTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
@@ -178,7 +171,7 @@ class Converter {
   int64_t lineOffset = 0;
   std::vector<std::string> lightTags;
   std::vector<S_RLEvent> rlEvents;
-  TextTable angrealClassMap;
+  TextMap<std::string> angrealClassMap;
   std::vector<ItemRow> angrealNameMap;
   // What the lightning links did: lights renamed DistanceLightning, and
   // ambient sounds given re-check times.
