@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "converter/numbers.h"
 #include "converter/simd.h"
 #include "converter/text_lines.h"
 
@@ -24,19 +25,6 @@ constexpr std::array<uint16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-std::string Hex(uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text.push_back(kDigits[(value >> shift) & 0xF]);
-  return text;
-}
-
-std::string CodePoint(uint32_t value) {
-  std::string text = Hex(value, value > 0xFFFFF ? 6 : value > 0xFFFF ? 5 : 4);
-  text.replace(0, 2, "U+");
-  return text;
-}
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
@@ -195,11 +183,10 @@ char* PutUtf16AsUtf8(const Utf16Units& units, size_t end, char* out) {
 
 std::string Utf16Problem(const Utf16Units& units, size_t bad) {
   uint32_t unit = units[bad];
-  if (IsLowSurrogate(unit)) return "unit " + Hex(unit, 4) + ", a low surrogate, follows no high surrogate";
-  if (bad + 1 >= units.size()) {
-    return "unit " + Hex(unit, 4) + ", a high surrogate, is cut off by the end of the file";
-  }
-  return "unit " + Hex(unit, 4) + ", a high surrogate, is followed by " + Hex(units[bad + 1], 4) +
+  const std::string named = "unit 0x" + FormatHex(unit, 4);
+  if (IsLowSurrogate(unit)) return named + ", a low surrogate, follows no high surrogate";
+  if (bad + 1 >= units.size()) return named + ", a high surrogate, is cut off by the end of the file";
+  return named + ", a high surrogate, is followed by 0x" + FormatHex(units[bad + 1], 4) +
          ", which is not a low surrogate";
 }
 
@@ -221,8 +208,8 @@ std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm&
   if (scan.bad < units.size()) {
     reason += Utf16Problem(units, scan.bad);
   } else {
-    reason += "the file has an odd number of bytes, and its last byte " +
-              Hex(static_cast<unsigned char>(bytes.back()), 2) + " is half a unit";
+    reason += "the file has an odd number of bytes, and its last byte 0x" +
+              FormatHex(static_cast<unsigned char>(bytes.back()), 2) + " is half a unit";
   }
   return EncodingError{LineNumberAt(before, before.size()), reason};
 }
@@ -496,8 +483,8 @@ std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
       bytes_.resize(static_cast<size_t>(out - bytes_.data()));
       if (stop == text.size()) return std::nullopt;
       const auto* at = reinterpret_cast<const unsigned char*>(text.data() + stop);
-      return EncodeFailure{stop,
-                           "character " + CodePoint(TakeUtf8(at)) + " cannot be written in windows-1252"};
+      return EncodeFailure{
+          stop, "character U+" + FormatHex(TakeUtf8(at), 4) + " cannot be written in windows-1252"};
     }
     case FormEncoding::kUtf8:
       break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "converter/numbers.h"
 #include "converter/simd.h"
 
 #if T3DCONV_HAVE_SSE2
@@ -14,11 +15,6 @@ namespace t3d {
 namespace {
 
 constexpr unsigned char kSeparatorLead = 0xE2;  // U+2028 is E2 80 A8, U+2029 E2 80 A9
-
-std::string HexByte(unsigned char byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-}
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -52,7 +48,7 @@ struct Sequence {
 // Decodes the sequence whose lead byte, 0x80 or above, stands at `i`.
 Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
   const unsigned char lead = bytes[i];
-  const std::string byte = "byte " + HexByte(lead);
+  const std::string byte = "byte 0x" + FormatHex(lead, 2);
   size_t length;
   uint32_t min_value;
   uint32_t value;
@@ -72,7 +68,8 @@ Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
   for (size_t k = 1; k < length; ++k) {
     if (i + k >= size) return {0, byte + " starts a character cut off by the end of the file"};
     if (!IsContinuation(bytes[i + k])) {
-      return {0, byte + " is followed by " + HexByte(bytes[i + k]) + ", which does not continue a character"};
+      return {0, byte + " is followed by 0x" + FormatHex(bytes[i + k], 2) +
+                     ", which does not continue a character"};
     }
     value = (value << 6) | (bytes[i + k] & 0x3F);
   }
