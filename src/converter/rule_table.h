@@ -23,10 +23,17 @@ struct Rule {
 
   std::string_view contains;  // plain, case-sensitive substring test
   Action action;
-  // kRename: "(?<==)FROM(?=')" -> TO, then "(?<=(Class=))FROM" -> TO; an
-  // empty `from` skips that rename.
-  std::string_view reference_from, reference_to;
-  std::string_view class_from, class_to;
+  // The class the rule converts, the one `contains` names: the text itself
+  // for a bare name, the word after "Actor Class=" otherwise ("Skull" for
+  // "Actor Class=Skull "). Empty for kItemRename, whose classes are those of
+  // the item table, and kPolygonFlags.
+  std::string_view source_class;
+  // kRename: the class that `source_class` becomes, in object references
+  // ("(?<==)SOURCE(?=')") when `rename_references` is set, then after
+  // "Class=" ("(?<=(Class=))SOURCE") when `rename_class` is.
+  std::string_view target_class;
+  bool rename_references = false;
+  bool rename_class = false;
   // kHandler: the Converter operation that converts the block.
   void (Converter::*handler)(size_t) = nullptr;
   // kHandler: the target classes the handler produces, as Markdown for the
