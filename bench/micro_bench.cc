@@ -123,8 +123,8 @@ void BM_Decode(benchmark::State& state, t3d::TextForm form) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_Decode, utf16, t3d::TextForm{t3d::Encoding::kUtf16, false, true});
-BENCHMARK_CAPTURE(BM_Decode, windows1252, t3d::TextForm{t3d::Encoding::kWindows1252, false, false});
+BENCHMARK_CAPTURE(BM_Decode, utf16, t3d::TextForm{t3d::FormEncoding::kUtf16, false, true});
+BENCHMARK_CAPTURE(BM_Decode, windows1252, t3d::TextForm{t3d::FormEncoding::kWindows1252, false, false});
 
 void BM_Encode(benchmark::State& state, t3d::TextForm form) {
   std::string text = AccentedText();
@@ -135,7 +135,7 @@ void BM_Encode(benchmark::State& state, t3d::TextForm form) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_Encode, utf16, t3d::TextForm{t3d::Encoding::kUtf16, false, true});
-BENCHMARK_CAPTURE(BM_Encode, windows1252, t3d::TextForm{t3d::Encoding::kWindows1252, false, false});
+BENCHMARK_CAPTURE(BM_Encode, utf16, t3d::TextForm{t3d::FormEncoding::kUtf16, false, true});
+BENCHMARK_CAPTURE(BM_Encode, windows1252, t3d::TextForm{t3d::FormEncoding::kWindows1252, false, false});
 
 }  // namespace

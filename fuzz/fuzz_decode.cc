@@ -39,12 +39,11 @@ std::string Lines(const t3d::Converter& converter) {
 void CheckEncoding(std::string_view bytes, t3d::Encoding encoding) {
   t3d::Decoded decoded = t3d::Decode(bytes, encoding);
   Check(decoded.form == t3d::ResolveForm(bytes, encoding), "Decode uses the form ResolveForm chose");
-  Check(decoded.form.encoding != t3d::Encoding::kAuto, "the form is a real encoding");
   if (decoded.error) {
     Check(decoded.error->line >= 1, "an error names a line");
     Check(!decoded.error->reason.empty(), "an error says why");
-    Check(decoded.form.encoding != t3d::Encoding::kWindows1252, "Windows-1252 reads any bytes");
-    Check(encoding != t3d::Encoding::kAuto || decoded.form.encoding == t3d::Encoding::kUtf16,
+    Check(decoded.form.encoding != t3d::FormEncoding::kWindows1252, "Windows-1252 reads any bytes");
+    Check(encoding != t3d::Encoding::kAuto || decoded.form.encoding == t3d::FormEncoding::kUtf16,
           "auto fails only on UTF-16");
   } else {
     Check(!t3d::FindInvalidUtf8(decoded.text), "decoded text is UTF-8");

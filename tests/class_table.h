@@ -13,19 +13,10 @@ namespace t3d::testing {
 
 namespace class_table_internal {
 
-inline constexpr std::string_view kActorClass = "Actor Class=";
-
 inline std::string Code(std::string_view name) {
   std::string code = "`";
   code.append(name).push_back('`');
   return code;
-}
-
-// "Actor Class=Skull " names the class Skull, followed by a blank.
-inline std::string_view ClassOf(std::string_view contains) {
-  if (contains.starts_with(kActorClass)) contains.remove_prefix(kActorClass.size());
-  while (contains.ends_with(' ')) contains.remove_suffix(1);
-  return contains;
 }
 
 inline std::string Row(const std::string& source, const std::string& target, const std::string& where) {
@@ -36,7 +27,6 @@ inline std::string Row(const std::string& source, const std::string& target, con
 
 // One row per source class: what it becomes and where the rename applies.
 inline std::string ClassTableMarkdown() {
-  using class_table_internal::ClassOf;
   using class_table_internal::Code;
   using class_table_internal::Row;
   std::string table = "| Source | Target | Where |\n|---|---|---|\n";
@@ -44,16 +34,14 @@ inline std::string ClassTableMarkdown() {
     switch (rule.action) {
       case Rule::Action::kRename: {
         std::string where;
-        if (!rule.class_from.empty()) where = "actor class";
-        if (!rule.reference_from.empty()) where += where.empty() ? "references" : " and references";
-        std::string_view target = rule.class_from.empty() ? rule.reference_to : rule.class_to;
-        table +=
-            Row(Code(rule.class_from.empty() ? rule.reference_from : rule.class_from), Code(target), where);
+        if (rule.rename_class) where = "actor class";
+        if (rule.rename_references) where += where.empty() ? "references" : " and references";
+        table += Row(Code(rule.source_class), Code(rule.target_class), where);
         break;
       }
       case Rule::Action::kHandler:
-        table += Row(Code(ClassOf(rule.contains)), std::string(rule.handler_targets),
-                     "actor class and properties");
+        table +=
+            Row(Code(rule.source_class), std::string(rule.handler_targets), "actor class and properties");
         break;
       case Rule::Action::kItemRename:
         for (const ItemRow& item : kAngrealNameRows) {

@@ -50,43 +50,6 @@ CommandLine Error(const std::string& what) {
   return result;
 }
 
-// Applies `option`; true when parsing is over (--help, --version).
-bool Apply(const OptionSpec& option, const std::string& value, CommandLine& command) {
-  switch (option.id) {
-    case OptionId::kOutputDirectory:
-      command.output_directory = value;
-      return false;
-    case OptionId::kRenameFile:
-      command.rename_files.push_back(value);
-      return false;
-    case OptionId::kKeepGoing:
-      command.keep_going = true;
-      return false;
-    case OptionId::kQuiet:
-      command.quiet = true;
-      return false;
-    case OptionId::kForce:
-      command.force = true;
-      return false;
-    case OptionId::kSummary:
-      command.summary = value == "json" ? CommandLine::Summary::kJson : CommandLine::Summary::kText;
-      return false;
-    case OptionId::kDryRun:
-      command.dry_run = true;
-      return false;
-    case OptionId::kEncoding:
-      command.encoding = value;
-      return false;
-    case OptionId::kHelp:
-      command.action = CommandLine::Action::kHelp;
-      return true;
-    case OptionId::kVersion:
-      command.action = CommandLine::Action::kVersion;
-      return true;
-  }
-  return false;
-}
-
 // Walks the arguments, consuming an option's value from the next argument
 // where it is not attached.
 class Parser {
@@ -105,8 +68,8 @@ class Parser {
         return *stop;
       }
     }
-    if (!ParseEncoding(command_.encoding)) {
-      return Error("unknown encoding '" + command_.encoding + "': utf-8, utf-16, windows-1252 or auto");
+    if (unknown_encoding_) {
+      return Error("unknown encoding '" + *unknown_encoding_ + "': utf-8, utf-16, windows-1252 or auto");
     }
     if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
       return Error("standard input ('-') can be read only once");
@@ -166,13 +129,58 @@ class Parser {
   }
 
   std::optional<CommandLine> Finish(const OptionSpec& option, const std::string& value) {
-    if (Apply(option, value, command_)) return command_;
+    if (Apply(option, value)) return command_;
     return std::nullopt;
+  }
+
+  // Applies `option`; true when parsing is over (--help, --version).
+  bool Apply(const OptionSpec& option, const std::string& value) {
+    switch (option.id) {
+      case OptionId::kOutputDirectory:
+        command_.output_directory = value;
+        return false;
+      case OptionId::kRenameFile:
+        command_.rename_files.push_back(value);
+        return false;
+      case OptionId::kKeepGoing:
+        command_.keep_going = true;
+        return false;
+      case OptionId::kQuiet:
+        command_.quiet = true;
+        return false;
+      case OptionId::kForce:
+        command_.force = true;
+        return false;
+      case OptionId::kSummary:
+        command_.summary = value == "json" ? CommandLine::Summary::kJson : CommandLine::Summary::kText;
+        return false;
+      case OptionId::kDryRun:
+        command_.dry_run = true;
+        return false;
+      case OptionId::kEncoding:
+        // The last one counts: an unknown name is an error only when no
+        // other follows it.
+        if (std::optional<t3dconv::Encoding> encoding = ParseEncoding(value)) {
+          command_.encoding = *encoding;
+          unknown_encoding_.reset();
+        } else {
+          unknown_encoding_ = value;
+        }
+        return false;
+      case OptionId::kHelp:
+        command_.action = CommandLine::Action::kHelp;
+        return true;
+      case OptionId::kVersion:
+        command_.action = CommandLine::Action::kVersion;
+        return true;
+    }
+    return false;
   }
 
   std::span<const std::string> args_;
   size_t next_ = 0;
   CommandLine command_;
+  std::optional<std::string> unknown_encoding_;  // the last --encoding value, when no encoding has that name
 };
 
 // "-o, --output-dir DIR", or "    --version" for an option without a

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "t3dconv/t3dconv.h"
+
 namespace t3d {
 
 enum class OptionId {
@@ -60,9 +62,9 @@ struct CommandLine {
   bool quiet = false;            // -q
   bool force = false;            // -f
   enum class Summary { kNone, kText, kJson };
-  Summary summary = Summary::kNone;  // -s, --summary[=json]
-  bool dry_run = false;              // -n
-  std::string encoding = "utf-8";    // -e, --encoding: a name ParseEncoding knows
+  Summary summary = Summary::kNone;                       // -s, --summary[=json]
+  bool dry_run = false;                                   // -n
+  t3dconv::Encoding encoding = t3dconv::Encoding::kUtf8;  // -e, --encoding
   // --rename-file, in the order given.
   std::vector<std::string> rename_files;
   // The map paths in the order given; "-" stands for standard input.

@@ -76,7 +76,7 @@ t3dconv::FileOptions MakeFileOptions(const t3d::CommandLine& command) {
   options.force = command.force;
   options.summarize = command.summary != t3d::CommandLine::Summary::kNone;
   options.dryRun = command.dry_run;
-  options.encoding = *t3dconv::ParseEncoding(command.encoding);
+  options.encoding = command.encoding;
   return options;
 }
 

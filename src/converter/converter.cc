@@ -8,9 +8,9 @@ namespace t3d {
 
 namespace {
 
-const TextTable& AngrealClassTable() {
-  static const TextTable table = [] {
-    TextTable built;
+const TextMap<std::string>& AngrealClassTable() {
+  static const TextMap<std::string> table = [] {
+    TextMap<std::string> built;
     for (const ItemRow& row : kAngrealClassRows)
       built.emplace(std::string(row.source), std::string(row.target));
     return built;
@@ -74,7 +74,7 @@ std::string Converter::OutputText() const {
 void Converter::LoadBytes(std::string bytes) {
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
-  if (form_.encoding == Encoding::kUtf8) {
+  if (form_.encoding == FormEncoding::kUtf8) {
     // Choosing UTF-8, auto found the bytes valid already.
     if (encoding_ == Encoding::kAuto) {
       LoadValidText(std::move(bytes));

@@ -21,7 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "converter/encoding.h"
@@ -30,6 +29,7 @@
 #include "converter/renames.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "converter/text_map.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -49,13 +49,6 @@ class ConversionError : public std::runtime_error {
  private:
   size_t line_;
 };
-
-// Hashing that lets the item table be searched with a string_view.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using TextTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
@@ -158,7 +151,7 @@ class Converter {
   std::vector<S_RLEvent> rlEvents;
   // The item tables, built once for every converter: whole class
   // references as they stand in a spawn pool, and bare class names.
-  const TextTable& angrealClassMap;
+  const TextMap<std::string>& angrealClassMap;
   const std::span<const ItemRow> angrealNameMap = kAngrealNameRows;
   // What the lightning links did: lights renamed DistanceLightning, and
   // ambient sounds given re-check times.

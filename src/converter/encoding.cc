@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#include "converter/numbers.h"
+#include "converter/simd.h"
+#include "converter/text_lines.h"
+
+#if T3DCONV_HAVE_SSE2
 #include <emmintrin.h>
 #endif
-
-#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -23,19 +25,6 @@ constexpr std::array<uint16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-std::string Hex(uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text.push_back(kDigits[(value >> shift) & 0xF]);
-  return text;
-}
-
-std::string CodePoint(uint32_t value) {
-  std::string text = Hex(value, value > 0xFFFFF ? 6 : value > 0xFFFF ? 5 : 4);
-  text.replace(0, 2, "U+");
-  return text;
-}
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
@@ -82,13 +71,16 @@ uint32_t TakeUtf8(const unsigned char*& in) {
 
 // ---- UTF-16 ----
 
-// The code units of UTF-16 bytes in one byte order.
+// The code units of UTF-16 bytes in one byte order. Runs of ASCII units
+// are read eight at a time with SSE2 when `sse2` is set, four at a time
+// otherwise.
 class Utf16Units {
  public:
-  Utf16Units(std::string_view bytes, bool big_endian)
+  Utf16Units(std::string_view bytes, bool big_endian, bool sse2)
       : bytes_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size() / 2),
-        big_endian_(big_endian) {}
+        big_endian_(big_endian),
+        sse2_(sse2) {}
 
   size_t size() const { return size_; }
   uint32_t operator[](size_t i) const {
@@ -108,12 +100,14 @@ class Utf16Units {
   // Past the ASCII units from `i` on, in steps of eight or four units; the
   // last few ASCII units before `end` or a non-ASCII unit may be left.
   size_t SkipAscii(size_t i, size_t end) const {
-#ifdef __SSE2__
-    const __m128i mask = _mm_set1_epi16(static_cast<int16_t>(big_endian_ ? 0x80FF : 0xFF80));
-    for (; i + 8 <= end; i += 8) {
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
-      __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, mask), _mm_setzero_si128());
-      if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+#if T3DCONV_HAVE_SSE2
+    if (sse2_) {
+      const __m128i mask = _mm_set1_epi16(static_cast<int16_t>(big_endian_ ? 0x80FF : 0xFF80));
+      for (; i + 8 <= end; i += 8) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, mask), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+      }
     }
 #endif
     while (i + 4 <= end && FourAscii(i)) i += 4;
@@ -122,8 +116,8 @@ class Utf16Units {
 
   // Writes units [i, end), all ASCII, to `out` as bytes; returns the end.
   char* CopyAscii(size_t i, size_t end, char* out) const {
-#ifdef __SSE2__
-    for (; i + 8 <= end; i += 8, out += 8) {
+#if T3DCONV_HAVE_SSE2
+    for (; sse2_ && i + 8 <= end; i += 8, out += 8) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + 2 * i));
       if (big_endian_) chunk = _mm_srli_epi16(chunk, 8);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
@@ -137,6 +131,7 @@ class Utf16Units {
   const unsigned char* bytes_;
   size_t size_;
   bool big_endian_;
+  [[maybe_unused]] bool sse2_;
 };
 
 // The first unit that does not begin a character (an unpaired surrogate),
@@ -188,18 +183,17 @@ char* PutUtf16AsUtf8(const Utf16Units& units, size_t end, char* out) {
 
 std::string Utf16Problem(const Utf16Units& units, size_t bad) {
   uint32_t unit = units[bad];
-  if (IsLowSurrogate(unit)) return "unit " + Hex(unit, 4) + ", a low surrogate, follows no high surrogate";
-  if (bad + 1 >= units.size()) {
-    return "unit " + Hex(unit, 4) + ", a high surrogate, is cut off by the end of the file";
-  }
-  return "unit " + Hex(unit, 4) + ", a high surrogate, is followed by " + Hex(units[bad + 1], 4) +
+  const std::string named = "unit 0x" + FormatHex(unit, 4);
+  if (IsLowSurrogate(unit)) return named + ", a low surrogate, follows no high surrogate";
+  if (bad + 1 >= units.size()) return named + ", a high surrogate, is cut off by the end of the file";
+  return named + ", a high surrogate, is followed by 0x" + FormatHex(units[bad + 1], 4) +
          ", which is not a low surrogate";
 }
 
 std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm& form,
-                                         const std::function<char*(size_t)>& allocate) {
+                                         const std::function<char*(size_t)>& allocate, ScanPath path) {
   if (form.byte_order_mark) bytes.remove_prefix(2);
-  Utf16Units units(bytes, form.big_endian);
+  Utf16Units units(bytes, form.big_endian, TakesSse2(path));
   Utf16Scan scan = ScanUtf16(units);
   const bool odd = bytes.size() % 2 != 0;
   if (scan.bad == units.size() && !odd) {
@@ -214,8 +208,8 @@ std::optional<EncodingError> DecodeUtf16(std::string_view bytes, const TextForm&
   if (scan.bad < units.size()) {
     reason += Utf16Problem(units, scan.bad);
   } else {
-    reason += "the file has an odd number of bytes, and its last byte " +
-              Hex(static_cast<unsigned char>(bytes.back()), 2) + " is half a unit";
+    reason += "the file has an odd number of bytes, and its last byte 0x" +
+              FormatHex(static_cast<unsigned char>(bytes.back()), 2) + " is half a unit";
   }
   return EncodingError{LineNumberAt(before, before.size()), reason};
 }
@@ -269,7 +263,9 @@ void DecodeWindows1252(std::string_view bytes, const std::function<char*(size_t)
 // ---- Encoding ----
 
 // Encodes well-formed UTF-8 as UTF-16; `out` has room for twice the input.
-char* PutUtf16(std::string_view text, bool big_endian, char* out) {
+// Runs of ASCII are read sixteen bytes at a time with SSE2 when `sse2` is
+// set, eight at a time otherwise.
+char* PutUtf16(std::string_view text, bool big_endian, [[maybe_unused]] bool sse2, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = in + text.size();
   auto put_unit = [&](uint32_t unit) {
@@ -277,8 +273,8 @@ char* PutUtf16(std::string_view text, bool big_endian, char* out) {
     *out++ = static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
   };
   while (in < end) {
-#ifdef __SSE2__
-    if (end - in >= 16) {
+#if T3DCONV_HAVE_SSE2
+    if (sse2 && end - in >= 16) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
       if (_mm_movemask_epi8(chunk) == 0) {
         const __m128i zero = _mm_setzero_si128();
@@ -344,6 +340,18 @@ std::optional<Encoding> ParseEncoding(std::string_view name) {
   return std::nullopt;
 }
 
+Encoding ToEncoding(FormEncoding encoding) {
+  switch (encoding) {
+    case FormEncoding::kUtf16:
+      return Encoding::kUtf16;
+    case FormEncoding::kWindows1252:
+      return Encoding::kWindows1252;
+    case FormEncoding::kUtf8:
+      break;
+  }
+  return Encoding::kUtf8;
+}
+
 std::string_view EncodingName(Encoding encoding) {
   switch (encoding) {
     case Encoding::kUtf8:
@@ -359,8 +367,8 @@ std::string_view EncodingName(Encoding encoding) {
 }
 
 std::string DescribeForm(const TextForm& form) {
-  std::string text(EncodingName(form.encoding));
-  if (form.encoding == Encoding::kUtf16) text += form.big_endian ? " big-endian" : " little-endian";
+  std::string text(EncodingName(ToEncoding(form.encoding)));
+  if (form.encoding == FormEncoding::kUtf16) text += form.big_endian ? " big-endian" : " little-endian";
   if (form.byte_order_mark) text += " with byte-order mark";
   return text;
 }
@@ -368,29 +376,29 @@ std::string DescribeForm(const TextForm& form) {
 std::optional<TextForm> Utf16WithoutMark(std::string_view bytes) {
   if (bytes.size() < 2) return std::nullopt;
   auto is_ascii_char = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
-  if (is_ascii_char(bytes[0]) && bytes[1] == 0) return TextForm{Encoding::kUtf16, false, false};
-  if (bytes[0] == 0 && is_ascii_char(bytes[1])) return TextForm{Encoding::kUtf16, true, false};
+  if (is_ascii_char(bytes[0]) && bytes[1] == 0) return TextForm{FormEncoding::kUtf16, false, false};
+  if (bytes[0] == 0 && is_ascii_char(bytes[1])) return TextForm{FormEncoding::kUtf16, true, false};
   return std::nullopt;
 }
 
 TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::kUtf16 || encoding == Encoding::kAuto) {
-    if (StartsWith(bytes, kLittleEndianMark)) return {Encoding::kUtf16, false, true};
-    if (StartsWith(bytes, kBigEndianMark)) return {Encoding::kUtf16, true, true};
+    if (StartsWith(bytes, kLittleEndianMark)) return {FormEncoding::kUtf16, false, true};
+    if (StartsWith(bytes, kBigEndianMark)) return {FormEncoding::kUtf16, true, true};
   }
   switch (encoding) {
     case Encoding::kUtf8:
       break;
     case Encoding::kUtf16:
-      return {Encoding::kUtf16, false, false};
+      return {FormEncoding::kUtf16, false, false};
     case Encoding::kWindows1252:
-      return {Encoding::kWindows1252, false, false};
+      return {FormEncoding::kWindows1252, false, false};
     case Encoding::kAuto:
       if (auto form = Utf16WithoutMark(bytes)) return *form;
-      if (FindInvalidUtf8(bytes)) return {Encoding::kWindows1252, false, false};
+      if (FindInvalidUtf8(bytes)) return {FormEncoding::kWindows1252, false, false};
       break;
   }
-  return {Encoding::kUtf8, false, StartsWith(bytes, kUtf8Mark)};
+  return {FormEncoding::kUtf8, false, StartsWith(bytes, kUtf8Mark)};
 }
 
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) {
@@ -415,18 +423,17 @@ std::string Utf16WithoutMarkMessage(const TextForm& form) {
 }
 
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
-                                      const std::function<char*(size_t)>& allocate) {
+                                      const std::function<char*(size_t)>& allocate, ScanPath path) {
   switch (form.encoding) {
-    case Encoding::kUtf16:
-      return DecodeUtf16(bytes, form, allocate);
-    case Encoding::kWindows1252:
+    case FormEncoding::kUtf16:
+      return DecodeUtf16(bytes, form, allocate, path);
+    case FormEncoding::kWindows1252:
       DecodeWindows1252(bytes, allocate);
       return std::nullopt;
-    case Encoding::kUtf8:
-    case Encoding::kAuto:
+    case FormEncoding::kUtf8:
       break;
   }
-  if (auto error = FindInvalidUtf8(bytes)) {
+  if (auto error = FindInvalidUtf8(bytes, path)) {
     return EncodingError{LineNumberAt(bytes, error->offset), InvalidUtf8Message(bytes, error->reason)};
   }
   if (!bytes.empty()) std::memcpy(allocate(bytes.size()), bytes.data(), bytes.size());
@@ -436,7 +443,7 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
 Decoded Decode(std::string_view bytes, Encoding encoding) {
   Decoded decoded;
   decoded.form = ResolveForm(bytes, encoding);
-  if (decoded.form.encoding == Encoding::kUtf8) {
+  if (decoded.form.encoding == FormEncoding::kUtf8) {
     if (auto form = Utf16WithoutMark(bytes)) {
       decoded.error = EncodingError{1, Utf16WithoutMarkMessage(*form)};
       return decoded;
@@ -449,8 +456,8 @@ Decoded Decode(std::string_view bytes, Encoding encoding) {
   return decoded;
 }
 
-Encoder::Encoder(const TextForm& form) : form_(form) {
-  if (form.encoding == Encoding::kUtf16 && form.byte_order_mark) {
+Encoder::Encoder(const TextForm& form, ScanPath path) : form_(form), path_(path) {
+  if (form.encoding == FormEncoding::kUtf16 && form.byte_order_mark) {
     std::string_view mark = form.big_endian ? kBigEndianMark : kLittleEndianMark;
     bytes_.push_back(mark[0]);
     bytes_.push_back(mark[1]);
@@ -458,37 +465,36 @@ Encoder::Encoder(const TextForm& form) : form_(form) {
 }
 
 std::optional<EncodeFailure> Encoder::Append(std::string_view text) {
-  if (auto error = FindInvalidUtf8(text))
+  if (auto error = FindInvalidUtf8(text, path_))
     return EncodeFailure{error->offset, "not valid UTF-8: " + error->reason};
   const size_t start = bytes_.size();
   switch (form_.encoding) {
-    case Encoding::kUtf16: {
+    case FormEncoding::kUtf16: {
       // A character takes at most twice as many bytes in UTF-16 as in UTF-8.
       bytes_.resize(start + 2 * text.size());
-      char* end = PutUtf16(text, form_.big_endian, bytes_.data() + start);
+      char* end = PutUtf16(text, form_.big_endian, TakesSse2(path_), bytes_.data() + start);
       bytes_.resize(static_cast<size_t>(end - bytes_.data()));
       return std::nullopt;
     }
-    case Encoding::kWindows1252: {
+    case FormEncoding::kWindows1252: {
       bytes_.resize(start + text.size());
       char* out = bytes_.data() + start;
       size_t stop = PutWindows1252(text, out);
       bytes_.resize(static_cast<size_t>(out - bytes_.data()));
       if (stop == text.size()) return std::nullopt;
       const auto* at = reinterpret_cast<const unsigned char*>(text.data() + stop);
-      return EncodeFailure{stop,
-                           "character " + CodePoint(TakeUtf8(at)) + " cannot be written in windows-1252"};
+      return EncodeFailure{
+          stop, "character U+" + FormatHex(TakeUtf8(at), 4) + " cannot be written in windows-1252"};
     }
-    case Encoding::kUtf8:
-    case Encoding::kAuto:
+    case FormEncoding::kUtf8:
       break;
   }
   bytes_.append(text);
   return std::nullopt;
 }
 
-Encoded Encode(std::string_view text, const TextForm& form) {
-  Encoder encoder(form);
+Encoded Encode(std::string_view text, const TextForm& form, ScanPath path) {
+  Encoder encoder(form, path);
   Encoded encoded;
   if (auto failure = encoder.Append(text)) {
     encoded.error = EncodingError{LineNumberAt(text, failure->offset), failure->reason};

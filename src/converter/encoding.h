@@ -16,24 +16,31 @@
 #include <string>
 #include <string_view>
 
+#include "converter/simd.h"
+#include "t3dconv/t3dconv.h"
+
 namespace t3d {
 
-enum class Encoding {
-  kUtf8,         // the default: the bytes are converted as they are
-  kUtf16,        // a byte-order mark decides the byte order; little-endian without one
-  kWindows1252,  // one byte per character
-  kAuto,         // one of the three, chosen by DetectForm
-};
+// The encoding a map is to be read in, as the library's users ask for it:
+// one of three, or kAuto to have ResolveForm choose.
+using t3dconv::Encoding;
 
 // "utf-8", "utf-16", "windows-1252" or "auto", in any case ("UTF-8" too);
 // nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 std::string_view EncodingName(Encoding encoding);
 
+// The encoding a map is actually read in: what an Encoding resolves to, so
+// one of the three and never auto.
+enum class FormEncoding { kUtf8, kUtf16, kWindows1252 };
+
+// The Encoding that asks for `encoding` itself.
+Encoding ToEncoding(FormEncoding encoding);
+
 // How a map's bytes are laid out: what it was read as and is written back as.
 struct TextForm {
-  Encoding encoding = Encoding::kUtf8;  // never kAuto
-  bool big_endian = false;              // UTF-16 only
+  FormEncoding encoding = FormEncoding::kUtf8;
+  bool big_endian = false;  // UTF-16 only
   // The bytes begin with a byte-order mark. A UTF-16 mark is dropped when
   // decoding and written again when encoding. A UTF-8 mark (EF BB BF) is
   // text like any other character and stays at the start of the first line.
@@ -84,9 +91,11 @@ Decoded Decode(std::string_view bytes, Encoding encoding);
 // Decodes `bytes`, which are in `form`, to UTF-8 written where
 // `allocate(size)` says, called once with the exact size of the text when
 // the bytes are valid. (A map's decoded text is as large as the map: the
-// converter puts it on huge pages, see big_vector.h.)
+// converter puts it on huge pages, see big_vector.h.) UTF-16 is read, and
+// UTF-8 checked, sixteen bytes at a time where `path` allows.
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,
-                                      const std::function<char*(size_t size)>& allocate);
+                                      const std::function<char*(size_t size)>& allocate,
+                                      ScanPath path = ScanPath::kFastest);
 
 // A character that cannot be encoded, at a byte offset of the UTF-8 text.
 struct EncodeFailure {
@@ -95,10 +104,12 @@ struct EncodeFailure {
 };
 
 // Appends UTF-8 text, in pieces of whole characters, to bytes in a form.
-// The byte-order mark of a UTF-16 form is written first.
+// The byte-order mark of a UTF-16 form is written first. The text is
+// checked, and encoded as UTF-16, sixteen bytes at a time where `path`
+// allows.
 class Encoder {
  public:
-  explicit Encoder(const TextForm& form);
+  explicit Encoder(const TextForm& form, ScanPath path = ScanPath::kFastest);
   // Encodes `text` onto bytes(); on failure bytes() keeps what was encoded
   // before the character at fault. The caller may take the bytes out of
   // bytes() between calls.
@@ -107,6 +118,7 @@ class Encoder {
 
  private:
   TextForm form_;
+  ScanPath path_;
   std::string bytes_;
 };
 
@@ -115,7 +127,7 @@ struct Encoded {
   std::optional<EncodingError> error;  // the line of the character at fault
 };
 
-// Encodes UTF-8 `text` in `form`.
-Encoded Encode(std::string_view text, const TextForm& form);
+// Encodes UTF-8 `text` in `form`, as Encoder does.
+Encoded Encode(std::string_view text, const TextForm& form, ScanPath path = ScanPath::kFastest);
 
 }  // namespace t3d

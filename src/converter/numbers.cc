@@ -115,6 +115,13 @@ std::string DescribeBadFloat(std::string_view text) {
 
 std::string FormatInt(int64_t value) { return std::to_string(value); }
 
+std::string FormatHex(uint32_t value, int min_digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (; value != 0 || min_digits > 0; value >>= 4, --min_digits) text.push_back(kDigits[value & 0xF]);
+  return std::string(text.rbegin(), text.rend());
+}
+
 std::string FormatShortFloat(float value) {
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));

@@ -1,4 +1,5 @@
-// Number conversions for property values read from a map.
+// Number conversions for property values read from a map, and numbers
+// written into the converted map or into messages.
 //
 // Values are parsed strictly: a text that is not, as a whole, a number of
 // the required kind is rejected, and the caller turns that into a fatal
@@ -31,6 +32,12 @@ std::string DescribeBadFloat(std::string_view text);
 
 // Plain decimal, '-' for negatives, no leading zeros.
 std::string FormatInt(int64_t value);
+
+// Upper-case hexadecimal, zero-padded to `min_digits` digits and longer
+// when the value needs it, without prefix: FormatHex(0xE9, 2) is "E9",
+// FormatHex(0x1F600, 4) is "1F600". Messages put it after "0x" (a byte, a
+// UTF-16 unit) or "U+" (a character).
+std::string FormatHex(uint32_t value, int min_digits);
 
 // The short float form: the float widened to double and written like
 // printf("%g"), six significant digits with trailing zeros dropped

@@ -25,12 +25,10 @@ bool Converter::parseT3D() {
     const Rule& rule = *line.rule;
     switch (rule.action) {
       case Rule::Action::kRename:
-        if (!rule.reference_from.empty()) {
-          SetLine(pos, RenameReference(lines[pos], rule.reference_from, rule.reference_to));
+        if (rule.rename_references) {
+          SetLine(pos, RenameReference(lines[pos], rule.source_class, rule.target_class));
         }
-        if (!rule.class_from.empty()) {
-          SetLine(pos, RenameClass(lines[pos], rule.class_from, rule.class_to));
-        }
+        if (rule.rename_class) SetLine(pos, RenameClass(lines[pos], rule.source_class, rule.target_class));
         break;
       case Rule::Action::kHandler:
         (this->*rule.handler)(pos);

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::string_view kClassKey = "Class=";
 
-bool IsWordChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
 bool IsValueChar(char c, ValueChars chars) {
   switch (chars) {
     case ValueChars::kDigits:

@@ -11,7 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "converter/numbers.h"
+
 namespace t3d {
+
+// \w: an ASCII letter, digit or underscore, as in class and object names.
+inline bool IsWordChar(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 
 // The plain test by which most lines are recognised: `text` stands
 // anywhere in `line`, case-sensitively.

@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // 'name', quoted for a message.
 std::string Quoted(std::string_view name) {
   std::string text(1, '\'');
@@ -34,15 +30,9 @@ std::string_view Trim(std::string_view text) {
 // classes named by the rule table and the placed items of the item table.
 const std::unordered_set<std::string_view>& BuiltInSourceClasses() {
   static const std::unordered_set<std::string_view> classes = [] {
-    constexpr std::string_view kOpening = "Actor Class=";
     std::unordered_set<std::string_view> names;
     for (const Rule& rule : Rules()) {
-      if (!rule.class_from.empty()) names.insert(rule.class_from);
-      if (!rule.reference_from.empty()) names.insert(rule.reference_from);
-      if (rule.contains.starts_with(kOpening)) {
-        std::string_view name = Trim(rule.contains.substr(kOpening.size()));
-        if (!name.empty()) names.insert(name);
-      }
+      if (!rule.source_class.empty()) names.insert(rule.source_class);
     }
     for (const ItemRow& row : kAngrealNameRows) names.insert(row.source);
     return names;

@@ -10,12 +10,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "converter/text_map.h"
 
 namespace t3d {
 
@@ -36,16 +36,12 @@ class RenameTable {
   size_t size() const { return renames_.size(); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   struct Rename {
     std::string target;
     size_t file;  // index into files_, for "first given at FILE:LINE"
     size_t line;
   };
-  std::unordered_map<std::string, Rename, Hash, std::equal_to<>> renames_;
+  TextMap<Rename> renames_;
   std::vector<std::string> files_;
 };
 

@@ -21,26 +21,26 @@ namespace {
 
 using Action = Rule::Action;
 
-constexpr Rule ClassRenameRule(std::string_view contains, std::string_view from, std::string_view to) {
-  return Rule{contains, Action::kRename, {}, {}, from, to, nullptr, {}};
+constexpr Rule ClassRenameRule(std::string_view contains, std::string_view source, std::string_view target) {
+  return Rule{contains, Action::kRename, source, target, false, true, nullptr, {}};
 }
 
-constexpr Rule ReferenceRenameRule(std::string_view name, std::string_view to) {
-  return Rule{name, Action::kRename, name, to, {}, {}, nullptr, {}};
+constexpr Rule ReferenceRenameRule(std::string_view name, std::string_view target) {
+  return Rule{name, Action::kRename, name, target, true, false, nullptr, {}};
 }
 
 // For names that stand both in object references and after "Class=".
-constexpr Rule ReferenceAndClassRenameRule(std::string_view name, std::string_view to) {
-  return Rule{name, Action::kRename, name, to, name, to, nullptr, {}};
+constexpr Rule ReferenceAndClassRenameRule(std::string_view name, std::string_view target) {
+  return Rule{name, Action::kRename, name, target, true, true, nullptr, {}};
 }
 
 constexpr Rule SpecialRule(std::string_view contains, Action action) {
-  return Rule{contains, action, {}, {}, {}, {}, nullptr, {}};
+  return Rule{contains, action, {}, {}, false, false, nullptr, {}};
 }
 
-constexpr Rule HandlerRule(std::string_view contains, void (Converter::*handler)(size_t),
-                           std::string_view targets) {
-  return Rule{contains, Action::kHandler, {}, {}, {}, {}, handler, targets};
+constexpr Rule HandlerRule(std::string_view contains, std::string_view source,
+                           void (Converter::*handler)(size_t), std::string_view targets) {
+  return Rule{contains, Action::kHandler, source, {}, false, false, handler, targets};
 }
 
 // Order matters: a line is handled by the first rule it matches. Bare names
@@ -50,38 +50,45 @@ constexpr Rule HandlerRule(std::string_view contains, void (Converter::*handler)
 constexpr Rule kRules[] = {
     ReferenceAndClassRenameRule("WOTZoneInfo", "ZoneInfo"),
     ClassRenameRule("Actor Class=PrimitiveInfo", "PrimitiveInfo", "SpecialEvent"),
-    HandlerRule("Actor Class=RandomLightning", &Converter::HandleRandomLightning,
+    HandlerRule("Actor Class=RandomLightning", "RandomLightning", &Converter::HandleRandomLightning,
                 "`SpecialEvent` when it does not spawn lightning"),
-    HandlerRule("Actor Class=WotPathNode", &Converter::HandlePathNode, "`AlarmPoint` or `PathNode`"),
+    HandlerRule("Actor Class=WotPathNode", "WotPathNode", &Converter::HandlePathNode,
+                "`AlarmPoint` or `PathNode`"),
     ReferenceRenameRule("WotPathNode", "NavigationPoint"),
     ReferenceAndClassRenameRule("MashadarPathNode", "NavigationPoint"),
-    HandlerRule("Actor Class=CommonAngrealSpawnPool", &Converter::HandleCommonASP, "`ArbitItem`"),
+    HandlerRule("Actor Class=CommonAngrealSpawnPool", "CommonAngrealSpawnPool", &Converter::HandleCommonASP,
+                "`ArbitItem`"),
     ReferenceRenameRule("CommonAngrealSpawnPool", "ArbitItem"),
-    HandlerRule("Actor Class=UncommonAngrealSpawnPool", &Converter::HandleUncommonASP, "`ArbitItem`"),
+    HandlerRule("Actor Class=UncommonAngrealSpawnPool", "UncommonAngrealSpawnPool",
+                &Converter::HandleUncommonASP, "`ArbitItem`"),
     ReferenceRenameRule("UncommonAngrealSpawnPool", "ArbitItem"),
-    HandlerRule("Actor Class=RareAngrealSpawnPool", &Converter::HandleRareASP, "`ArbitItem`"),
+    HandlerRule("Actor Class=RareAngrealSpawnPool", "RareAngrealSpawnPool", &Converter::HandleRareASP,
+                "`ArbitItem`"),
     ReferenceRenameRule("RareAngrealSpawnPool", "ArbitItem"),
     ClassRenameRule("Actor Class=RainCyd", "RainCyd", "RainEmitter"),
     ClassRenameRule("Actor Class=LampFlame01", "LampFlame01", "SpriteEmitter"),
     ClassRenameRule("Actor Class=Flame01", "Flame01", "SpriteEmitter"),
-    HandlerRule("Actor Class=Lightning", &Converter::HandleLightning, "`DynamicAmbientSound` or `UIThunder`"),
-    HandlerRule("Actor Class=AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
+    HandlerRule("Actor Class=Lightning", "Lightning", &Converter::HandleLightning,
+                "`DynamicAmbientSound` or `UIThunder`"),
+    HandlerRule("Actor Class=AndilayRoot", "AndilayRoot", &Converter::HandleAndilayRoot, "`NaliFruit`"),
     ReferenceRenameRule("AndilayRoot", "NaliFruit"),
     ClassRenameRule("Actor Class=candle", "candle", "Candle"),
     ClassRenameRule("Actor Class=ParticleSprayer", "ParticleSprayer", "UIParticleEmitter"),
-    HandlerRule("Actor Class=SkullTorchWith", &Converter::HandleSkullTorch,
+    HandlerRule("Actor Class=SkullTorchWith", "SkullTorchWith", &Converter::HandleSkullTorch,
                 "`Sconce` (also from `SkullTorchWithout`)"),
-    HandlerRule("Actor Class=BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
-    HandlerRule("Actor Class=GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
-    HandlerRule("Actor Class=CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
+    HandlerRule("Actor Class=BoxyLamp", "BoxyLamp", &Converter::HandleBoxyLamp, "`Lantern`"),
+    HandlerRule("Actor Class=GothicLamp", "GothicLamp", &Converter::HandleGothicLamp, "`Sconce`"),
+    HandlerRule("Actor Class=CandleStandA", "CandleStandA", &Converter::HandleCandleStandA, "`Lamp1`"),
     ClassRenameRule("Actor Class=HangingLightChain", "HangingLightChain", "SmallWire"),
     ClassRenameRule("Actor Class=HangingLight", "HangingLight", "Lantern2"),
     ClassRenameRule("Actor Class=Skull ", "Skull", "MaleHead"),
-    HandlerRule("Actor Class=BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
+    HandlerRule("Actor Class=BarrelTap", "BarrelTap", &Converter::HandleBarrelTap, "`Barrel`"),
     ClassRenameRule("Actor Class=twotriangles", "twotriangles", "ScaledSprite"),
-    HandlerRule("Actor Class=MordethStatue", &Converter::HandleMordethStatue, "`MonkStatue`"),
-    HandlerRule("Actor Class=Smoke01", &Converter::HandleSmoke, "`SmokeHoseDest`, after a new `SmokeHose`"),
-    HandlerRule("Actor Class=SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
+    HandlerRule("Actor Class=MordethStatue", "MordethStatue", &Converter::HandleMordethStatue,
+                "`MonkStatue`"),
+    HandlerRule("Actor Class=Smoke01", "Smoke01", &Converter::HandleSmoke,
+                "`SmokeHoseDest`, after a new `SmokeHose`"),
+    HandlerRule("Actor Class=SunLight", "SunLight", &Converter::HandleSunLight, "`DistantLightActor`"),
     ClassRenameRule("Actor Class=TeleporterWithEffects", "TeleporterWithEffects", "Teleporter"),
     ClassRenameRule("Actor Class=LockableMover", "LockableMover", "Mover"),
     ClassRenameRule("Actor Class=ExplodingMover", "ExplodingMover", "Mover"),
@@ -112,23 +119,6 @@ static_assert(CountFirstBytes() <= kMaxFirstBytes,
               "kMaxFirstBytes, or start the new rule with a byte that another rule starts with");
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-
-#if T3DCONV_HAVE_AVX2
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-// The path `path` stands for on this machine.
-ScanPath Resolve(ScanPath path) {
-  if (path == ScanPath::kFastest) {
-    if (CanScan(ScanPath::kAvx2)) return ScanPath::kAvx2;
-    if (CanScan(ScanPath::kSse2)) return ScanPath::kSse2;
-    return ScanPath::kPlain;
-  }
-  return CanScan(path) ? path : ScanPath::kPlain;
-}
 
 // Finds rule texts without trying every rule at every position.
 //
@@ -164,7 +154,7 @@ class RuleIndex {
     const char* data = text.data();
     const size_t size = text.size();
     size_t pos = 0;
-    path = Resolve(path);
+    path = ResolveScanPath(path);
 #if T3DCONV_HAVE_AVX2
     if (path == ScanPath::kAvx2) pos = ScanAvx2(data, size, fn);
 #endif
@@ -263,27 +253,6 @@ const RuleIndex& Index() {
 }  // namespace
 
 std::span<const Rule> Rules() { return kRules; }
-
-bool CanScan(ScanPath path) {
-  switch (path) {
-    case ScanPath::kFastest:
-    case ScanPath::kPlain:
-      return true;
-    case ScanPath::kSse2:
-#if T3DCONV_HAVE_SSE2
-      return true;
-#else
-      return false;
-#endif
-    case ScanPath::kAvx2:
-#if T3DCONV_HAVE_AVX2
-      return HasAvx2();
-#else
-      return false;
-#endif
-  }
-  return false;
-}
 
 const Rule* FindRule(std::string_view line, ScanPath path) {
   const RuleIndex& index = Index();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/simd.h"
+
 namespace t3d {
 
 class Converter;
@@ -21,10 +23,17 @@ struct Rule {
 
   std::string_view contains;  // plain, case-sensitive substring test
   Action action;
-  // kRename: "(?<==)FROM(?=')" -> TO, then "(?<=(Class=))FROM" -> TO; an
-  // empty `from` skips that rename.
-  std::string_view reference_from, reference_to;
-  std::string_view class_from, class_to;
+  // The class the rule converts, the one `contains` names: the text itself
+  // for a bare name, the word after "Actor Class=" otherwise ("Skull" for
+  // "Actor Class=Skull "). Empty for kItemRename, whose classes are those of
+  // the item table, and kPolygonFlags.
+  std::string_view source_class;
+  // kRename: the class that `source_class` becomes, in object references
+  // ("(?<==)SOURCE(?=')") when `rename_references` is set, then after
+  // "Class=" ("(?<=(Class=))SOURCE") when `rename_class` is.
+  std::string_view target_class;
+  bool rename_references = false;
+  bool rename_class = false;
   // kHandler: the Converter operation that converts the block.
   void (Converter::*handler)(size_t) = nullptr;
   // kHandler: the target classes the handler produces, as Markdown for the
@@ -35,18 +44,9 @@ struct Rule {
 // The rules in the order they are tried.
 std::span<const Rule> Rules();
 
-// How the rule search reads a text: thirty-two or sixteen bytes at a time
-// where the processor can, or byte by byte. Every path gives the same
-// answer. The converter always takes kFastest; the others are there so that
-// tests and benchmarks can check and time each path against the plain one.
-enum class ScanPath { kFastest, kAvx2, kSse2, kPlain };
-
-// Whether this build, on this processor, can take `path`. A path it cannot
-// take falls back to kPlain.
-bool CanScan(ScanPath path);
-
 // The first rule whose text `line` contains, or nullptr. Equivalent to
-// trying every rule in order, but reads the line once.
+// trying every rule in order, but reads the line once, thirty-two or
+// sixteen bytes at a time where `path` allows.
 const Rule* FindRule(std::string_view line, ScanPath path = ScanPath::kFastest);
 
 // The same answer the plain way; a reference for tests and benchmarks.

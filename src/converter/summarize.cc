@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kBeginActor = "Begin Actor";
 constexpr std::string_view kClassKey = "Class=";
-constexpr std::string_view kActorClass = "Actor Class=";
 
 // The text after the first "Class=" up to the next blank, tab or the end of
 // the line; nothing when the line has no "Class=".
@@ -43,16 +42,9 @@ size_t TableRank(std::string_view from, std::string_view line) {
   const size_t rows_per_rule = kAngrealNameRows.size() + 1;
   const size_t row = static_cast<size_t>(rule - Rules().data()) * rows_per_rule;
   switch (rule->action) {
-    case Rule::Action::kRename: {
-      std::string_view source = rule->class_from.empty() ? rule->reference_from : rule->class_from;
-      return from.starts_with(source) ? row : kNoRow;
-    }
-    case Rule::Action::kHandler: {
-      std::string_view source = rule->contains;
-      if (source.starts_with(kActorClass)) source.remove_prefix(kActorClass.size());
-      while (source.ends_with(' ')) source.remove_suffix(1);
-      return from.starts_with(source) ? row : kNoRow;
-    }
+    case Rule::Action::kRename:
+    case Rule::Action::kHandler:
+      return from.starts_with(rule->source_class) ? row : kNoRow;
     case Rule::Action::kItemRename:
       for (size_t i = 0; i < kAngrealNameRows.size(); ++i) {
         if (from.starts_with(kAngrealNameRows[i].source)) return row + 1 + i;

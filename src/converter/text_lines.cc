@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "converter/numbers.h"
 #include "converter/simd.h"
 
 #if T3DCONV_HAVE_SSE2
@@ -15,18 +16,14 @@ namespace {
 
 constexpr unsigned char kSeparatorLead = 0xE2;  // U+2028 is E2 80 A8, U+2029 E2 80 A9
 
-std::string HexByte(unsigned char byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-}
-
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The first position at or after `i` whose byte is not ASCII, or `size`.
-// Most of a map is ASCII: it is skipped sixteen bytes at a time.
-size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i) {
+// Most of a map is ASCII: it is skipped sixteen bytes at a time when `sse2`
+// is set, eight otherwise.
+size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i, [[maybe_unused]] bool sse2) {
 #if T3DCONV_HAVE_SSE2
-  while (i + 16 <= size &&
+  while (sse2 && i + 16 <= size &&
          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
     i += 16;
   }
@@ -51,7 +48,7 @@ struct Sequence {
 // Decodes the sequence whose lead byte, 0x80 or above, stands at `i`.
 Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
   const unsigned char lead = bytes[i];
-  const std::string byte = "byte " + HexByte(lead);
+  const std::string byte = "byte 0x" + FormatHex(lead, 2);
   size_t length;
   uint32_t min_value;
   uint32_t value;
@@ -71,7 +68,8 @@ Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
   for (size_t k = 1; k < length; ++k) {
     if (i + k >= size) return {0, byte + " starts a character cut off by the end of the file"};
     if (!IsContinuation(bytes[i + k])) {
-      return {0, byte + " is followed by " + HexByte(bytes[i + k]) + ", which does not continue a character"};
+      return {0, byte + " is followed by 0x" + FormatHex(bytes[i + k], 2) +
+                     ", which does not continue a character"};
     }
     value = (value << 6) | (bytes[i + k] & 0x3F);
   }
@@ -104,10 +102,11 @@ size_t TrailingTerminatorLength(std::string_view text) {
 
 }  // namespace
 
-std::optional<Utf8Error> FindInvalidUtf8(std::string_view text) {
+std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  for (size_t i = SkipAscii(bytes, size, 0); i < size; i = SkipAscii(bytes, size, i)) {
+  const bool sse2 = TakesSse2(path);
+  for (size_t i = SkipAscii(bytes, size, 0, sse2); i < size; i = SkipAscii(bytes, size, i, sse2)) {
     Sequence sequence = DecodeSequence(bytes, size, i);
     if (sequence.length == 0) return Utf8Error{i, std::move(sequence.problem)};
     i += sequence.length;
@@ -127,18 +126,20 @@ size_t LineNumberAt(std::string_view text, size_t offset) {
   return line;
 }
 
-size_t NextCandidate(std::string_view text, size_t from) {
+size_t NextCandidate(std::string_view text, size_t from, [[maybe_unused]] ScanPath path) {
   const char* data = text.data();
   const size_t size = text.size();
 #if T3DCONV_HAVE_SSE2
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  const __m128i lead = _mm_set1_epi8(static_cast<char>(kSeparatorLead));
-  for (; from + 16 <= size; from += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
-                                _mm_cmpeq_epi8(chunk, lead));
-    if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) {
-      return from + static_cast<size_t>(__builtin_ctz(mask));
+  if (TakesSse2(path)) {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(kSeparatorLead));
+    for (; from + 16 <= size; from += 16) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+      __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
+                                  _mm_cmpeq_epi8(chunk, lead));
+      if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) {
+        return from + static_cast<size_t>(__builtin_ctz(mask));
+      }
     }
   }
 #endif

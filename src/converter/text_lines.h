@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/simd.h"
 
 namespace t3d {
 
@@ -26,15 +27,17 @@ struct Utf8Error {
 };
 
 // Checks strict UTF-8: no overlong forms, no surrogates, nothing above
-// U+10FFFF, no truncated sequences.
-std::optional<Utf8Error> FindInvalidUtf8(std::string_view text);
+// U+10FFFF, no truncated sequences. Runs of ASCII are skipped sixteen bytes
+// at a time where `path` allows.
+std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path = ScanPath::kFastest);
 
 // The 1-based line on which the byte at `offset` stands.
 size_t LineNumberAt(std::string_view text, size_t offset);
 
 // The next position at or after `from` holding a byte that may begin a line
-// terminator (LF, CR, or the E2 of U+2028/U+2029), or text size.
-size_t NextCandidate(std::string_view text, size_t from);
+// terminator (LF, CR, or the E2 of U+2028/U+2029), or text size. Looks
+// sixteen bytes at a time where `path` allows.
+size_t NextCandidate(std::string_view text, size_t from, ScanPath path = ScanPath::kFastest);
 
 // Hands out the lines of a text one by one, by the rules of SplitLines.
 class LineSplitter {

@@ -71,7 +71,7 @@ struct PoolEntry {
   const std::string* target = nullptr;
 };
 
-PoolEntry ReadPoolEntry(std::string_view line, const TextTable& class_map) {
+PoolEntry ReadPoolEntry(std::string_view line, const TextMap<std::string>& class_map) {
   PoolEntry entry;
   entry.key = FindIndexedKey(line, kPoolKey);
   if (!entry.key) return entry;

@@ -48,34 +48,6 @@ MapResult Convert(Load load, const MapOptions& options, const MessageSink& messa
   return result;
 }
 
-t3d::Encoding Internal(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kUtf8:
-      return t3d::Encoding::kUtf8;
-    case Encoding::kUtf16:
-      return t3d::Encoding::kUtf16;
-    case Encoding::kWindows1252:
-      return t3d::Encoding::kWindows1252;
-    case Encoding::kAuto:
-      break;
-  }
-  return t3d::Encoding::kAuto;
-}
-
-Encoding Public(t3d::Encoding encoding) {
-  switch (encoding) {
-    case t3d::Encoding::kUtf8:
-      return Encoding::kUtf8;
-    case t3d::Encoding::kUtf16:
-      return Encoding::kUtf16;
-    case t3d::Encoding::kWindows1252:
-      return Encoding::kWindows1252;
-    case t3d::Encoding::kAuto:
-      break;
-  }
-  return Encoding::kAuto;
-}
-
 constexpr std::string_view kDryRunDone =
     "Info: Dry run, output file not written, proceeding to the next file, if any.";
 
@@ -102,7 +74,7 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
                  Write write, FileResult& result) {
   try {
     t3d::FileConverter converter(files, messages);
-    converter.SetEncoding(Internal(options.encoding));
+    converter.SetEncoding(options.encoding);
     if (!read(converter)) {
       result.outcome = FileOutcome::kSkipped;
       result.error = converter.skip_reason();
@@ -189,15 +161,12 @@ FileResult ConvertStandardStreams(const std::string& name, const FileOptions& op
   return t3d::ConvertStandardStreams(t3d::SystemFileSystem(), name, options, messages);
 }
 
-std::optional<Encoding> ParseEncoding(std::string_view name) {
-  if (auto encoding = t3d::ParseEncoding(name)) return Public(*encoding);
-  return std::nullopt;
-}
+std::optional<Encoding> ParseEncoding(std::string_view name) { return t3d::ParseEncoding(name); }
 
 EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, const MessageSink& messages) {
   EncodedMapResult result;
   t3d::Converter converter(messages);
-  converter.SetEncoding(Internal(encoding));
+  converter.SetEncoding(encoding);
   try {
     converter.LoadBytes(std::string(bytes));
     converter.parseT3D();
@@ -208,7 +177,7 @@ EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, co
   } catch (const std::bad_alloc&) {
     result.error = kOutOfMemory;
   }
-  result.encoding = Public(converter.form().encoding);
+  result.encoding = t3d::ToEncoding(converter.form().encoding);
   result.encodingName = t3d::DescribeForm(converter.form());
   return result;
 }

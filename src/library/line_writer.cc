@@ -118,7 +118,7 @@ bool WriteLines(const LineBuffer& lines, const PieceSink& sink) {
 }
 
 bool WriteConvertedMap(const Converter& converter, const PieceSink& sink) {
-  if (converter.form().encoding == Encoding::kUtf8) return WriteLines(converter.lines, sink);
+  if (converter.form().encoding == FormEncoding::kUtf8) return WriteLines(converter.lines, sink);
   return converter.WriteBytes([&](std::string_view bytes) { return sink({&bytes, 1}); });
 }
 

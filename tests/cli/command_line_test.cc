@@ -158,6 +158,37 @@ TEST(ParseCommandLine, RenameFilesInOrder) {
   EXPECT_TRUE(got == want) << "got: " << Show(got);
 }
 
+// The encoding is parsed from its name in any case; the last one given
+// counts, so an unknown name is an error only when no other follows it.
+TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
+  using t3dconv::Encoding;
+  const struct {
+    std::vector<std::string> args;
+    std::optional<Encoding> want;  // nothing: the unknown-encoding error
+  } cases[] = {
+      {{"a"}, Encoding::kUtf8},
+      {{"-e", "utf-16", "a"}, Encoding::kUtf16},
+      {{"-eWINDOWS-1252"}, Encoding::kWindows1252},
+      {{"--encoding=Auto"}, Encoding::kAuto},
+      {{"--encoding", "utf-16", "-e", "utf-8"}, Encoding::kUtf8},
+      {{"-e", "latin9", "-e", "utf-16"}, Encoding::kUtf16},
+      {{"-e", "utf-16", "-e", "latin9"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CommandLine got = ParseCommandLine(c.args);
+    const std::string shown = ::testing::PrintToString(c.args);
+    if (!c.want) {
+      EXPECT_EQ(got.error,
+                "t3dconv: unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto (try "
+                "'t3dconv --help')")
+          << shown;
+      continue;
+    }
+    EXPECT_EQ(got.action, Action::kConvert) << shown;
+    EXPECT_EQ(got.encoding, *c.want) << shown;
+  }
+}
+
 // The help reads in an 80-column terminal without wrapping.
 TEST(CommandLine, HelpFitsEightyColumns) {
   const std::string help = HelpText();

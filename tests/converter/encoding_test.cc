@@ -4,16 +4,19 @@
 
 #include <random>
 
+#include "converter/scan_paths.h"
+#include "converter/text_lines.h"
+
 namespace t3d {
 namespace {
 
-const TextForm kUtf8{Encoding::kUtf8, false, false};
-const TextForm kUtf8Mark{Encoding::kUtf8, false, true};
-const TextForm kLittle{Encoding::kUtf16, false, false};
-const TextForm kLittleMark{Encoding::kUtf16, false, true};
-const TextForm kBig{Encoding::kUtf16, true, false};
-const TextForm kBigMark{Encoding::kUtf16, true, true};
-const TextForm kWindows{Encoding::kWindows1252, false, false};
+const TextForm kUtf8{FormEncoding::kUtf8, false, false};
+const TextForm kUtf8Mark{FormEncoding::kUtf8, false, true};
+const TextForm kLittle{FormEncoding::kUtf16, false, false};
+const TextForm kLittleMark{FormEncoding::kUtf16, false, true};
+const TextForm kBig{FormEncoding::kUtf16, true, false};
+const TextForm kBigMark{FormEncoding::kUtf16, true, true};
+const TextForm kWindows{FormEncoding::kWindows1252, false, false};
 
 std::string Str(std::string_view bytes) { return std::string(bytes); }
 
@@ -264,10 +267,82 @@ std::optional<std::string> SlowUtf16ToUtf8(const std::vector<uint16_t>& units) {
   return text;
 }
 
-// Runs of ASCII of every length next to other units and surrogates, so
-// that the paths taking eight or four units at a time meet every alignment
-// (and the encoder's taking sixteen bytes).
-TEST(Utf16, AgreesWithAPlainDecoder) {
+std::string Utf16Bytes(const std::vector<uint16_t>& units, bool big_endian) {
+  std::string bytes;
+  for (uint16_t unit : units) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+struct Decoding {
+  std::string text;
+  std::optional<EncodingError> error;
+};
+
+Decoding DecodeBy(std::string_view bytes, const TextForm& form, ScanPath path) {
+  Decoding decoding;
+  auto allocate = [&](size_t size) {
+    decoding.text.resize(size);
+    return decoding.text.data();
+  };
+  decoding.error = DecodeTo(bytes, form, allocate, path);
+  return decoding;
+}
+
+// Decoded in either byte order, `units` give by every path what the plain
+// path gives, error and all, and that is what SlowUtf16ToUtf8 makes of
+// them; valid text encodes back to the same bytes by every path.
+::testing::AssertionResult AgreeOnEveryPath(const std::vector<uint16_t>& units,
+                                            const std::vector<testing::PathCase>& paths) {
+  const std::optional<std::string> want = SlowUtf16ToUtf8(units);
+  for (bool big_endian : {false, true}) {
+    const std::string bytes = Utf16Bytes(units, big_endian);
+    const TextForm form{FormEncoding::kUtf16, big_endian, false};
+    const Decoding plain = DecodeBy(bytes, form, ScanPath::kPlain);
+    const std::string shown = ::testing::PrintToString(bytes);
+    if (plain.error.has_value() == want.has_value() || (want && plain.text != *want)) {
+      return ::testing::AssertionFailure() << "the plain path decodes " << shown << " wrongly";
+    }
+    for (const testing::PathCase& p : paths) {
+      const Decoding got = DecodeBy(bytes, form, p.path);
+      if (got.text != plain.text || got.error.has_value() != plain.error.has_value() ||
+          (got.error && (got.error->line != plain.error->line || got.error->reason != plain.error->reason))) {
+        return ::testing::AssertionFailure() << "the " << p.name << " path decodes " << shown << " otherwise";
+      }
+      if (want && Encode(*want, form, p.path).bytes != bytes) {
+        return ::testing::AssertionFailure() << "the " << p.name << " path does not encode back " << shown;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The vector loops read sixteen bytes (eight units) at a time and leave the
+// rest to the plain ones, which read eight bytes or four units: ASCII
+// around one other unit, a surrogate pair or a lone surrogate at every
+// offset of up to three such chunks meets every lane and every hand-over.
+TEST(Utf16, EveryPathAgreesWhereverANonAsciiUnitStands) {
+  const std::vector<testing::PathCase> paths = testing::AvailablePaths();
+  const std::vector<uint16_t> kSpecials[] = {
+      {0x80},           {0xC4},   {0x7FF},  {0x800},       {0x2028},         {0xFFFF},
+      {0xD83D, 0xDE00}, {0xDBFF}, {0xDC00}, {0xD800, 'a'}, {0x0100, 0xDFFF}, {'\r', '\n', 0x7F},
+  };
+  for (size_t length = 0; length <= 48; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const std::vector<uint16_t>& special : kSpecials) {
+        std::vector<uint16_t> units(length, 'a');
+        units.insert(units.begin() + static_cast<std::ptrdiff_t>(at), special.begin(), special.end());
+        ASSERT_TRUE(AgreeOnEveryPath(units, paths));
+      }
+    }
+  }
+}
+
+// Random runs of ASCII of every length next to other units and surrogates.
+TEST(Utf16, EveryPathAgreesOnRandomUnits) {
+  const std::vector<testing::PathCase> paths = testing::AvailablePaths();
   std::mt19937 random(15);
   const uint16_t kPicks[] = {'a',    '\n',   '\r',   0x7F,   0x80,   0xC4,   0x7FF,  0x800,  0x2028,
                              0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFEFF, 0xFFFF, 0x0100};
@@ -280,24 +355,7 @@ TEST(Utf16, AgreesWithAPlainDecoder) {
       units.push_back(random() % ascii_odds == 0 ? kPicks[random() % std::size(kPicks)]
                                                  : 'a' + random() % 26);
     }
-    for (bool big_endian : {false, true}) {
-      std::string bytes;
-      for (uint16_t unit : units) {
-        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += big_endian ? std::string{high, low} : std::string{low, high};
-      }
-      TextForm form{Encoding::kUtf16, big_endian, false};
-      std::string text;
-      auto error = DecodeTo(bytes, form, [&](size_t size) {
-        text.resize(size);
-        return text.data();
-      });
-      std::optional<std::string> want = SlowUtf16ToUtf8(units);
-      ASSERT_EQ(!error, want.has_value()) << ::testing::PrintToString(bytes);
-      if (!want) continue;
-      ASSERT_EQ(text, *want) << ::testing::PrintToString(bytes);
-      ASSERT_EQ(Encode(text, form).bytes, bytes);
-    }
+    ASSERT_TRUE(AgreeOnEveryPath(units, paths));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace t3d {
@@ -93,6 +94,23 @@ TEST(FormatShortFloat, WritesSixSignificantDigitsLikePrintfG) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatShortFloat(c.value), c.want) << c.value;
+  }
+}
+
+// Against printf's "%0*X", which pads the same way and widens past the
+// minimum as the value needs.
+TEST(FormatHex, UpperCaseZeroPaddedAndWidenedLikePrintf) {
+  const struct {
+    uint32_t value;
+    int min_digits;
+  } cases[] = {
+      {0, 2},      {0x7, 2},     {0xE9, 2},    {0xFF, 2},     {0x41, 4},       {0xD83D, 4},
+      {0xFFFF, 4}, {0x10000, 4}, {0x1F600, 4}, {0x10FFFF, 4}, {0xFFFFFFFF, 2}, {0xABC, 1},
+  };
+  for (const auto& c : cases) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%0*X", c.min_digits, static_cast<unsigned>(c.value));
+    EXPECT_EQ(FormatHex(c.value, c.min_digits), want) << c.value;
   }
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 
+#include "converter/renames.h"
+#include "converter/scan_paths.h"
 #include "converter/text_lines.h"
 
 namespace t3d {
@@ -12,18 +13,8 @@ namespace {
 
 std::string RuleText(const Rule* rule) { return rule ? std::string(rule->contains) : "<none>"; }
 
-// Every way the search can read a text, each checked against trying every
-// rule in order. A path the processor lacks is reported and skipped.
-struct PathCase {
-  ScanPath path;
-  const char* name;
-};
-constexpr PathCase kPaths[] = {
-    {ScanPath::kFastest, "fastest"},
-    {ScanPath::kAvx2, "avx2"},
-    {ScanPath::kSse2, "sse2"},
-    {ScanPath::kPlain, "plain"},
-};
+using testing::AvailablePaths;
+using testing::PathCase;
 
 // The definition of the search: try every rule in table order.
 const Rule* FirstRuleByTrying(std::string_view line) {
@@ -31,12 +22,6 @@ const Rule* FirstRuleByTrying(std::string_view line) {
     if (line.find(rule.contains) != std::string_view::npos) return &rule;
   }
   return nullptr;
-}
-
-bool Available(const PathCase& p) {
-  if (CanScan(p.path)) return true;
-  std::cout << "this processor cannot take the " << p.name << " path: not tested\n";
-  return false;
 }
 
 TEST(FindRule, FirstRuleInTableOrderWins) {
@@ -79,8 +64,7 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
     pieces.emplace_back(rule.contains.substr(rule.contains.size() / 2));
   }
   pieces.insert(pieces.end(), {" ", "=", "'", "Flags=8", "Actor ", "Class=", "A", "B"});
-  for (const PathCase& p : kPaths) {
-    if (!Available(p)) continue;
+  for (const PathCase& p : AvailablePaths()) {
     std::mt19937 random(7);
     for (int n = 0; n < 20000; ++n) {
       std::string line;
@@ -102,8 +86,7 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   }
   pieces.insert(pieces.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
   const char* terminators[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"};
-  for (const PathCase& p : kPaths) {
-    if (!Available(p)) continue;
+  for (const PathCase& p : AvailablePaths()) {
     std::mt19937 random(11);
     for (int map = 0; map < 300; ++map) {
       std::string text;
@@ -129,6 +112,31 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
 // HangingLightChain, say). So each rule must be the one for its own text.
 TEST(Rules, EachRuleHandlesALineOfItsOwnText) {
   for (const Rule& rule : Rules()) EXPECT_EQ(FirstRuleByTrying(rule.contains), &rule) << rule.contains;
+}
+
+// The source class is written into each row beside the text that finds it:
+// it must be the class that text names, the bare name itself or the word
+// after "Actor Class=" (without the blank that ends "Actor Class=Skull ").
+// A rename must rename something.
+TEST(Rules, SourceClassIsTheClassTheTextNames) {
+  constexpr std::string_view kActorClass = "Actor Class=";
+  for (const Rule& rule : Rules()) {
+    if (rule.action == Rule::Action::kItemRename || rule.action == Rule::Action::kPolygonFlags) {
+      EXPECT_EQ(rule.source_class, "") << rule.contains;
+      continue;
+    }
+    std::string_view named = rule.contains;
+    if (named.starts_with(kActorClass)) {
+      named.remove_prefix(kActorClass.size());
+      if (named.ends_with(' ')) named.remove_suffix(1);
+    }
+    EXPECT_EQ(rule.source_class, named) << rule.contains;
+    EXPECT_TRUE(IsClassWord(rule.source_class)) << rule.contains;
+    if (rule.action == Rule::Action::kRename) {
+      EXPECT_TRUE(rule.rename_references || rule.rename_class) << rule.contains;
+      EXPECT_TRUE(IsClassWord(rule.target_class)) << rule.contains;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "converter/scan_paths.h"
+
 namespace t3d {
 namespace {
 
@@ -40,7 +44,7 @@ TEST(SplitLines, AllFiveTerminatorsAndTheEnd) {
   };
   for (const Case& c : cases) {
     LineViews got = SplitLines(c.text);
-    EXPECT_EQ(Lines(got.begin(), got.end()), c.want) << testing::PrintToString(c.text);
+    EXPECT_EQ(Lines(got.begin(), got.end()), c.want) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -76,9 +80,9 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
   };
   for (const Case& c : cases) {
     auto error = FindInvalidUtf8(c.text);
-    ASSERT_EQ(error.has_value(), c.offset.has_value()) << testing::PrintToString(c.text);
+    ASSERT_EQ(error.has_value(), c.offset.has_value()) << ::testing::PrintToString(c.text);
     if (!error) continue;
-    EXPECT_EQ(error->offset, *c.offset) << testing::PrintToString(c.text);
+    EXPECT_EQ(error->offset, *c.offset) << ::testing::PrintToString(c.text);
     EXPECT_NE(error->reason.find(c.reason_part), std::string::npos) << error->reason;
   }
 }
@@ -92,6 +96,52 @@ TEST(LineNumberAt, CountsEveryTerminatorOnce) {
   EXPECT_EQ(LineNumberAt(text, text.find('c')), 3u);
   EXPECT_EQ(LineNumberAt(text, text.find('d')), 4u);
   EXPECT_EQ(LineNumberAt(text, text.find('e')), 5u);
+}
+
+std::string Shown(const testing::PathCase& p, std::string_view text) {
+  return std::string(p.name) + ": " + ::testing::PrintToString(std::string(text));
+}
+
+// The vector scans read sixteen bytes at a time and leave the rest to the
+// plain loops: each path must find what the plain loops alone find, for a
+// text of ASCII around one special byte or sequence at every offset of up
+// to three chunks, and for random texts of several.
+TEST(ScanPaths, EachFindsWhatThePlainLoopsFind) {
+  const std::string kSpecials[] = {"\n",       "\r",   "\xE2\x80\xA8", "\xE2\x82\xAC",     "\xE2",
+                                   "\xC3\xA9", "\x80", "\xFF",         "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
+  std::vector<std::string> texts;
+  for (size_t length = 0; length <= 48; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const std::string& special : kSpecials) {
+        texts.push_back(std::string(length, 'a').insert(at, special));
+      }
+    }
+  }
+  std::mt19937 random(5);
+  for (int n = 0; n < 2000; ++n) {
+    std::string text;
+    for (size_t k = 0, count = random() % 80; k < count; ++k) {
+      text += random() % 8 == 0 ? kSpecials[random() % std::size(kSpecials)]
+                                : std::string(1, 'a' + random() % 26);
+    }
+    texts.push_back(text);
+  }
+  for (const testing::PathCase& p : testing::AvailablePaths()) {
+    if (p.path == ScanPath::kPlain) continue;
+    for (const std::string& text : texts) {
+      std::optional<Utf8Error> got = FindInvalidUtf8(text, p.path);
+      std::optional<Utf8Error> want = FindInvalidUtf8(text, ScanPath::kPlain);
+      ASSERT_EQ(got.has_value(), want.has_value()) << Shown(p, text);
+      if (got) {
+        ASSERT_EQ(got->offset, want->offset) << Shown(p, text);
+        ASSERT_EQ(got->reason, want->reason) << Shown(p, text);
+      }
+      for (size_t from = 0; from <= text.size(); ++from) {
+        ASSERT_EQ(NextCandidate(text, from, p.path), NextCandidate(text, from, ScanPath::kPlain))
+            << Shown(p, text) << " from " << from;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -129,11 +129,14 @@ TEST(EncodedMaps, ConvertAndWriteBackTheSameForm) {
     });
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.encodingName, c.form);
+    // The encoding chosen, never auto: the one the form's name begins with.
+    EXPECT_EQ(result.encoding, t3dconv::ParseEncoding(c.form.substr(0, c.form.find(' '))));
     EXPECT_EQ(result.bytes, c.write(converted));
     t3d::Decoded decoded = t3d::Decode(result.bytes, t3d::Encoding::kAuto);
     EXPECT_EQ(t3d::DescribeForm(decoded.form), c.form);
     const std::string utf8_mark =
-        decoded.form.encoding == t3d::Encoding::kUtf8 && decoded.form.byte_order_mark ? "\xEF\xBB\xBF" : "";
+        decoded.form.encoding == t3d::FormEncoding::kUtf8 && decoded.form.byte_order_mark ? "\xEF\xBB\xBF"
+                                                                                          : "";
     EXPECT_EQ(decoded.text, utf8_mark + converted);
     // Only auto says which encoding it chose; otherwise the messages are
     // those of the UTF-8 map.
