@@ -18,14 +18,21 @@
 //   - SummaryText and SummaryJson put what a conversion did (MapSummary,
 //     collected when asked for) into words or a JSON object, as the t3dconv
 //     command's --summary shows them; TotalText and TotalJson do the same
-//     for a whole run (RunTotal).
+//     for a whole run (RunTotal). A batch front end prints them as the
+//     command does, or reads MapSummary itself.
 //   - ParseEncoding reads the name of an encoding.
 //   - Renames holds renames of the user's own, read from renames files, for
 //     classes the built-in conversion does not know; MapOptions and
 //     FileOptions carry them into a conversion.
 //
+// Threads: calls may run at once on different threads as long as they
+// convert different maps (no two write one output path). Options, and the
+// Renames they hold, may be shared by calls at once as long as no thread
+// changes them meanwhile. A MessageSink is called on the thread of its call.
+//
 // Nothing here prints, installs a signal handler or ends the program: a
-// map that cannot be converted is reported in the result. (Writing to a
+// map that cannot be converted, and one that does not fit in memory, is
+// reported in the result. (Writing to a
 // pipe that nobody reads any more raises SIGPIPE, as any write does; a
 // program that calls ConvertStandardStreams with such an output and wants
 // the error instead ignores SIGPIPE, as the t3dconv command does.)
@@ -50,10 +57,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace t3d {
-class RenameTable;
-}
 
 namespace t3dconv {
 
@@ -123,7 +126,8 @@ class Renames {
 
  private:
   friend struct RenamesAccess;
-  std::unique_ptr<t3d::RenameTable> table_;
+  struct Table;  // the renames, indexed for the conversion
+  std::unique_ptr<Table> table_;
 };
 
 // Actors of one class that the conversion gave another class.
@@ -161,8 +165,11 @@ struct MapSummary {
   size_t ActorsConverted() const;
 };
 
-// Options of ConvertMap and ConvertMapLines.
+// Options of every conversion (FileOptions adds those of files).
 struct MapOptions {
+  // The encoding the map is read in and its output written in
+  // (ConvertMapLines takes lines of text and ignores it).
+  Encoding encoding = Encoding::kUtf8;
   // Fill the result's `summary` (it costs one more walk over the map).
   bool summarize = false;
   // Renames of the user's own, applied after the built-in conversion.
@@ -186,8 +193,10 @@ struct MapResult {
   std::string Text() const;
 };
 
-// Converts the T3D text of one map (UTF-8; lines ending in LF, CR, CR LF,
-// U+2028 or U+2029).
+// Converts the T3D text of one map (lines ending in LF, CR, CR LF, U+2028
+// or U+2029), given as bytes in `options.encoding`: UTF-8 unless set. The
+// result's lines are UTF-8 whatever the encoding (ConvertEncodedMap gives
+// the bytes back in it).
 MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
 MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages = {});
 
@@ -209,15 +218,16 @@ struct EncodedMapResult {
   Encoding encoding = Encoding::kUtf8;
   std::string encodingName;
   // As in MapResult: why conversion failed, and the 1-based input line at
-  // fault (lines counted in the decoded text), or 0.
+  // fault (lines counted in the decoded text), or 0; what it did.
   std::string error;
   size_t errorLine = 0;
+  MapSummary summary;
 
   bool ok() const { return error.empty(); }
 };
 
-// Converts the bytes of one map read in `encoding`.
-EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding,
+// Converts the bytes of one map read in `options.encoding`.
+EncodedMapResult ConvertEncodedMap(std::string_view bytes, const MapOptions& options,
                                    const MessageSink& messages = {});
 
 enum class FileOutcome {
@@ -240,8 +250,9 @@ struct FileResult {
   MapSummary summary;
 };
 
-// Where and what ConvertFile converts.
-struct FileOptions {
+// Where and what ConvertFile converts: the options of every conversion
+// (encoding, summary, renames), and those of files.
+struct FileOptions : MapOptions {
   // The directory the output goes into, under the file name it would have
   // beside its input; empty: beside the input.
   std::string outputDirectory;
@@ -249,15 +260,9 @@ struct FileOptions {
   // this converter (converting it again would corrupt it) and skipped,
   // unless `force` is set.
   bool force = false;
-  // Fill the result's `summary`.
-  bool summarize = false;
   // Convert in memory but write nothing: the closing message becomes
   // "Info: Dry run, output file not written, proceeding to the next file, if any."
   bool dryRun = false;
-  // The encoding the map is read in and its output written in.
-  Encoding encoding = Encoding::kUtf8;
-  // Renames of the user's own, applied after the built-in conversion.
-  Renames renames = {};
 };
 
 // Converts the map at `path` and writes it to OutputPathFor(path, options).
@@ -270,8 +275,8 @@ FileResult ConvertFile(const std::string& path, const MessageSink& messages = {}
 // standard output. `name` stands for the map in "Info: Processing file
 // NAME".
 FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
-// The same with `summarize`, `dryRun`, `encoding` and `renames` taken from `options`
-// (a dry run reads the input but writes nothing); the rest is ignored.
+// The same with the options of every conversion and `dryRun` (a dry run
+// reads the input but writes nothing); the rest is ignored.
 FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
                                   const MessageSink& messages = {});
 

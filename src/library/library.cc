@@ -12,6 +12,9 @@
 
 namespace t3dconv {
 
+// The renames, indexed for the conversion.
+struct Renames::Table : t3d::RenameTable {};
+
 struct RenamesAccess {
   static const t3d::RenameTable& Table(const Renames& renames) {
     static const t3d::RenameTable kNone;
@@ -21,50 +24,50 @@ struct RenamesAccess {
 
 namespace {
 
-// Every entry point reports a map that does not fit in memory as a result,
-// as it does any other failure.
-constexpr const char* kOutOfMemory = "out of memory";
+// Runs `steps`; a failure, a map that does not fit in memory included, is
+// recorded in `result` rather than thrown: the library never ends the
+// calling program. False on failure.
+template <typename Result, typename Steps>
+bool Guarded(Result& result, Steps steps) {
+  try {
+    steps();
+    return true;
+  } catch (const t3d::ConversionError& error) {
+    result.error = error.what();
+    result.errorLine = error.line();
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  }
+  return false;
+}
 
-// Converts the map that `load` puts into the converter.
+// The steps of every conversion once the map is loaded: the pass, the
+// user's renames, and the summary, taken once every step has run.
+template <typename Result>
+void ConvertLoaded(t3d::Converter& converter, const MapOptions& options, Result& result) {
+  converter.parseT3D();
+  converter.ApplyRenames(RenamesAccess::Table(options.renames));
+  if (options.summarize) result.summary = converter.Summarize();
+}
+
+// Converts the map that `load` puts into the converter, into lines.
 template <typename Load>
 MapResult Convert(Load load, const MapOptions& options, const MessageSink& messages) {
   MapResult result;
   t3d::Converter converter(messages);
-  try {
+  converter.SetEncoding(options.encoding);
+  Guarded(result, [&] {
     load(converter);
-    converter.parseT3D();
-    converter.ApplyRenames(RenamesAccess::Table(options.renames));
-    if (options.summarize) result.summary = converter.Summarize();
-  } catch (const t3d::ConversionError& error) {
-    result.error = error.what();
-    result.errorLine = error.line();
-    return result;
-  } catch (const std::bad_alloc&) {
-    result.error = kOutOfMemory;
-    return result;
-  }
-  result.lines.reserve(converter.lines.size());
-  converter.lines.ForEach([&](std::string_view line) { result.lines.emplace_back(line); });
+    ConvertLoaded(converter, options, result);
+    result.lines.reserve(converter.lines.size());
+    converter.lines.ForEach([&](std::string_view line) { result.lines.emplace_back(line); });
+  });
+  if (!result.ok()) result.lines.clear();
   return result;
 }
 
 constexpr std::string_view kDryRunDone =
     "Info: Dry run, output file not written, proceeding to the next file, if any.";
-
-// The steps after the pass: the user's renames, the summary, taken once
-// every conversion step has run, and the output, unless this is a dry run.
-template <typename Write>
-void Finish(t3d::Converter& converter, const FileOptions& options, const MessageSink& messages, Write write,
-            FileResult& result) {
-  converter.ApplyRenames(RenamesAccess::Table(options.renames));
-  if (options.summarize) result.summary = converter.Summarize();
-  if (options.dryRun) {
-    if (messages) messages(kDryRunDone);
-  } else {
-    write();
-  }
-  result.outcome = FileOutcome::kConverted;
-}
 
 // Reads a map with `read` (false: the input was skipped, and said so),
 // converts it, and finishes with `write`. A failure is recorded in `result`:
@@ -72,7 +75,7 @@ void Finish(t3d::Converter& converter, const FileOptions& options, const Message
 template <typename Read, typename Write>
 void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
                  Write write, FileResult& result) {
-  try {
+  Guarded(result, [&] {
     t3d::FileConverter converter(files, messages);
     converter.SetEncoding(options.encoding);
     if (!read(converter)) {
@@ -80,15 +83,14 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
       result.error = converter.skip_reason();
       return;
     }
-    converter.parseT3D();
-    Finish(
-        converter, options, messages, [&] { write(converter); }, result);
-  } catch (const t3d::ConversionError& error) {
-    result.error = error.what();
-    result.errorLine = error.line();
-  } catch (const std::bad_alloc&) {
-    result.error = kOutOfMemory;
-  }
+    ConvertLoaded(converter, options, result);
+    if (options.dryRun) {
+      if (messages) messages(kDryRunDone);
+    } else {
+      write(converter);
+    }
+    result.outcome = FileOutcome::kConverted;
+  });
 }
 
 }  // namespace
@@ -98,16 +100,16 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
 Renames::Renames() = default;
 Renames::~Renames() = default;
 Renames::Renames(const Renames& other)
-    : table_(other.table_ ? std::make_unique<t3d::RenameTable>(*other.table_) : nullptr) {}
+    : table_(other.table_ ? std::make_unique<Table>(*other.table_) : nullptr) {}
 Renames& Renames::operator=(const Renames& other) {
-  if (this != &other) table_ = other.table_ ? std::make_unique<t3d::RenameTable>(*other.table_) : nullptr;
+  if (this != &other) table_ = other.table_ ? std::make_unique<Table>(*other.table_) : nullptr;
   return *this;
 }
 Renames::Renames(Renames&& other) noexcept = default;
 Renames& Renames::operator=(Renames&& other) noexcept = default;
 
 std::string Renames::Add(std::string_view name, std::string_view text) {
-  if (!table_) table_ = std::make_unique<t3d::RenameTable>();
+  if (!table_) table_ = std::make_unique<Table>();
   return table_->Add(name, text);
 }
 
@@ -131,7 +133,7 @@ MapResult ConvertMap(std::string_view text, const MessageSink& messages) {
 }
 
 MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages) {
-  return Convert([&](t3d::Converter& converter) { converter.LoadText(std::string(text)); }, options,
+  return Convert([&](t3d::Converter& converter) { converter.LoadBytes(std::string(text)); }, options,
                  messages);
 }
 
@@ -163,20 +165,17 @@ FileResult ConvertStandardStreams(const std::string& name, const FileOptions& op
 
 std::optional<Encoding> ParseEncoding(std::string_view name) { return t3d::ParseEncoding(name); }
 
-EncodedMapResult ConvertEncodedMap(std::string_view bytes, Encoding encoding, const MessageSink& messages) {
+EncodedMapResult ConvertEncodedMap(std::string_view bytes, const MapOptions& options,
+                                   const MessageSink& messages) {
   EncodedMapResult result;
   t3d::Converter converter(messages);
-  converter.SetEncoding(encoding);
-  try {
+  converter.SetEncoding(options.encoding);
+  Guarded(result, [&] {
     converter.LoadBytes(std::string(bytes));
-    converter.parseT3D();
+    ConvertLoaded(converter, options, result);
     result.bytes = converter.OutputBytes();
-  } catch (const t3d::ConversionError& error) {
-    result.error = error.what();
-    result.errorLine = error.line();
-  } catch (const std::bad_alloc&) {
-    result.error = kOutOfMemory;
-  }
+  });
+  if (!result.ok()) result.bytes.clear();
   result.encoding = t3d::ToEncoding(converter.form().encoding);
   result.encodingName = t3d::DescribeForm(converter.form());
   return result;

@@ -113,6 +113,33 @@ std::vector<std::string> Messages(const std::function<void(const t3dconv::Messag
   return messages;
 }
 
+// Options that read a map in `encoding`.
+t3dconv::MapOptions In(t3dconv::Encoding encoding) {
+  t3dconv::MapOptions options;
+  options.encoding = encoding;
+  return options;
+}
+
+// One set of options takes an encoding, renames and a summary together, in
+// memory as for files.
+TEST(EncodedMaps, EncodingRenamesAndSummaryTogether) {
+  const std::string map = "Begin Actor Class=ModStart Name=ModStart0\r\nEnd Actor\r\n";
+  t3dconv::MapOptions options = In(t3dconv::Encoding::kUtf16);
+  options.summarize = true;
+  ASSERT_EQ(options.renames.Add("mod.txt", "ModStart=PlayerStart\n"), "");
+  const std::string want = "Begin Actor Class=PlayerStart Name=ModStart0\nEnd Actor\n";
+
+  t3dconv::EncodedMapResult encoded = t3dconv::ConvertEncodedMap(Utf16(map, false, true), options);
+  ASSERT_TRUE(encoded.ok()) << encoded.error;
+  EXPECT_EQ(encoded.bytes, Utf16(want, false, true));
+  EXPECT_EQ(encoded.summary.ActorsConverted(), 1u);
+
+  t3dconv::MapResult lines = t3dconv::ConvertMap(Utf16(map, false, true), options);
+  ASSERT_TRUE(lines.ok()) << lines.error;
+  EXPECT_EQ(lines.Text(), want);
+  EXPECT_EQ(lines.summary.ActorsConverted(), 1u);
+}
+
 // Each map converts to exactly what its UTF-8 form converts to, and is
 // written back in the form it came in.
 TEST(EncodedMaps, ConvertAndWriteBackTheSameForm) {
@@ -125,7 +152,7 @@ TEST(EncodedMaps, ConvertAndWriteBackTheSameForm) {
     SCOPED_TRACE(c.name);
     t3dconv::EncodedMapResult result;
     std::vector<std::string> messages = Messages([&](const t3dconv::MessageSink& sink) {
-      result = t3dconv::ConvertEncodedMap(c.write(kMap), c.encoding, sink);
+      result = t3dconv::ConvertEncodedMap(c.write(kMap), In(c.encoding), sink);
     });
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.encodingName, c.form);
@@ -183,7 +210,7 @@ TEST(EncodedMaps, BadInputFailsWithItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    t3dconv::EncodedMapResult result = t3dconv::ConvertEncodedMap(c.bytes, c.encoding);
+    t3dconv::EncodedMapResult result = t3dconv::ConvertEncodedMap(c.bytes, In(c.encoding));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.errorLine, c.line);
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
