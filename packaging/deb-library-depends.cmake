@@ -8,9 +8,11 @@ endif()
 set(source_package ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps)
 file(MAKE_DIRECTORY ${source_package}/debian)
 file(TOUCH ${source_package}/debian/control)
+# Its warning that the library is not yet where the package puts it is
+# shown only when it fails.
 execute_process(COMMAND dpkg-shlibdeps -O ${T3DCONV_SHARED_LIBRARY} WORKING_DIRECTORY ${source_package}
-  OUTPUT_VARIABLE substitutions COMMAND_ERROR_IS_FATAL ANY)
-if(NOT substitutions MATCHES "shlibs:Depends=([^\n]+)")
-  message(FATAL_ERROR "dpkg-shlibdeps found no dependency of ${T3DCONV_SHARED_LIBRARY}: ${substitutions}")
+  OUTPUT_VARIABLE substitutions ERROR_VARIABLE errors RESULT_VARIABLE failed)
+if(failed OR NOT substitutions MATCHES "shlibs:Depends=([^\n]+)")
+  message(FATAL_ERROR "dpkg-shlibdeps ${T3DCONV_SHARED_LIBRARY}: ${errors}${substitutions}")
 endif()
 set(CPACK_DEBIAN_LIBS_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
