@@ -4,8 +4,8 @@
 #   cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake
 #   cmake --build build/windows
 #
-# The C and C++ runtimes and winpthread are linked statically, so the .exe
-# runs on its own. `ctest` in the build directory runs the tests under Wine
+# The C and C++ runtimes and winpthread are linked statically, so the .exe,
+# and the .dll, run on their own. `ctest` in the build directory runs the tests under Wine
 # (package wine64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -22,6 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # Test programs run under Wine through a wrapper made by the top
 # CMakeLists.txt from cmake/wine-run.in: it quiets Wine's debug channels and

@@ -50,6 +50,13 @@
 //   if (!result.ok()) std::cerr << "line " << result.errorLine << ": " << result.error << '\n';
 #pragma once
 
+// The version of this header. LibraryVersion() gives that of the library a
+// program runs with: a plug-in may compare the two.
+#define T3DCONV_VERSION_MAJOR 0
+#define T3DCONV_VERSION_MINOR 2
+#define T3DCONV_VERSION_PATCH 0
+#define T3DCONV_VERSION_STRING "0.2.0"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -57,6 +64,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Everything declared from here on is the library's interface: the shared
+// library, built with hidden visibility, exports it and nothing else. (The
+// Windows DLL exports the same names, listed when it is linked.)
+#ifdef __GNUC__
+#pragma GCC visibility push(default)
+#endif
 
 namespace t3dconv {
 
@@ -327,3 +341,13 @@ std::string TotalText(const RunTotal& total);
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv
+
+namespace t3dconv {
+// The version of the library, T3DCONV_VERSION_STRING of the header it was
+// built with: "0.2.0", say.
+const char* LibraryVersion();
+}  // namespace t3dconv
+
+#ifdef __GNUC__
+#pragma GCC visibility pop
+#endif
