@@ -97,22 +97,25 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
 // returns the exit status.
 int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options) {
   // When a map goes to standard output, every message of the run goes to
-  // standard error, so that standard output holds the map alone.
+  // standard error, so that standard output holds the map alone; with JSON
+  // summaries too, so that it holds the JSON Lines alone, which then go with
+  // the messages if a map takes standard output.
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
-  const t3d::Console message_stream = map_on_stdout ? t3d::Console::kError : t3d::Console::kOut;
+  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  const t3d::Console message_stream = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
+  const t3d::Console summary_stream = json && !map_on_stdout ? t3d::Console::kOut : message_stream;
   const t3dconv::MessageSink messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
     SendLine(message_stream, line);
   };
 
-  // Summaries go with the messages, but even with -q: they were asked for.
-  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  // Summaries are printed even with -q: they were asked for.
   auto summarize = [&](const std::string& map, const t3dconv::FileResult& result) {
     if (json) {
-      SendLine(message_stream, t3dconv::SummaryJson(map, result, command.dry_run));
+      SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
     } else {
       for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
-        SendLine(message_stream, line);
+        SendLine(summary_stream, line);
       }
     }
   };
@@ -134,7 +137,7 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
     if (failed && !command.keep_going) break;
   }
   if (options.summarize && command.maps.size() > 1) {
-    SendLine(message_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
+    SendLine(summary_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
   }
   if (failed) return kMapFailed;
   return skipped ? kUsageOrSkipped : kAllConverted;

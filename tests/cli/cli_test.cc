@@ -165,6 +165,15 @@ std::vector<CliCase> SummaryCases() {
        kMapJson,
        "",
        {"e1-Unreal.t3d", "e1.t3d"}},
+      // Standard output holds the JSON Lines alone, for a JSON reader; the
+      // messages go to standard error.
+      {"SummaryJsonAloneOnStandardOutput",
+       with_e1,
+       {"--summary=json", "e1.t3d"},
+       0,
+       kMapJson,
+       Converts("e1.t3d"),
+       {"e1-Unreal.t3d", "e1.t3d"}},
       // Several maps: each map's summary after its closing line (for the
       // failed one, after its error line on standard error), and the total.
       {"SummaryOfSeveralMapsWithTotal",
@@ -181,14 +190,14 @@ std::vector<CliCase> SummaryCases() {
        with_three,
        {"-qk", "--summary=json", "e1.t3d", "missing.t3d", "bad.t3d"},
        1,
-       kMapJson + Skipped("missing.t3d") +
+       kMapJson +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
            "\"written\": false}\n"
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
            "false, "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
-       BadMapError("bad.t3d"),
+       Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
       // maps handled.
