@@ -307,8 +307,11 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
 //    "converted": [{"from": "Lightning", "to": "DynamicAmbientSound", "actors": 5}],
 //    "unchanged": [{"class": "Brush", "actors": 809}], "links": {"lights": 5, "sounds": 5}}
 // `outcome` is "converted", "skipped" or "failed". "lines", "converted",
-// "unchanged" and "links" come with a converted map only; a failed one has
-// "error" (the reason) and "line" (the input line, 0 when none) instead.
+// "unchanged" and "links" come with a converted map only. A skipped or
+// failed map has "reason" (FileResult::error: "No such file or directory",
+// "already a converted map", "\"1-2\" is not a whole number", ...) instead;
+// a failed one also has "error" (the same text) and "line" (the input line
+// at fault, 0 when none).
 std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun = false);
 
 // How a run of several maps went, for the last line of the summaries.

@@ -147,7 +147,12 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
   json += kOutcomes[static_cast<int>(result.outcome)];
   json += "\", \"written\": ";
   json += result.outcome == FileOutcome::kConverted && !dryRun ? "true" : "false";
+  if (result.outcome != FileOutcome::kConverted) {
+    json += ", \"reason\": ";
+    AppendJsonString(json, result.error);
+  }
   if (result.outcome == FileOutcome::kFailed) {
+    // "error" repeats the reason, for readers that look for it there.
     json += ", \"error\": ";
     AppendJsonString(json, result.error);
     json += ", \"line\": " + Count(result.errorLine) + "}";

@@ -192,13 +192,28 @@ std::vector<CliCase> SummaryCases() {
        1,
        kMapJson +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-           "\"written\": false}\n"
+           "\"written\": false, \"reason\": \"No such file or directory\"}\n"
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
-           "false, "
+           "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
+      // A skipped map's object says why.
+      {"SummaryJsonSaysWhyAMapWasSkipped",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "x.t3d");
+         d.Write("e1-Unreal.t3d", kConverted);
+       },
+       {"-q", "--summary=json", "x.t3d", "e1-Unreal.t3d"},
+       2,
+       "{\"map\": \"x.t3d\", \"output\": \"x-Unreal.t3d\", \"outcome\": \"skipped\", \"written\": false, "
+       "\"reason\": \"Is a directory\"}\n"
+       "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
+       "\"written\": false, \"reason\": \"already a converted map\"}\n"
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"actors\": 0}}\n",
+       Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
+       {"e1-Unreal.t3d", "x.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
       // maps handled.
       {"SummaryTotalStopsWithTheRun",

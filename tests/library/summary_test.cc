@@ -343,6 +343,7 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   failed.errorLine = 2;
   Json json = ParseJson(t3dconv::SummaryJson("bad.t3d", failed));
   EXPECT_EQ(json["outcome"].str(), "failed");
+  EXPECT_EQ(json["reason"].str(), "\"1-2\" is not a whole number");
   EXPECT_EQ(json["error"].str(), "\"1-2\" is not a whole number");
   EXPECT_EQ(json["line"].num(), 2);
   EXPECT_FALSE(json.Has("lines"));
@@ -355,8 +356,11 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   t3dconv::FileResult skipped;
   skipped.outcome = t3dconv::FileOutcome::kSkipped;
   skipped.outputPath = "dir-Unreal.t3d";
+  skipped.error = "Is a directory";
   json = ParseJson(t3dconv::SummaryJson("dir", skipped));
   EXPECT_EQ(json["outcome"].str(), "skipped");
+  EXPECT_EQ(json["reason"].str(), "Is a directory");
+  EXPECT_FALSE(json.Has("line"));
   EXPECT_FALSE(std::get<bool>(json["written"].value));
   EXPECT_FALSE(json.Has("error"));
   EXPECT_EQ(t3dconv::SummaryText("dir", skipped), std::vector<std::string>{"Summary: dir skipped"});
