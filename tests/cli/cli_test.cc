@@ -118,7 +118,6 @@ std::string MapSummary(const std::string& path, const std::string& output, const
   return "Summary: " + path + " -> " + output + note +
          "\n"
          "  converted: 1 RainCyd -> RainEmitter\n"
-         "  linked: 0 lights -> DistanceLightning, 0 sounds given re-check times\n"
          "  unchanged classes: none\n"
          "  lines: 4 read, 1 rewritten, 0 added\n";
 }
@@ -183,7 +182,7 @@ std::vector<CliCase> SummaryCases() {
        Converts("e1.t3d") + MapSummary("e1.t3d", "e1-Unreal.t3d") + Processing("missing.t3d") +
            Skipped("missing.t3d") + "Summary: missing.t3d skipped\n" + Processing("bad.t3d") +
            "Summary: bad.t3d failed at line 2\n" +
-           "Total: 1 maps converted, 1 skipped, 1 failed; 1 actors converted\n",
+           "Total: 1 map converted, 1 skipped, 1 failed; 1 actor converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       {"SummaryJsonOfSeveralMapsWithTotal",
