@@ -319,14 +319,16 @@ struct RunTotal {
   size_t converted = 0;
   size_t skipped = 0;
   size_t failed = 0;
+  size_t notTried = 0;  // maps left alone after a fatal error ended the run
   size_t actorsConverted = 0;
 
   // Counts one more map.
   void Add(const FileResult& result);
 };
-// "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted"
+// "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
+// ", 2 not tried" after "failed" when maps were not tried.
 std::string TotalText(const RunTotal& total);
-// {"total": {"converted": 3, "skipped": 1, "failed": 0, "actors": 17}}
+// {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17}}
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv

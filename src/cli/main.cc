@@ -123,7 +123,8 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
   bool failed = false;
   bool skipped = false;
   t3dconv::RunTotal total;
-  for (const std::string& map : command.maps) {
+  for (size_t index = 0; index < command.maps.size(); ++index) {
+    const std::string& map = command.maps[index];
     t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
                                             : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
@@ -134,7 +135,10 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       failed = true;
     }
     if (options.summarize) summarize(map, result);
-    if (failed && !command.keep_going) break;
+    if (failed && !command.keep_going) {
+      total.notTried = command.maps.size() - index - 1;
+      break;
+    }
   }
   if (options.summarize && command.maps.size() > 1) {
     SendLine(summary_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));

@@ -209,14 +209,16 @@ void RunTotal::Add(const FileResult& result) {
 }
 
 std::string TotalText(const RunTotal& total) {
+  const std::string not_tried = total.notTried > 0 ? ", " + Count(total.notTried) + " not tried" : "";
   return "Total: " + CountOf(total.converted, "map", "maps") + " converted, " + Count(total.skipped) +
-         " skipped, " + Count(total.failed) + " failed; " +
+         " skipped, " + Count(total.failed) + " failed" + not_tried + "; " +
          CountOf(total.actorsConverted, "actor", "actors") + " converted";
 }
 
 std::string TotalJson(const RunTotal& total) {
   return "{\"total\": {\"converted\": " + Count(total.converted) + ", \"skipped\": " + Count(total.skipped) +
-         ", \"failed\": " + Count(total.failed) + ", \"actors\": " + Count(total.actorsConverted) + "}}";
+         ", \"failed\": " + Count(total.failed) + ", \"not_tried\": " + Count(total.notTried) +
+         ", \"actors\": " + Count(total.actorsConverted) + "}}";
 }
 
 }  // namespace t3dconv

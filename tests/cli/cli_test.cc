@@ -195,7 +195,8 @@ std::vector<CliCase> SummaryCases() {
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
-           "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
+           "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
+           "1}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A skipped map's object says why.
@@ -210,7 +211,7 @@ std::vector<CliCase> SummaryCases() {
        "\"reason\": \"Is a directory\"}\n"
        "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
        "\"written\": false, \"reason\": \"already a converted map\"}\n"
-       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"actors\": 0}}\n",
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0}}\n",
        Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
        {"e1-Unreal.t3d", "x.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
@@ -219,10 +220,22 @@ std::vector<CliCase> SummaryCases() {
        with_three,
        {"-q", "-s", "bad.t3d", "e1.t3d"},
        1,
-       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed; 0 actors "
-       "converted\n",
+       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed, 1 not tried; 0 "
+       "actors converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1.t3d"}},
+      {"SummaryJsonTotalCountsTheMapsNotTried",
+       with_three,
+       {"-q", "--summary=json", "e1.t3d", "bad.t3d", "e1.t3d", "missing.t3d"},
+       1,
+       kMapJson +
+           "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
+           "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
+           "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
+           "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
+           "1}}\n",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A dry run writes nothing, not even over an old output.
       {"DryRunWritesNoFile",
        [](const ScratchDir& d) {

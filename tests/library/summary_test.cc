@@ -151,6 +151,9 @@ TEST(Summary, CountsInWords) {
     EXPECT_EQ(t3dconv::TotalText(t3dconv::RunTotal{.converted = c.maps, .actorsConverted = c.actors}),
               c.text);
   }
+  // The maps a fatal error left alone, only when there are some.
+  EXPECT_EQ(t3dconv::TotalText(t3dconv::RunTotal{.failed = 1, .notTried = 3}),
+            "Total: 0 maps converted, 0 skipped, 1 failed, 3 not tried; 0 actors converted");
 }
 
 // Without being asked for, no summary is made.
@@ -422,7 +425,10 @@ TEST(SummaryJson, Total) {
   EXPECT_EQ(json["total"]["converted"].num(), 2);
   EXPECT_EQ(json["total"]["skipped"].num(), 1);
   EXPECT_EQ(json["total"]["failed"].num(), 1);
+  EXPECT_EQ(json["total"]["not_tried"].num(), 0);
   EXPECT_EQ(json["total"]["actors"].num(), 10);
+  total.notTried = 4;
+  EXPECT_EQ(ParseJson(t3dconv::TotalJson(total))["total"]["not_tried"].num(), 4);
 }
 
 }  // namespace
