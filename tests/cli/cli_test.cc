@@ -96,6 +96,8 @@ std::string AlreadyConverted(const std::string& path) {
   return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
 }
 
+constexpr char kWriteError[] = "t3dconv: write error: No space left on device\n";
+
 // A command-line error: one line on standard error, exit status 2.
 std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
 
@@ -673,6 +675,32 @@ std::vector<CliCase> OptionCases() {
                  testing::Stdout::kClosed),
       WithStdout({"HelpToAClosedPipe", [](const ScratchDir&) {}, {"--help"}, 0, "", "", {}},
                  testing::Stdout::kClosedPipe),
+      // A standard output that refuses a write for want of room loses what
+      // a script relies on: the run ends after the map in hand, with status 1.
+      WithStdout({"SummaryToAFullDevice",
+                  [](const ScratchDir& d) {
+                    d.Write("a.t3d", kMap);
+                    d.Write("b.t3d", kMap);
+                  },
+                  {"-q", "-s", "a.t3d", "b.t3d"},
+                  1,
+                  "",
+                  kWriteError,
+                  {"a-Unreal.t3d", "a.t3d", "b.t3d"}},
+                 testing::Stdout::kFull),
+      WithStdout({"SummaryJsonToAFullDevice",
+                  with_e1,
+                  {"--summary=json", "e1.t3d"},
+                  1,
+                  "",
+                  Converts("e1.t3d") + kWriteError,
+                  {"e1-Unreal.t3d", "e1.t3d"}},
+                 testing::Stdout::kFull),
+      WithStdout(
+          {"MessagesToAFullDevice", with_e1, {"e1.t3d"}, 1, "", kWriteError, {"e1-Unreal.t3d", "e1.t3d"}},
+          testing::Stdout::kFull),
+      WithStdout({"HelpToAFullDevice", [](const ScratchDir&) {}, {"--help"}, 1, "", kWriteError, {}},
+                 testing::Stdout::kFull),
       // The map of "-" cannot go anywhere: that is an output that cannot be
       // written.
       WithStdout(
@@ -935,6 +963,24 @@ TEST_P(Cli, Case) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A standard error that refuses a write ends the run as a full standard
+// output does; the JSON on standard output still says how far it got.
+TEST(Cli, MessagesToAFullStandardError) {
+  ScratchDir dir;
+  dir.Write("e1.t3d", kMap);
+  testing::RunOptions options;
+  options.stderr_full = true;
+  auto result =
+      testing::Run(T3DCONV_BINARY, {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.out,
+      "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
+      "\"written\": false, \"reason\": \"No such file or directory\"}\n"
+      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0}}\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
+}
 
 // Killing a conversion at any moment leaves either the old output or the
 // complete new one at the output path, and no stray file. The kills fall at
