@@ -321,8 +321,11 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
 //    "converted": [{"from": "Lightning", "to": "DynamicAmbientSound", "actors": 5}],
 //    "unchanged": [{"class": "Brush", "actors": 809}], "links": {"lights": 5, "sounds": 5}}
 // `outcome` is "converted", "skipped" or "failed". "lines", "converted",
-// "unchanged" and "links" come with a converted map only; a failed one has
-// "error" (the reason) and "line" (the input line, 0 when none) instead.
+// "unchanged" and "links" come with a converted map only. A skipped or
+// failed map has "reason" (FileResult::error: "No such file or directory",
+// "already a converted map", "\"1-2\" is not a whole number", ...) instead;
+// a failed one also has "error" (the same text) and "line" (the input line
+// at fault, 0 when none).
 std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun = false);
 
 // How a run of several maps went, for the last line of the summaries.
@@ -330,14 +333,16 @@ struct RunTotal {
   size_t converted = 0;
   size_t skipped = 0;
   size_t failed = 0;
+  size_t notTried = 0;  // maps left alone after a fatal error ended the run
   size_t actorsConverted = 0;
 
   // Counts one more map.
   void Add(const FileResult& result);
 };
-// "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted"
+// "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
+// ", 2 not tried" after "failed" when maps were not tried.
 std::string TotalText(const RunTotal& total);
-// {"total": {"converted": 3, "skipped": 1, "failed": 0, "actors": 17}}
+// {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17}}
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv

@@ -8,10 +8,12 @@
 // a number and is not, an output that cannot be written) ends the run,
 // leaving the outputs already written in place; with -k it ends only the
 // map in hand. -s prints after each map what its conversion did, and -n
-// converts without writing anything. Exit status: 0 when every map was
-// converted, 1 when one could not be, 2 for a wrong command line (a
-// renames file that cannot be read or holds an error included) or a skipped
-// map.
+// converts without writing anything. A message or summary that cannot be
+// written (but to a reader gone, as with `| head`) ends the run after the
+// map in hand. Exit status: 0 when every map was converted, 1 when one
+// could not be or the console could not be written, 2 for a wrong command
+// line (a renames file that cannot be read or holds an error included) or a
+// skipped map.
 
 #include <algorithm>
 #include <map>
@@ -31,13 +33,35 @@ constexpr int kAllConverted = 0;
 constexpr int kMapFailed = 1;
 constexpr int kUsageOrSkipped = 2;
 
+// The first write to the console that failed while somebody reads it (a
+// full disk, an I/O error): the summaries and messages a script relies on
+// are lost, so it ends the run after the map in hand, with status 1. A
+// stream nobody reads (`| head`, a closed descriptor) ends nothing: what it
+// refuses is dropped and every map is still converted.
+std::string console_error;
+
+void Send(t3d::Console stream, std::string_view text) {
+  const t3d::ConsoleWrite write = t3d::SendToConsole(stream, text);
+  if (write.outcome == t3d::ConsoleWrite::Outcome::kFailed && console_error.empty()) {
+    console_error = write.error;
+  }
+}
+
+// `status`, or 1 after a failed write to the console, said on standard
+// error where it can still be written.
+int StatusAfterWrites(int status) {
+  if (console_error.empty()) return status;
+  t3d::SendToConsole(t3d::Console::kError, "t3dconv: write error: " + console_error + "\n");
+  return kMapFailed;
+}
+
 // One message, sent in one piece so that lines never interleave. Lines
 // quote paths, class names and values from files, whose control characters
 // must not reach the terminal.
 void SendLine(t3d::Console stream, std::string_view line) {
   std::string text = t3d::Printable(line);
   text.push_back('\n');
-  t3d::SendToConsole(stream, text);
+  Send(stream, text);
 }
 
 // What stops the run before any map is touched: an output directory that
@@ -97,22 +121,25 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
 // returns the exit status.
 int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options) {
   // When a map goes to standard output, every message of the run goes to
-  // standard error, so that standard output holds the map alone.
+  // standard error, so that standard output holds the map alone; with JSON
+  // summaries too, so that it holds the JSON Lines alone, which then go with
+  // the messages if a map takes standard output.
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
-  const t3d::Console message_stream = map_on_stdout ? t3d::Console::kError : t3d::Console::kOut;
+  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  const t3d::Console message_stream = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
+  const t3d::Console summary_stream = json && !map_on_stdout ? t3d::Console::kOut : message_stream;
   const t3dconv::MessageSink messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
     SendLine(message_stream, line);
   };
 
-  // Summaries go with the messages, but even with -q: they were asked for.
-  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  // Summaries are printed even with -q: they were asked for.
   auto summarize = [&](const std::string& map, const t3dconv::FileResult& result) {
     if (json) {
-      SendLine(message_stream, t3dconv::SummaryJson(map, result, command.dry_run));
+      SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
     } else {
       for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
-        SendLine(message_stream, line);
+        SendLine(summary_stream, line);
       }
     }
   };
@@ -120,7 +147,8 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
   bool failed = false;
   bool skipped = false;
   t3dconv::RunTotal total;
-  for (const std::string& map : command.maps) {
+  for (size_t index = 0; index < command.maps.size(); ++index) {
+    const std::string& map = command.maps[index];
     t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
                                             : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
@@ -131,13 +159,16 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       failed = true;
     }
     if (options.summarize) summarize(map, result);
-    if (failed && !command.keep_going) break;
+    if ((failed && !command.keep_going) || !console_error.empty()) {
+      total.notTried = command.maps.size() - index - 1;
+      break;
+    }
   }
   if (options.summarize && command.maps.size() > 1) {
-    SendLine(message_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
+    SendLine(summary_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
   }
-  if (failed) return kMapFailed;
-  return skipped ? kUsageOrSkipped : kAllConverted;
+  if (failed) return StatusAfterWrites(kMapFailed);
+  return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
 }
 
 }  // namespace
@@ -147,11 +178,11 @@ int main(int argc, char** argv) {
   const t3d::CommandLine command = t3d::ParseCommandLine(t3d::ProgramArguments(argc, argv));
   switch (command.action) {
     case t3d::CommandLine::Action::kHelp:
-      t3d::SendToConsole(t3d::Console::kOut, t3d::HelpText());
-      return kAllConverted;
+      Send(t3d::Console::kOut, t3d::HelpText());
+      return StatusAfterWrites(kAllConverted);
     case t3d::CommandLine::Action::kVersion:
-      t3d::SendToConsole(t3d::Console::kOut, t3d::VersionText());
-      return kAllConverted;
+      Send(t3d::Console::kOut, t3d::VersionText());
+      return StatusAfterWrites(kAllConverted);
     case t3d::CommandLine::Action::kError:
       SendLine(t3d::Console::kError, command.error);
       return kUsageOrSkipped;

@@ -22,10 +22,21 @@ void ReadyProcess();
 // as UTF-16 and are read from the system's command line).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Sends console text to standard output or standard error in one write, so
-// lines never interleave. What a closed pipe or terminal refuses is
-// dropped: the maps matter more than the messages.
 enum class Console { kOut, kError };
-void SendToConsole(Console stream, std::string_view text);
+
+// What became of text sent to the console: written whole; refused because
+// nobody reads the stream (a pipe whose reader is gone, as with `| head`, or
+// no stream at all), which the caller may take calmly; or lost to another
+// failure (a full disk, an I/O error), which `error` describes ("No space
+// left on device").
+struct ConsoleWrite {
+  enum class Outcome { kWritten, kNobodyReads, kFailed };
+  Outcome outcome = Outcome::kWritten;
+  std::string error;
+};
+
+// Sends console text to standard output or standard error in one write, so
+// lines never interleave.
+ConsoleWrite SendToConsole(Console stream, std::string_view text);
 
 }  // namespace t3d

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "library/file_system.h"
 #include "library/process.h"
@@ -11,7 +12,7 @@ namespace t3d {
 
 void ReadyProcess() {
   // A closed standard output (`| head`) must not end the run: writes to it
-  // then fail with EPIPE and are dropped, and every map is still converted.
+  // then fail with EPIPE, which SendToConsole reports as kNobodyReads.
   ::signal(SIGPIPE, SIG_IGN);
   // Past the file-size limit (ulimit -f) a write then fails with EFBIG,
   // which ends the map in hand with an error, rather than the run.
@@ -23,14 +24,27 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-void SendToConsole(Console stream, std::string_view text) {
+namespace {
+
+ConsoleWrite Refused(int error) {
+  const auto outcome =
+      error == EPIPE || error == EBADF ? ConsoleWrite::Outcome::kNobodyReads : ConsoleWrite::Outcome::kFailed;
+  return {outcome, std::error_code(error, std::generic_category()).message()};
+}
+
+}  // namespace
+
+ConsoleWrite SendToConsole(Console stream, std::string_view text) {
   const int fd = stream == Console::kOut ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {
     ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0) return Refused(errno);
+    // No byte taken and no error: the device has no room left.
+    if (written == 0) return Refused(ENOSPC);
     text.remove_prefix(static_cast<size_t>(written));
   }
+  return {};
 }
 
 }  // namespace t3d

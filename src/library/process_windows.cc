@@ -54,15 +54,29 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   return arguments;
 }
 
-void SendToConsole(Console stream, std::string_view text) {
+namespace {
+
+ConsoleWrite Refused(DWORD error) {
+  const bool nobody_reads = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+                            error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_INVALID_HANDLE;
+  return {nobody_reads ? ConsoleWrite::Outcome::kNobodyReads : ConsoleWrite::Outcome::kFailed,
+          Describe(error)};
+}
+
+}  // namespace
+
+ConsoleWrite SendToConsole(Console stream, std::string_view text) {
   HANDLE handle = StandardHandle(stream == Console::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == INVALID_HANDLE_VALUE) return;
+  if (handle == INVALID_HANDLE_VALUE) return Refused(ERROR_INVALID_HANDLE);
   while (!text.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), DWORD{1} << 30));
     DWORD written = 0;
-    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr)) return Refused(::GetLastError());
+    // No byte taken and no error: the device has no room left.
+    if (written == 0) return Refused(ERROR_DISK_FULL);
     text.remove_prefix(written);
   }
+  return {};
 }
 
 }  // namespace t3d

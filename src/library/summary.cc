@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/text_lines.h"
@@ -13,6 +14,11 @@ namespace t3dconv {
 namespace {
 
 std::string Count(size_t n) { return std::to_string(n); }
+
+// "1 map", "2 maps", "0 maps".
+std::string CountOf(size_t n, const std::string& one, const std::string& many) {
+  return Count(n) + " " + (n == 1 ? one : many);
+}
 
 // "5 Lightning -> DynamicAmbientSound, 1 WOTZoneInfo -> ZoneInfo", or
 // "none".
@@ -126,15 +132,20 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
       break;
   }
   const MapSummary& summary = result.summary;
-  return PrintableLines({
+  std::vector<std::string> lines = {
       "Summary: " + mapPath + " -> " + result.outputPath + (dryRun ? " (dry run, not written)" : ""),
       "  converted: " + ChangeList(summary.converted),
-      "  linked: " + Count(summary.linkedLights) + " lights -> DistanceLightning, " +
-          Count(summary.linkedSounds) + " sounds given re-check times",
-      "  unchanged classes: " + CountList(summary.unchanged),
-      "  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) + " rewritten, " +
-          Count(summary.linesAdded) + " added",
-  });
+  };
+  // Most maps link nothing, and a line of zeros would say nothing.
+  if (summary.linkedLights > 0 || summary.linkedSounds > 0) {
+    lines.push_back("  linked: " + CountOf(summary.linkedLights, "light", "lights") +
+                    " -> DistanceLightning, " + CountOf(summary.linkedSounds, "sound", "sounds") +
+                    " given re-check times");
+  }
+  lines.push_back("  unchanged classes: " + CountList(summary.unchanged));
+  lines.push_back("  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) +
+                  " rewritten, " + Count(summary.linesAdded) + " added");
+  return PrintableLines(std::move(lines));
 }
 
 std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun) {
@@ -147,7 +158,12 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
   json += kOutcomes[static_cast<int>(result.outcome)];
   json += "\", \"written\": ";
   json += result.outcome == FileOutcome::kConverted && !dryRun ? "true" : "false";
+  if (result.outcome != FileOutcome::kConverted) {
+    json += ", \"reason\": ";
+    AppendJsonString(json, result.error);
+  }
   if (result.outcome == FileOutcome::kFailed) {
+    // "error" repeats the reason, for readers that look for it there.
     json += ", \"error\": ";
     AppendJsonString(json, result.error);
     json += ", \"line\": " + Count(result.errorLine) + "}";
@@ -193,13 +209,16 @@ void RunTotal::Add(const FileResult& result) {
 }
 
 std::string TotalText(const RunTotal& total) {
-  return "Total: " + Count(total.converted) + " maps converted, " + Count(total.skipped) + " skipped, " +
-         Count(total.failed) + " failed; " + Count(total.actorsConverted) + " actors converted";
+  const std::string not_tried = total.notTried > 0 ? ", " + Count(total.notTried) + " not tried" : "";
+  return "Total: " + CountOf(total.converted, "map", "maps") + " converted, " + Count(total.skipped) +
+         " skipped, " + Count(total.failed) + " failed" + not_tried + "; " +
+         CountOf(total.actorsConverted, "actor", "actors") + " converted";
 }
 
 std::string TotalJson(const RunTotal& total) {
   return "{\"total\": {\"converted\": " + Count(total.converted) + ", \"skipped\": " + Count(total.skipped) +
-         ", \"failed\": " + Count(total.failed) + ", \"actors\": " + Count(total.actorsConverted) + "}}";
+         ", \"failed\": " + Count(total.failed) + ", \"not_tried\": " + Count(total.notTried) +
+         ", \"actors\": " + Count(total.actorsConverted) + "}}";
 }
 
 }  // namespace t3dconv

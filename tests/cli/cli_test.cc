@@ -96,6 +96,8 @@ std::string AlreadyConverted(const std::string& path) {
   return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
 }
 
+constexpr char kWriteError[] = "t3dconv: write error: No space left on device\n";
+
 // A command-line error: one line on standard error, exit status 2.
 std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
 
@@ -118,7 +120,6 @@ std::string MapSummary(const std::string& path, const std::string& output, const
   return "Summary: " + path + " -> " + output + note +
          "\n"
          "  converted: 1 RainCyd -> RainEmitter\n"
-         "  linked: 0 lights -> DistanceLightning, 0 sounds given re-check times\n"
          "  unchanged classes: none\n"
          "  lines: 4 read, 1 rewritten, 0 added\n";
 }
@@ -165,6 +166,15 @@ std::vector<CliCase> SummaryCases() {
        kMapJson,
        "",
        {"e1-Unreal.t3d", "e1.t3d"}},
+      // Standard output holds the JSON Lines alone, for a JSON reader; the
+      // messages go to standard error.
+      {"SummaryJsonAloneOnStandardOutput",
+       with_e1,
+       {"--summary=json", "e1.t3d"},
+       0,
+       kMapJson,
+       Converts("e1.t3d"),
+       {"e1-Unreal.t3d", "e1.t3d"}},
       // Several maps: each map's summary after its closing line (for the
       // failed one, after its error line on standard error), and the total.
       {"SummaryOfSeveralMapsWithTotal",
@@ -174,32 +184,60 @@ std::vector<CliCase> SummaryCases() {
        Converts("e1.t3d") + MapSummary("e1.t3d", "e1-Unreal.t3d") + Processing("missing.t3d") +
            Skipped("missing.t3d") + "Summary: missing.t3d skipped\n" + Processing("bad.t3d") +
            "Summary: bad.t3d failed at line 2\n" +
-           "Total: 1 maps converted, 1 skipped, 1 failed; 1 actors converted\n",
+           "Total: 1 map converted, 1 skipped, 1 failed; 1 actor converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       {"SummaryJsonOfSeveralMapsWithTotal",
        with_three,
        {"-qk", "--summary=json", "e1.t3d", "missing.t3d", "bad.t3d"},
        1,
-       kMapJson + Skipped("missing.t3d") +
+       kMapJson +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-           "\"written\": false}\n"
+           "\"written\": false, \"reason\": \"No such file or directory\"}\n"
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
-           "false, "
+           "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
-           "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"actors\": 1}}\n",
-       BadMapError("bad.t3d"),
+           "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
+           "1}}\n",
+       Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
+      // A skipped map's object says why.
+      {"SummaryJsonSaysWhyAMapWasSkipped",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "x.t3d");
+         d.Write("e1-Unreal.t3d", kConverted);
+       },
+       {"-q", "--summary=json", "x.t3d", "e1-Unreal.t3d"},
+       2,
+       "{\"map\": \"x.t3d\", \"output\": \"x-Unreal.t3d\", \"outcome\": \"skipped\", \"written\": false, "
+       "\"reason\": \"Is a directory\"}\n"
+       "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
+       "\"written\": false, \"reason\": \"already a converted map\"}\n"
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0}}\n",
+       Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
+       {"e1-Unreal.t3d", "x.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
       // maps handled.
       {"SummaryTotalStopsWithTheRun",
        with_three,
        {"-q", "-s", "bad.t3d", "e1.t3d"},
        1,
-       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed; 0 actors "
-       "converted\n",
+       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed, 1 not tried; 0 "
+       "actors converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1.t3d"}},
+      {"SummaryJsonTotalCountsTheMapsNotTried",
+       with_three,
+       {"-q", "--summary=json", "e1.t3d", "bad.t3d", "e1.t3d", "missing.t3d"},
+       1,
+       kMapJson +
+           "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
+           "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
+           "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
+           "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
+           "1}}\n",
+       BadMapError("bad.t3d"),
+       {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A dry run writes nothing, not even over an old output.
       {"DryRunWritesNoFile",
        [](const ScratchDir& d) {
@@ -637,6 +675,32 @@ std::vector<CliCase> OptionCases() {
                  testing::Stdout::kClosed),
       WithStdout({"HelpToAClosedPipe", [](const ScratchDir&) {}, {"--help"}, 0, "", "", {}},
                  testing::Stdout::kClosedPipe),
+      // A standard output that refuses a write for want of room loses what
+      // a script relies on: the run ends after the map in hand, with status 1.
+      WithStdout({"SummaryToAFullDevice",
+                  [](const ScratchDir& d) {
+                    d.Write("a.t3d", kMap);
+                    d.Write("b.t3d", kMap);
+                  },
+                  {"-q", "-s", "a.t3d", "b.t3d"},
+                  1,
+                  "",
+                  kWriteError,
+                  {"a-Unreal.t3d", "a.t3d", "b.t3d"}},
+                 testing::Stdout::kFull),
+      WithStdout({"SummaryJsonToAFullDevice",
+                  with_e1,
+                  {"--summary=json", "e1.t3d"},
+                  1,
+                  "",
+                  Converts("e1.t3d") + kWriteError,
+                  {"e1-Unreal.t3d", "e1.t3d"}},
+                 testing::Stdout::kFull),
+      WithStdout(
+          {"MessagesToAFullDevice", with_e1, {"e1.t3d"}, 1, "", kWriteError, {"e1-Unreal.t3d", "e1.t3d"}},
+          testing::Stdout::kFull),
+      WithStdout({"HelpToAFullDevice", [](const ScratchDir&) {}, {"--help"}, 1, "", kWriteError, {}},
+                 testing::Stdout::kFull),
       // The map of "-" cannot go anywhere: that is an output that cannot be
       // written.
       WithStdout(
@@ -899,6 +963,24 @@ TEST_P(Cli, Case) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A standard error that refuses a write ends the run as a full standard
+// output does; the JSON on standard output still says how far it got.
+TEST(Cli, MessagesToAFullStandardError) {
+  ScratchDir dir;
+  dir.Write("e1.t3d", kMap);
+  testing::RunOptions options;
+  options.stderr_full = true;
+  auto result =
+      testing::Run(T3DCONV_BINARY, {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.out,
+      "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
+      "\"written\": false, \"reason\": \"No such file or directory\"}\n"
+      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0}}\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
+}
 
 // Killing a conversion at any moment leaves either the old output or the
 // complete new one at the output path, and no stray file. The kills fall at

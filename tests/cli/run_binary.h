@@ -44,11 +44,13 @@ enum class Stdout {
   kCaptured,    // a file, read back into RunResult::out
   kClosedPipe,  // a pipe nobody reads: writing to it fails with EPIPE
   kClosed,      // no descriptor 1 at all
+  kFull,        // a device with no room: writing to it fails with ENOSPC
 };
 
 struct RunOptions {
   std::optional<std::string> input;  // sent through a pipe as standard input; none: /dev/null
   Stdout stdout_kind = Stdout::kCaptured;
+  bool stderr_full = false;  // standard error a device with no room, like kFull
 };
 
 // Writes all of `text` to `fd` and closes it; the reader may have gone.
@@ -113,8 +115,15 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
     case Stdout::kClosed:
       posix_spawn_file_actions_addclose(&actions, 1);
       break;
+    case Stdout::kFull:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
   }
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (options.stderr_full) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawnattr_t attributes;
   InitWithDefaultSignals(attributes, {SIGPIPE});
   std::string script = "cd \"$0\" && exec \"$@\"";

@@ -34,14 +34,12 @@ struct SummaryCase {
   std::vector<std::string> summary;
 };
 
-const std::string kNoLinks = "  linked: 0 lights -> DistanceLightning, 0 sounds given re-check times";
-
 std::vector<SummaryCase> SummaryCases() {
   return {
       {"NothingToConvert",
        "Begin Map\nBegin Actor Class=Brush Name=Brush0\nEnd Actor\nBegin Actor Class=Brush Name=Brush1\n"
        "End Actor\nBegin Actor Class=PlayerStart Name=PlayerStart0\nEnd Actor\nEnd Map\n",
-       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush, 1 PlayerStart",
+       {"  converted: none", "  unchanged classes: 2 Brush, 1 PlayerStart",
         "  lines: 8 read, 0 rewritten, 0 added"}},
       // Renames, in the order of the class table whatever the map's order;
       // a reference renamed on a line of its own is rewritten but no actor.
@@ -50,12 +48,12 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Actor Class=WOTZoneInfo Name=WOTZoneInfo0\nEnd Actor\n"
        "Begin Actor Class=RainCyd Name=RainCyd1\n    Region=(Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0')\nEnd "
        "Actor\n",
-       {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", kNoLinks,
-        "  unchanged classes: none", "  lines: 7 read, 4 rewritten, 0 added"}},
+       {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", "  unchanged classes: none",
+        "  lines: 7 read, 4 rewritten, 0 added"}},
       // A lightning without radius or sound gets both inserted.
       {"HandlerInsertingLines",
        "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
-       {"  converted: 1 Lightning -> UIThunder", kNoLinks, "  unchanged classes: none",
+       {"  converted: 1 Lightning -> UIThunder", "  unchanged classes: none",
         "  lines: 2 read, 1 rewritten, 2 added"}},
       // The light tagged like the lightning becomes DistanceLightning, which
       // no row of the table does, so it comes last; the sound gets times.
@@ -66,25 +64,24 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Actor Class=Light Name=Light1\n    Tag=Calm\nEnd Actor\n"
        "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Bolt\nEnd Actor\nEnd Map\n",
        {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
-        "  linked: 1 lights -> DistanceLightning, 1 sounds given re-check times",
+        "  linked: 1 light -> DistanceLightning, 1 sound given re-check times",
         "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added"}},
       // A placed item is renamed through the item table; the champion has
       // no row and keeps its class.
       {"ItemRenames",
        "Begin Actor Class=AngrealInvSeeker Name=AngrealInvSeeker0\nEnd Actor\n"
        "Begin Actor Class=AngrealInvChampion Name=AngrealInvChampion0\nEnd Actor\n",
-       {"  converted: 1 AngrealInvSeeker -> RazorJack", kNoLinks, "  unchanged classes: 1 AngrealInvChampion",
+       {"  converted: 1 AngrealInvSeeker -> RazorJack", "  unchanged classes: 1 AngrealInvChampion",
         "  lines: 4 read, 1 rewritten, 0 added"}},
       // Only the opening line counts, its first Class= names the class up to
       // a blank or tab, and a line without Class= is no actor.
       {"WhatCountsAsAnActor",
        "Begin Actor Name=NoClass\nEnd Actor\nBegin Actor Class=Brush\tName=Brush0 Class=Other\nEnd Actor\n"
        "    Begin Actor Class=Brush\n    Class=RainCyd\n",
-       {"  converted: none", kNoLinks, "  unchanged classes: 2 Brush",
-        "  lines: 6 read, 0 rewritten, 0 added"}},
+       {"  converted: none", "  unchanged classes: 2 Brush", "  lines: 6 read, 0 rewritten, 0 added"}},
       {"EmptyMap",
        "",
-       {"  converted: none", kNoLinks, "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
+       {"  converted: none", "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
   };
 }
 
@@ -119,6 +116,44 @@ TEST(Summary, OfTheExampleMapIsTheOneInTheReadme) {
   EXPECT_NE(ReadSource("README.md").find(shown), std::string::npos) << "README.md should show:\n" << shown;
   EXPECT_EQ(converted.summary.ActorsConverted(), 38u);
   EXPECT_EQ(converted.summary.linesAdded + converted.summary.linesRead, converted.lines.size());
+}
+
+// A count of one is singular, and the linked line shows only when something
+// was linked.
+TEST(Summary, CountsInWords) {
+  const struct {
+    size_t lights, sounds;
+    std::vector<std::string> linked;
+  } links[] = {
+      {0, 0, {}},
+      {1, 0, {"  linked: 1 light -> DistanceLightning, 0 sounds given re-check times"}},
+      {2, 1, {"  linked: 2 lights -> DistanceLightning, 1 sound given re-check times"}},
+  };
+  for (const auto& c : links) {
+    t3dconv::FileResult result;
+    result.outcome = t3dconv::FileOutcome::kConverted;
+    result.summary.linkedLights = c.lights;
+    result.summary.linkedSounds = c.sounds;
+    std::vector<std::string> linked;
+    for (const std::string& line : t3dconv::SummaryText("m.t3d", result))
+      if (line.starts_with("  linked:")) linked.push_back(line);
+    EXPECT_EQ(linked, c.linked) << c.lights << " lights, " << c.sounds << " sounds";
+  }
+  const struct {
+    size_t maps, actors;
+    std::string text;
+  } totals[] = {
+      {1, 1, "Total: 1 map converted, 0 skipped, 0 failed; 1 actor converted"},
+      {0, 0, "Total: 0 maps converted, 0 skipped, 0 failed; 0 actors converted"},
+      {2, 7, "Total: 2 maps converted, 0 skipped, 0 failed; 7 actors converted"},
+  };
+  for (const auto& c : totals) {
+    EXPECT_EQ(t3dconv::TotalText(t3dconv::RunTotal{.converted = c.maps, .actorsConverted = c.actors}),
+              c.text);
+  }
+  // The maps a fatal error left alone, only when there are some.
+  EXPECT_EQ(t3dconv::TotalText(t3dconv::RunTotal{.failed = 1, .notTried = 3}),
+            "Total: 0 maps converted, 0 skipped, 1 failed, 3 not tried; 0 actors converted");
 }
 
 // Without being asked for, no summary is made.
@@ -343,6 +378,7 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   failed.errorLine = 2;
   Json json = ParseJson(t3dconv::SummaryJson("bad.t3d", failed));
   EXPECT_EQ(json["outcome"].str(), "failed");
+  EXPECT_EQ(json["reason"].str(), "\"1-2\" is not a whole number");
   EXPECT_EQ(json["error"].str(), "\"1-2\" is not a whole number");
   EXPECT_EQ(json["line"].num(), 2);
   EXPECT_FALSE(json.Has("lines"));
@@ -355,8 +391,11 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   t3dconv::FileResult skipped;
   skipped.outcome = t3dconv::FileOutcome::kSkipped;
   skipped.outputPath = "dir-Unreal.t3d";
+  skipped.error = "Is a directory";
   json = ParseJson(t3dconv::SummaryJson("dir", skipped));
   EXPECT_EQ(json["outcome"].str(), "skipped");
+  EXPECT_EQ(json["reason"].str(), "Is a directory");
+  EXPECT_FALSE(json.Has("line"));
   EXPECT_FALSE(std::get<bool>(json["written"].value));
   EXPECT_FALSE(json.Has("error"));
   EXPECT_EQ(t3dconv::SummaryText("dir", skipped), std::vector<std::string>{"Summary: dir skipped"});
@@ -386,7 +425,10 @@ TEST(SummaryJson, Total) {
   EXPECT_EQ(json["total"]["converted"].num(), 2);
   EXPECT_EQ(json["total"]["skipped"].num(), 1);
   EXPECT_EQ(json["total"]["failed"].num(), 1);
+  EXPECT_EQ(json["total"]["not_tried"].num(), 0);
   EXPECT_EQ(json["total"]["actors"].num(), 10);
+  total.notTried = 4;
+  EXPECT_EQ(ParseJson(t3dconv::TotalJson(total))["total"]["not_tried"].num(), 4);
 }
 
 }  // namespace
