@@ -15,12 +15,22 @@ namespace t3dconv {
 // The renames, indexed for the conversion.
 struct Renames::Table : t3d::RenameTable {};
 
+namespace {
+
+// No renames. An object of this file alone: a static local of an inline
+// function would be a unique global symbol, which keeps the shared library
+// from ever being unloaded.
+const t3d::RenameTable kNoRenames;
+
+}  // namespace
+
 struct RenamesAccess {
-  static const t3d::RenameTable& Table(const Renames& renames) {
-    static const t3d::RenameTable kNone;
-    return renames.table_ ? *renames.table_ : kNone;
-  }
+  static const t3d::RenameTable& Table(const Renames& renames);
 };
+
+const t3d::RenameTable& RenamesAccess::Table(const Renames& renames) {
+  return renames.table_ ? *renames.table_ : kNoRenames;
+}
 
 namespace {
 
