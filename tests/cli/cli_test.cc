@@ -474,6 +474,34 @@ std::vector<CliCase> OptionCases() {
        "",
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
+      {"OutputsThatWouldCollideBesideTheMaps",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "a");
+         d.Write("a/m.t3d", kMap);
+         d.Write("a/m.txt", kMap);
+         d.Write("a/m", kMap);
+       },
+       {"a/m.t3d", "a/m.txt", "a/missing.t3d", "a/../a/m"},
+       2,
+       "",
+       "t3dconv: a/m.t3d and a/m.txt would both be written to a/m-Unreal.t3d\n"
+       "t3dconv: a/m.t3d and a/../a/m would both be written to a/m-Unreal.t3d\n",
+       {"a", "a/m", "a/m.t3d", "a/m.txt"}},
+      // One map however spelled, through a link too, is converted each time
+      // it is named; a missing one with the same output is only skipped.
+      {"SameMapSpelledApartIsNoCollision",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "a");
+         d.Write("a/x.t3d", kMap);
+         ::symlink("x.t3d", (d / "a/x.txt").c_str());
+       },
+       {"a/x.t3d", "./a/x.t3d", "a/x.txt", "a/x.map"},
+       2,
+       Converts("a/x.t3d") + Converts("./a/x.t3d") + Converts("a/x.txt") + Processing("a/x.map") +
+           Skipped("a/x.map"),
+       "",
+       {"a", "a/x-Unreal.t3d", "a/x.t3d", "a/x.txt"},
+       {{"a/x-Unreal.t3d", kConverted}}},
       // -k: a fatal error ends only its map; failing beats skipping.
       {"KeepGoingPastBadMaps",
        [](const ScratchDir& d) {
