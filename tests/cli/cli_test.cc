@@ -734,6 +734,43 @@ std::vector<CliCase> RenameCases() {
        "",
        "t3dconv: nosuch.txt: No such file or directory\n",
        files},
+      {"RenameOfAClassARuleTakes",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("c.txt", "ModStart=PlayerStart\nSkullTorchWithout=Torch\n");
+       },
+       {"--rename-file=c.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: c.txt:2: 'SkullTorchWithout' is converted by t3dconv itself (as SkullTorchWith) and cannot "
+       "be "
+       "renamed\n",
+       {"c.txt", "e1.t3d"}},
+      // Notepad's "Unicode" is UTF-16 with a mark; other bytes must be UTF-8.
+      {"RenameFileInUtf16",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("u.txt",
+                 Bytes("\xFF\xFEM\0o\0d\0S\0t\0a\0r\0t\0=\0P\0l\0a\0y\0e\0r\0S\0t\0a\0r\0t\0\r\0\n\0"));
+         d.Write("w.txt", "# caf\xE9\nModStart=PlayerStart\n");
+       },
+       {"-q", "--rename-file=u.txt", "e1.t3d"},
+       0,
+       "",
+       "",
+       {"e1-Unreal.t3d", "e1.t3d", "u.txt", "w.txt"},
+       {{"e1-Unreal.t3d", kModConverted}}},
+      {"RenameFileNotUtf8",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("w.txt", "# caf\xE9\nModStart=PlayerStart\n");
+       },
+       {"--rename-file=w.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: w.txt:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
+       "character\n",
+       {"e1.t3d", "w.txt"}},
       {"RenameFileIsADirectory",
        with_files,
        {"--rename-file", "dir", "e1.t3d"},
