@@ -272,6 +272,12 @@ std::string Utf16Le(const std::string& ascii) {
   return out;
 }
 
+std::string Utf16Be(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{'\0', c};
+  return out;
+}
+
 // -e, --encoding: maps read and written back in the encoding they were saved in.
 std::vector<CliCase> EncodingCases() {
   const std::string latin =
@@ -341,8 +347,50 @@ std::vector<CliCase> EncodingCases() {
        {"-e", "latin9", "w.t3d"},
        2,
        "",
-       Usage("unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"),
+       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
        {"w.t3d"}},
+      {"Latin1IsNotWindows1252",
+       with("w.t3d", latin),
+       {"--encoding=ISO-8859-1", "w.t3d"},
+       2,
+       "",
+       Usage("unknown encoding 'ISO-8859-1': ISO-8859-1 is not Windows-1252; use windows-1252 for maps saved "
+             "by Windows editors, or auto"),
+       {"w.t3d"}},
+      // The usual spellings; utf-16le and utf-16be set the order of a map
+      // without a mark, and a mark, even of the other order, decides.
+      {"CodePageSpelling",
+       with("w.t3d", latin),
+       {"-q", "-e", "CP1252", "w.t3d"},
+       0,
+       "",
+       "",
+       {"w-Unreal.t3d", "w.t3d"},
+       {{"w-Unreal.t3d", latin_out}}},
+      {"Utf16LittleEndianWithoutMark",
+       with("u.t3d", Utf16Le(kMap)),
+       {"-q", "-e", "UTF-16LE", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", Utf16Le(kConverted)}}},
+      {"Utf16BigEndianWithoutMark",
+       with("u.t3d", Utf16Be(kMap)),
+       {"-q", "--encoding=utf16be", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", Utf16Be(kConverted)}}},
+      {"Utf16BigEndianNameButLittleEndianMark",
+       with("u.t3d", utf16),
+       {"-q", "-e", "utf-16be", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", utf16_out}}},
   };
 }
 
