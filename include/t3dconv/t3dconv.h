@@ -83,20 +83,25 @@ using MessageSink = std::function<void(std::string_view)>;
 // encoding than UTF-8 is converted and written back in the same encoding,
 // byte order and byte-order mark, with line feeds as line ends.
 enum class Encoding {
-  kUtf8,         // "utf-8", the default: the bytes are converted as they are
-  kUtf16,        // "utf-16": a byte-order mark decides the byte order;
-                 // little-endian when there is none
-  kWindows1252,  // "windows-1252": one byte per character
-  kAuto,         // "auto": UTF-16 for a UTF-16 byte-order mark, or for first
-                 // two bytes that are an ASCII character and a NUL (in
-                 // either order); else UTF-8 if the bytes are valid UTF-8;
-                 // else Windows-1252. The choice is sent as a message,
-                 // "Info: Encoding utf-16 little-endian with byte-order mark"
-                 // say, before the conversion's own.
+  kUtf8,               // "utf-8", the default: the bytes are converted as they are
+  kUtf16,              // "utf-16": a byte-order mark decides the byte order;
+                       // little-endian when there is none
+  kWindows1252,        // "windows-1252": one byte per character
+  kAuto,               // "auto": UTF-16 for a UTF-16 byte-order mark, or for first
+                       // two bytes that are an ASCII character and a NUL (in
+                       // either order); else UTF-8 if the bytes are valid UTF-8;
+                       // else Windows-1252. The choice is sent as a message,
+                       // "Info: Encoding utf-16 little-endian with byte-order mark"
+                       // say, before the conversion's own.
+  kUtf16LittleEndian,  // "utf-16le": as utf-16, and little-endian when there
+                       // is no mark; a byte-order mark still decides
+  kUtf16BigEndian,     // "utf-16be": as utf-16, but big-endian when there is
+                       // no mark; a byte-order mark still decides
 };
 
-// The encoding named "utf-8", "utf-16", "windows-1252" or "auto" (in any
-// case: "UTF-8" too); nothing for another name.
+// The encoding named "utf-8", "utf-16", "utf-16le", "utf-16be",
+// "windows-1252" or "auto", in any case and with the usual other spellings
+// ("UTF8", "utf16le", "windows1252", "cp1252"); nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 
 // Renames of the user's own, for classes the built-in conversion does not

@@ -24,7 +24,7 @@ constexpr OptionSpec kOptionTable[] = {
     {OptionId::kSummary, 's', "summary", "json", true, "print what each conversion did (=json: JSON Lines)"},
     {OptionId::kDryRun, 'n', "dry-run", "", false, "convert in memory only: write no file"},
     {OptionId::kEncoding, 'e', "encoding", "NAME", false,
-     "encoding: utf-8 (default), utf-16, windows-1252, auto"},
+     "utf-8 (default), utf-16[le|be], windows-1252, auto"},
     {OptionId::kHelp, 'h', "help", "", false, "print this help and exit"},
     {OptionId::kVersion, '\0', "version", "", false, "print the version and exit"},
 };
@@ -41,6 +41,21 @@ const OptionSpec* FindLong(std::string_view name) {
     if (option.long_name == name) return &option;
   }
   return nullptr;
+}
+
+// Why --encoding refuses `name`. ISO-8859-1 is named apart: it is often
+// taken for Windows-1252, which it is not (0x80 to 0x9F differ).
+std::string UnknownEncodingMessage(const std::string& name) {
+  std::string lower = name;
+  std::ranges::transform(lower, lower.begin(),
+                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  for (std::string_view latin1 : {"latin1", "latin-1", "iso-8859-1", "iso8859-1"}) {
+    if (lower == latin1) {
+      return "unknown encoding '" + name +
+             "': ISO-8859-1 is not Windows-1252; use windows-1252 for maps saved by Windows editors, or auto";
+    }
+  }
+  return "unknown encoding '" + name + "': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto";
 }
 
 CommandLine Error(const std::string& what) {
@@ -68,9 +83,7 @@ class Parser {
         return *stop;
       }
     }
-    if (unknown_encoding_) {
-      return Error("unknown encoding '" + *unknown_encoding_ + "': utf-8, utf-16, windows-1252 or auto");
-    }
+    if (unknown_encoding_) return Error(UnknownEncodingMessage(*unknown_encoding_));
     if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
       return Error("standard input ('-') can be read only once");
     }

@@ -326,16 +326,30 @@ size_t PutWindows1252(std::string_view text, char*& out) {
 }  // namespace
 
 std::optional<Encoding> ParseEncoding(std::string_view name) {
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-      char c = a[k] >= 'A' && a[k] <= 'Z' ? static_cast<char>(a[k] - 'A' + 'a') : a[k];
-      if (c != b[k]) return false;
-    }
-    return true;
+  struct Spelling {
+    std::string_view name;
+    Encoding encoding;
   };
-  for (Encoding encoding : {Encoding::kUtf8, Encoding::kUtf16, Encoding::kWindows1252, Encoding::kAuto}) {
-    if (same(name, EncodingName(encoding))) return encoding;
+  static constexpr Spelling kSpellings[] = {
+      {"utf-8", Encoding::kUtf8},
+      {"utf8", Encoding::kUtf8},
+      {"utf-16", Encoding::kUtf16},
+      {"utf16", Encoding::kUtf16},
+      {"utf-16le", Encoding::kUtf16LittleEndian},
+      {"utf16le", Encoding::kUtf16LittleEndian},
+      {"utf-16be", Encoding::kUtf16BigEndian},
+      {"utf16be", Encoding::kUtf16BigEndian},
+      {"windows-1252", Encoding::kWindows1252},
+      {"windows1252", Encoding::kWindows1252},
+      {"cp1252", Encoding::kWindows1252},
+      {"auto", Encoding::kAuto},
+  };
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const Spelling& spelling : kSpellings) {
+    if (lower == spelling.name) return spelling.encoding;
   }
   return std::nullopt;
 }
@@ -358,6 +372,10 @@ std::string_view EncodingName(Encoding encoding) {
       return "utf-8";
     case Encoding::kUtf16:
       return "utf-16";
+    case Encoding::kUtf16LittleEndian:
+      return "utf-16le";
+    case Encoding::kUtf16BigEndian:
+      return "utf-16be";
     case Encoding::kWindows1252:
       return "windows-1252";
     case Encoding::kAuto:
@@ -382,7 +400,7 @@ std::optional<TextForm> Utf16WithoutMark(std::string_view bytes) {
 }
 
 TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
-  if (encoding == Encoding::kUtf16 || encoding == Encoding::kAuto) {
+  if (encoding != Encoding::kUtf8 && encoding != Encoding::kWindows1252) {
     if (StartsWith(bytes, kLittleEndianMark)) return {FormEncoding::kUtf16, false, true};
     if (StartsWith(bytes, kBigEndianMark)) return {FormEncoding::kUtf16, true, true};
   }
@@ -390,7 +408,10 @@ TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
     case Encoding::kUtf8:
       break;
     case Encoding::kUtf16:
+    case Encoding::kUtf16LittleEndian:
       return {FormEncoding::kUtf16, false, false};
+    case Encoding::kUtf16BigEndian:
+      return {FormEncoding::kUtf16, true, false};
     case Encoding::kWindows1252:
       return {FormEncoding::kWindows1252, false, false};
     case Encoding::kAuto:

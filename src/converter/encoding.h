@@ -22,11 +22,13 @@
 namespace t3d {
 
 // The encoding a map is to be read in, as the library's users ask for it:
-// one of three, or kAuto to have ResolveForm choose.
+// one of five (UTF-16 in three: by its mark, or little-endian or big-endian
+// without one), or kAuto to have ResolveForm choose.
 using t3dconv::Encoding;
 
-// "utf-8", "utf-16", "windows-1252" or "auto", in any case ("UTF-8" too);
-// nothing for another name.
+// "utf-8", "utf-16", "utf-16le", "utf-16be", "windows-1252" or "auto", in
+// any case and with the usual other spellings ("utf8", "UTF16LE", "cp1252",
+// "windows1252"); nothing for another name. EncodingName gives the first.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 std::string_view EncodingName(Encoding encoding);
 
@@ -52,7 +54,10 @@ struct TextForm {
 // "utf-8", "utf-16 little-endian with byte-order mark", "windows-1252"...
 std::string DescribeForm(const TextForm& form);
 
-// The form `encoding` reads `bytes` in: for kAuto, a UTF-16 byte-order mark
+// The form `encoding` reads `bytes` in. For the UTF-16 encodings a
+// byte-order mark decides the byte order, whichever the encoding names; the
+// encoding's own order (little-endian for kUtf16) holds for bytes without
+// one. For kAuto, a UTF-16 byte-order mark
 // means UTF-16; so do first two bytes that are an ASCII character other than
 // NUL and a NUL (little-endian without a mark) or the reverse (big-endian);
 // otherwise valid UTF-8, with or without its mark, means UTF-8; otherwise

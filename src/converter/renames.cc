@@ -1,11 +1,12 @@
 #include "converter/renames.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "converter/encoding.h"
 #include "converter/item_tables.h"
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -26,20 +27,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Every class the built-in conversion renames or hands to a handler: the
-// classes named by the rule table and the placed items of the item table.
-const std::unordered_set<std::string_view>& BuiltInSourceClasses() {
-  static const std::unordered_set<std::string_view> classes = [] {
-    std::unordered_set<std::string_view> names;
-    for (const Rule& rule : Rules()) {
-      if (!rule.source_class.empty()) names.insert(rule.source_class);
-    }
-    for (const ItemRow& row : kAngrealNameRows) names.insert(row.source);
-    return names;
-  }();
-  return classes;
-}
-
 // The reason `name`, the source or target of a rename, is not a word, or
 // an empty string when it is one.
 std::string CheckName(std::string_view what, std::string_view name) {
@@ -48,6 +35,33 @@ std::string CheckName(std::string_view what, std::string_view name) {
     return Quoted(name) + " is not a class name (letters, digits and _, not starting with a digit)";
   }
   return {};
+}
+
+// Why `source` cannot be renamed because the built-in conversion takes it,
+// or an empty string when it does not.
+std::string CheckNotBuiltIn(std::string_view source) {
+  const std::string_view taker = BuiltInClassTaking(source);
+  if (taker.empty()) return {};
+  const std::string as = taker == source ? "" : " (as " + std::string(taker) + ")";
+  return Quoted(source) + " is converted by t3dconv itself" + as + " and cannot be renamed";
+}
+
+// `bytes`, a renames file, as UTF-8 text in `text`: decoded from UTF-16
+// when a UTF-16 byte-order mark starts it (Notepad's "Unicode"), otherwise
+// checked as UTF-8 and its byte-order mark, which is not part of the first
+// line, dropped. The error, at its line, when the bytes are not valid.
+std::optional<EncodingError> ReadAsUtf8(std::string_view bytes, std::string& text) {
+  if (ResolveForm(bytes, Encoding::kUtf16).byte_order_mark) {
+    Decoded decoded = Decode(bytes, Encoding::kUtf16);
+    text = std::move(decoded.text);
+    return decoded.error;
+  }
+  if (std::optional<Utf8Error> error = FindInvalidUtf8(bytes)) {
+    return EncodingError{LineNumberAt(bytes, error->offset), "not valid UTF-8: " + error->reason};
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  text.assign(bytes);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -60,17 +74,35 @@ bool IsClassWord(std::string_view name) {
   return true;
 }
 
-bool IsBuiltInSourceClass(std::string_view name) { return BuiltInSourceClasses().contains(name); }
+std::string_view BuiltInClassTaking(std::string_view name) {
+  // The line a map opens an actor of `name` with: the rule it meets first
+  // is the one that converts it.
+  const std::string opening = std::string("Begin Actor Class=").append(name).append(" Name=").append(name);
+  const Rule* rule = FindRule(opening);
+  if (!rule) return {};
+  if (rule->action == Rule::Action::kItemRename) {
+    for (const ItemRow& row : kAngrealNameRows) {
+      if (name.starts_with(row.source)) return row.source;
+    }
+    return {};
+  }
+  if (!rule->source_class.empty() && name.starts_with(rule->source_class)) return rule->source_class;
+  return {};
+}
 
-std::string RenameTable::Add(std::string_view file_name, std::string_view text) {
+std::string RenameTable::Add(std::string_view file_name, std::string_view bytes) {
+  std::string utf8;
+  std::optional<EncodingError> error = ReadAsUtf8(bytes, utf8);
+  if (error) return std::string(file_name) + ":" + std::to_string(error->line) + ": " + error->reason;
+  return AddUtf8(file_name, utf8);
+}
+
+std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view text) {
   const size_t file = files_.size();
   files_.emplace_back(file_name);
   auto fail = [&](size_t line, const std::string& reason) {
     return std::string(file_name) + ":" + std::to_string(line) + ": " + reason;
   };
-  // A byte-order mark, as some Windows editors write, is not part of the
-  // first line.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   size_t line_number = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -86,9 +118,7 @@ std::string RenameTable::Add(std::string_view file_name, std::string_view text) 
     std::string_view target = Trim(content.substr(equals + 1));
     if (std::string reason = CheckName("source", source); !reason.empty()) return fail(line_number, reason);
     if (std::string reason = CheckName("target", target); !reason.empty()) return fail(line_number, reason);
-    if (IsBuiltInSourceClass(source)) {
-      return fail(line_number, Quoted(source) + " is converted by t3dconv itself and cannot be renamed");
-    }
+    if (std::string reason = CheckNotBuiltIn(source); !reason.empty()) return fail(line_number, reason);
     auto [it, inserted] =
         renames_.try_emplace(std::string(source), Rename{std::string(target), file, line_number});
     if (!inserted) {

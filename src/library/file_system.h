@@ -9,6 +9,8 @@
 // converted to UTF-16 only to call the system).
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +31,16 @@ struct FileContent {
   Status status = Status::kFailed;
   std::string text;
   std::string reason;
+};
+
+// What tells one file from another however its path is spelled: the
+// device and inode on POSIX systems, the volume serial number and file
+// index on Windows. Two paths name the same file when their identities are
+// equal (a symbolic link has the identity of what it points to).
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // A new file in an output's directory that replaces the output once it is
@@ -80,6 +92,9 @@ class FileSystem {
   // Empty when `path` names an existing directory, otherwise the reason it
   // cannot serve as one ("No such file or directory", "Not a directory").
   virtual std::string CheckDirectory(const std::string& path) = 0;
+  // The identity of the file or directory `path` names; none when it does
+  // not exist or cannot be asked about.
+  virtual std::optional<FileIdentity> Identify(const std::string& path) = 0;
 };
 
 // The operating system's files.

@@ -327,6 +327,12 @@ std::string PosixFileSystem::CheckDirectory(const std::string& path) {
   return {};
 }
 
+std::optional<FileIdentity> PosixFileSystem::Identify(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 FileSystem& SystemFileSystem() {
   static PosixFileSystem files;
   return files;

@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
                                                      std::string& reason) override;
   bool IsRegularFile(const std::string& path) override;
   std::string CheckDirectory(const std::string& path) override;
+  std::optional<FileIdentity> Identify(const std::string& path) override;
 
  private:
   bool unnamed_temporary_files_;

@@ -183,6 +183,7 @@ class WindowsFileSystem : public FileSystem {
                                                      std::string& reason) override;
   bool IsRegularFile(const std::string& path) override;
   std::string CheckDirectory(const std::string& path) override;
+  std::optional<FileIdentity> Identify(const std::string& path) override;
 };
 
 }  // namespace
@@ -285,6 +286,17 @@ std::string WindowsFileSystem::CheckDirectory(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return DescribeLastError();
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Describe(ERROR_DIRECTORY);
   return {};
+}
+
+std::optional<FileIdentity> WindowsFileSystem::Identify(const std::string& path) {
+  HANDLE handle = OpenToInspect(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(handle, &info);
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  const uint64_t index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return FileIdentity{info.dwVolumeSerialNumber, index};
 }
 
 FileSystem& SystemFileSystem() {

@@ -310,6 +310,12 @@ std::string Utf16Le(const std::string& ascii) {
   return out;
 }
 
+std::string Utf16Be(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{'\0', c};
+  return out;
+}
+
 // -e, --encoding: maps read and written back in the encoding they were saved in.
 std::vector<CliCase> EncodingCases() {
   const std::string latin =
@@ -379,8 +385,50 @@ std::vector<CliCase> EncodingCases() {
        {"-e", "latin9", "w.t3d"},
        2,
        "",
-       Usage("unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"),
+       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
        {"w.t3d"}},
+      {"Latin1IsNotWindows1252",
+       with("w.t3d", latin),
+       {"--encoding=ISO-8859-1", "w.t3d"},
+       2,
+       "",
+       Usage("unknown encoding 'ISO-8859-1': ISO-8859-1 is not Windows-1252; use windows-1252 for maps saved "
+             "by Windows editors, or auto"),
+       {"w.t3d"}},
+      // The usual spellings; utf-16le and utf-16be set the order of a map
+      // without a mark, and a mark, even of the other order, decides.
+      {"CodePageSpelling",
+       with("w.t3d", latin),
+       {"-q", "-e", "CP1252", "w.t3d"},
+       0,
+       "",
+       "",
+       {"w-Unreal.t3d", "w.t3d"},
+       {{"w-Unreal.t3d", latin_out}}},
+      {"Utf16LittleEndianWithoutMark",
+       with("u.t3d", Utf16Le(kMap)),
+       {"-q", "-e", "UTF-16LE", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", Utf16Le(kConverted)}}},
+      {"Utf16BigEndianWithoutMark",
+       with("u.t3d", Utf16Be(kMap)),
+       {"-q", "--encoding=utf16be", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", Utf16Be(kConverted)}}},
+      {"Utf16BigEndianNameButLittleEndianMark",
+       with("u.t3d", utf16),
+       {"-q", "-e", "utf-16be", "u.t3d"},
+       0,
+       "",
+       "",
+       {"u-Unreal.t3d", "u.t3d"},
+       {{"u-Unreal.t3d", utf16_out}}},
   };
 }
 
@@ -512,6 +560,34 @@ std::vector<CliCase> OptionCases() {
        "",
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
+      {"OutputsThatWouldCollideBesideTheMaps",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "a");
+         d.Write("a/m.t3d", kMap);
+         d.Write("a/m.txt", kMap);
+         d.Write("a/m", kMap);
+       },
+       {"a/m.t3d", "a/m.txt", "a/missing.t3d", "a/../a/m"},
+       2,
+       "",
+       "t3dconv: a/m.t3d and a/m.txt would both be written to a/m-Unreal.t3d\n"
+       "t3dconv: a/m.t3d and a/../a/m would both be written to a/m-Unreal.t3d\n",
+       {"a", "a/m", "a/m.t3d", "a/m.txt"}},
+      // One map however spelled, through a link too, is converted each time
+      // it is named; a missing one with the same output is only skipped.
+      {"SameMapSpelledApartIsNoCollision",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "a");
+         d.Write("a/x.t3d", kMap);
+         ::symlink("x.t3d", (d / "a/x.txt").c_str());
+       },
+       {"a/x.t3d", "./a/x.t3d", "a/x.txt", "a/x.map"},
+       2,
+       Converts("a/x.t3d") + Converts("./a/x.t3d") + Converts("a/x.txt") + Processing("a/x.map") +
+           Skipped("a/x.map"),
+       "",
+       {"a", "a/x-Unreal.t3d", "a/x.t3d", "a/x.txt"},
+       {{"a/x-Unreal.t3d", kConverted}}},
       // -k: a fatal error ends only its map; failing beats skipping.
       {"KeepGoingPastBadMaps",
        [](const ScratchDir& d) {
@@ -770,6 +846,43 @@ std::vector<CliCase> RenameCases() {
        "",
        "t3dconv: nosuch.txt: No such file or directory\n",
        files},
+      {"RenameOfAClassARuleTakes",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("c.txt", "ModStart=PlayerStart\nSkullTorchWithout=Torch\n");
+       },
+       {"--rename-file=c.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: c.txt:2: 'SkullTorchWithout' is converted by t3dconv itself (as SkullTorchWith) and cannot "
+       "be "
+       "renamed\n",
+       {"c.txt", "e1.t3d"}},
+      // Notepad's "Unicode" is UTF-16 with a mark; other bytes must be UTF-8.
+      {"RenameFileInUtf16",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("u.txt",
+                 Bytes("\xFF\xFEM\0o\0d\0S\0t\0a\0r\0t\0=\0P\0l\0a\0y\0e\0r\0S\0t\0a\0r\0t\0\r\0\n\0"));
+         d.Write("w.txt", "# caf\xE9\nModStart=PlayerStart\n");
+       },
+       {"-q", "--rename-file=u.txt", "e1.t3d"},
+       0,
+       "",
+       "",
+       {"e1-Unreal.t3d", "e1.t3d", "u.txt", "w.txt"},
+       {{"e1-Unreal.t3d", kModConverted}}},
+      {"RenameFileNotUtf8",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("w.txt", "# caf\xE9\nModStart=PlayerStart\n");
+       },
+       {"--rename-file=w.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: w.txt:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
+       "character\n",
+       {"e1.t3d", "w.txt"}},
       {"RenameFileIsADirectory",
        with_files,
        {"--rename-file", "dir", "e1.t3d"},

@@ -128,7 +128,7 @@ TEST(ParseCommandLine, Table) {
        {},
        "",
        "",
-       "unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto"},
+       "unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
   };
   for (const ParseCase& c : cases) {
@@ -179,7 +179,7 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
     const std::string shown = ::testing::PrintToString(c.args);
     if (!c.want) {
       EXPECT_EQ(got.error,
-                "t3dconv: unknown encoding 'latin9': utf-8, utf-16, windows-1252 or auto (try "
+                "t3dconv: unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto (try "
                 "'t3dconv --help')")
           << shown;
       continue;

@@ -20,12 +20,29 @@ const TextForm kWindows{FormEncoding::kWindows1252, false, false};
 
 std::string Str(std::string_view bytes) { return std::string(bytes); }
 
-TEST(ParseEncoding, TheFourNamesInAnyCase) {
-  EXPECT_EQ(ParseEncoding("utf-8"), Encoding::kUtf8);
-  EXPECT_EQ(ParseEncoding("UTF-16"), Encoding::kUtf16);
-  EXPECT_EQ(ParseEncoding("Windows-1252"), Encoding::kWindows1252);
-  EXPECT_EQ(ParseEncoding("auto"), Encoding::kAuto);
-  for (const char* name : {"", "utf8", "utf-16le", "cp1252", "latin1", "utf-8 ", "autox"}) {
+TEST(ParseEncoding, TheUsualSpellingsInAnyCase) {
+  struct Case {
+    const char* name;
+    Encoding want;
+  } cases[] = {
+      {"utf-8", Encoding::kUtf8},
+      {"UTF8", Encoding::kUtf8},
+      {"UTF-16", Encoding::kUtf16},
+      {"utf16", Encoding::kUtf16},
+      {"UTF-16LE", Encoding::kUtf16LittleEndian},
+      {"utf16le", Encoding::kUtf16LittleEndian},
+      {"UTF-16BE", Encoding::kUtf16BigEndian},
+      {"Utf16Be", Encoding::kUtf16BigEndian},
+      {"Windows-1252", Encoding::kWindows1252},
+      {"windows1252", Encoding::kWindows1252},
+      {"cp1252", Encoding::kWindows1252},
+      {"AUTO", Encoding::kAuto},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseEncoding(c.name), c.want) << c.name;
+    EXPECT_EQ(ParseEncoding(EncodingName(c.want)), c.want) << c.name;
+  }
+  for (const char* name : {"", "utf_8", "utf-16-le", "cp-1252", "latin1", "iso-8859-1", "utf-8 ", "autox"}) {
     EXPECT_EQ(ParseEncoding(name), std::nullopt) << name;
   }
 }
@@ -59,6 +76,15 @@ TEST(ResolveForm, AutoDetectionAndTheMarks) {
       {"\xFE\xFF\0B", Encoding::kUtf16, kBigMark},
       {Str({"\0B", 2}), Encoding::kUtf16, kLittle},
       {"Begin", Encoding::kUtf16, kLittle},
+      // utf-16le and utf-16be: the order of bytes without a mark; a mark,
+      // of either order, still decides.
+      {"Begin", Encoding::kUtf16LittleEndian, kLittle},
+      {"Begin", Encoding::kUtf16BigEndian, kBig},
+      {Str({"B\0", 2}), Encoding::kUtf16BigEndian, kBig},
+      {"\xFE\xFF\0B", Encoding::kUtf16LittleEndian, kBigMark},
+      {"\xFF\xFE"
+       "B\0",
+       Encoding::kUtf16BigEndian, kLittleMark},
       // The other two take the bytes as they come.
       {"\xFF\xFE"
        "B\0",

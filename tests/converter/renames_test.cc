@@ -137,6 +137,22 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(renames.Add("d.txt", "Light=L\nPlayerStart=P\nCandle=C\nAngrealInvChampion=A\n"), "");
 }
 
+// UTF-16 with a byte-order mark, as Notepad saves "Unicode", in either order.
+TEST(RenameTable, ReadsUtf16WithItsMark) {
+  const std::string text = "# mod\r\nModZone=ZoneInfo\r\n";
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (char c : text) {
+    little += {c, '\0'};
+    big += {'\0', c};
+  }
+  for (const std::string& bytes : {little, big}) {
+    RenameTable renames;
+    ASSERT_EQ(renames.Add("u.txt", bytes), "");
+    ASSERT_TRUE(renames.Find("ModZone"));
+    EXPECT_EQ(*renames.Find("ModZone"), "ZoneInfo");
+  }
+}
+
 TEST(RenameTable, ErrorsNameTheFileAndLine) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -158,6 +174,13 @@ TEST(RenameTable, ErrorsNameTheFileAndLine) {
       {{{"a.txt", "A=B\n# A=C\n\nA=C\n"}}, "a.txt:4: 'A' is renamed twice (first at a.txt:1)"},
       {{{"a.txt", "X=Y\nA=B\n"}, {"b.txt", "# more\nA=B\n"}},
        "b.txt:2: 'A' is renamed twice (first at a.txt:2)"},
+      // Bytes that are not text in the file's encoding.
+      {{{"a.txt", "A=B\nC=caf\xE9\n"}},
+       "a.txt:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a character"},
+      {{{"a.txt", std::string("\xFF\xFE"
+                              "A\0=\0B\0\n\0\x00\xDC",
+                              12)}},
+       "a.txt:2: not valid UTF-16 little-endian: unit 0xDC00, a low surrogate, follows no high surrogate"},
       // The built-in conversion owns its classes: renamed ones, handled
       // ones (Skull's rule holds a blank after the name) and placed items.
       {{{"a.txt", "WOTZoneInfo=Z"}},
@@ -168,6 +191,20 @@ TEST(RenameTable, ErrorsNameTheFileAndLine) {
        "a.txt:2: 'BoxyLamp' is converted by t3dconv itself and cannot be renamed"},
       {{{"a.txt", "Skull=Z"}}, "a.txt:1: 'Skull' is converted by t3dconv itself and cannot be renamed"},
       {{{"a.txt", "candle=Z"}}, "a.txt:1: 'candle' is converted by t3dconv itself and cannot be renamed"},
+      // A rule matches the start of a class name, so it takes the longer
+      // names that begin with its class too, but for Skull's.
+      {{{"a.txt", "SkullTorchWithout=Z"}},
+       "a.txt:1: 'SkullTorchWithout' is converted by t3dconv itself (as SkullTorchWith) and cannot be "
+       "renamed"},
+      {{{"a.txt", "MordethStatue2=Z"}},
+       "a.txt:1: 'MordethStatue2' is converted by t3dconv itself (as MordethStatue) and cannot be renamed"},
+      {{{"a.txt", "LightningX=Z"}},
+       "a.txt:1: 'LightningX' is converted by t3dconv itself (as Lightning) and cannot be renamed"},
+      {{{"a.txt", "AngrealInvSeekerX=Z"}},
+       "a.txt:1: 'AngrealInvSeekerX' is converted by t3dconv itself (as AngrealInvSeeker) and cannot be "
+       "renamed"},
+      {{{"a.txt", "WOTZoneInfoMod=Z"}},
+       "a.txt:1: 'WOTZoneInfoMod' is converted by t3dconv itself (as WOTZoneInfo) and cannot be renamed"},
       {{{"a.txt", "AngrealInvSeeker=Z"}},
        "a.txt:1: 'AngrealInvSeeker' is converted by t3dconv itself and cannot be renamed"},
       {{{"a.txt", "DartHound=Z"}},
@@ -191,7 +228,18 @@ TEST(RenameTable, EveryRuleClassIsBuiltIn) {
     if (!rule.contains.starts_with(kOpening) || rule.contains == kOpening) continue;
     std::string name(rule.contains.substr(kOpening.size()));
     if (name.ends_with(' ')) name.pop_back();
-    EXPECT_TRUE(IsBuiltInSourceClass(name)) << name;
+    EXPECT_EQ(BuiltInClassTaking(name), name);
+  }
+}
+
+// Names that merely hold a built-in class, or extend Skull (whose rule
+// wants a blank after it), are the user's to rename.
+TEST(RenameTable, NamesNoRuleTakes) {
+  for (std::string_view name :
+       {"SkullX", "MySkullTorchWith", "XWOTZoneInfo", "Lightnin", "XAngrealInvSeeker", "PlayerStart"}) {
+    EXPECT_EQ(BuiltInClassTaking(name), "") << name;
+    RenameTable renames;
+    EXPECT_EQ(renames.Add("a.txt", std::string(name) + "=Z"), "") << name;
   }
 }
 

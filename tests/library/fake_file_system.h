@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ class FakeFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;  // regular files by path
   std::set<std::string> directories;
+  // Paths that name the same file as another: link path to target path.
+  std::map<std::string, std::string> links;
   std::string standard_input;
   std::string standard_output;
   OutputFaults faults;
@@ -74,6 +77,18 @@ class FakeFileSystem : public FileSystem {
   std::string CheckDirectory(const std::string& path) override {
     if (directories.contains(path)) return {};
     return files.contains(path) ? "Not a directory" : "No such file or directory";
+  }
+
+  // Files and directories are told apart by their path, or their link's
+  // target: its position among all paths known.
+  std::optional<FileIdentity> Identify(const std::string& path) override {
+    auto link = links.find(path);
+    const std::string& target = link == links.end() ? path : link->second;
+    std::set<std::string> known(directories);
+    for (const auto& file : files) known.insert(file.first);
+    auto found = known.find(target);
+    if (found == known.end()) return std::nullopt;
+    return FileIdentity{0, static_cast<uint64_t>(std::distance(known.begin(), found))};
   }
 
  private:

@@ -117,5 +117,21 @@ TEST(CheckDirectory, ReasonsAsOnEverySystem) {
   EXPECT_EQ(files.CheckDirectory(dir / "file.t3d"), "Not a directory");
 }
 
+// Identity follows the file, not the spelling of its path.
+TEST(Identify, SameFileHoweverSpelled) {
+  Scratch dir;
+  fs::create_directory(dir.Native("maps"));
+  dir.Write("maps/e1.t3d", "x");
+  dir.Write("maps/e2.t3d", "x");
+  const std::optional<FileIdentity> e1 = files.Identify(dir / "maps/e1.t3d");
+  ASSERT_TRUE(e1.has_value());
+  EXPECT_EQ(files.Identify(dir / "maps/./e1.t3d"), e1);
+  EXPECT_EQ(files.Identify(dir / "maps/../maps/e1.t3d"), e1);
+  EXPECT_NE(files.Identify(dir / "maps/e2.t3d"), e1);
+  EXPECT_NE(files.Identify(dir / "maps"), e1);
+  EXPECT_TRUE(files.Identify(dir / "maps").has_value());
+  EXPECT_EQ(files.Identify(dir / "maps/missing.t3d"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace t3d
