@@ -16,16 +16,13 @@
 // skipped map.
 
 #include <algorithm>
-#include <iterator>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/output_checks.h"
 #include "library/file_system.h"
-#include "library/map_files.h"
 #include "library/printable.h"
 #include "library/process.h"
 #include "t3dconv/t3dconv.h"
@@ -65,70 +62,6 @@ void SendLine(t3d::Console stream, std::string_view line) {
   std::string text = t3d::Printable(line);
   text.push_back('\n');
   Send(stream, text);
-}
-
-// Where an output goes, however its path is spelled: the identity of its
-// directory (the directory's path when it does not exist) and its name.
-struct OutputPlace {
-  std::optional<t3d::FileIdentity> directory;
-  std::string directory_path;  // only when the directory has no identity
-  std::string name;
-  auto operator<=>(const OutputPlace&) const = default;
-};
-
-OutputPlace PlaceOf(const std::string& output) {
-  size_t name_start = output.size();
-  while (name_start > 0 && !t3d::IsPathSeparator(output[name_start - 1])) --name_start;
-  OutputPlace place;
-  place.name = output.substr(name_start);
-  const std::string directory = name_start == 0 ? "." : output.substr(0, name_start);
-  place.directory = t3d::SystemFileSystem().Identify(directory);
-  if (!place.directory) place.directory_path = directory;
-  return place;
-}
-
-// A map that claimed an output first.
-struct OutputClaim {
-  std::string map;
-  std::string output;
-  t3d::FileIdentity identity;
-};
-
-// Two maps that would write the same output file, one line per pair. Maps
-// are told apart by identity, so that a map named twice, however spelled or
-// through a link, is the same map converted twice; a map that does not
-// exist is skipped later and claims nothing.
-std::vector<std::string> CheckCollisions(const std::vector<std::string>& maps,
-                                         const t3dconv::FileOptions& options) {
-  std::vector<std::string> problems;
-  std::map<OutputPlace, OutputClaim> claims;
-  for (const std::string& map : maps) {
-    if (map == "-") continue;  // goes to standard output
-    const std::optional<t3d::FileIdentity> identity = t3d::SystemFileSystem().Identify(map);
-    if (!identity) continue;
-    std::string output = t3dconv::OutputPathFor(map, options);
-    auto [first, inserted] = claims.emplace(PlaceOf(output), OutputClaim{map, output, *identity});
-    if (!inserted && first->second.identity != *identity) {
-      problems.push_back("t3dconv: " + first->second.map + " and " + map + " would both be written to " +
-                         first->second.output);
-    }
-  }
-  return problems;
-}
-
-// What stops the run before any map is touched: an output directory that
-// is not one, and two maps that would write the same output file.
-std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
-                                      const t3dconv::FileOptions& options) {
-  std::vector<std::string> problems;
-  const std::string& directory = options.outputDirectory;
-  if (!directory.empty()) {
-    if (std::string reason = t3d::SystemFileSystem().CheckDirectory(directory); !reason.empty()) {
-      problems.push_back("t3dconv: output directory '" + directory + "': " + reason);
-    }
-  }
-  std::ranges::move(CheckCollisions(maps, options), std::back_inserter(problems));
-  return problems;
 }
 
 void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
@@ -235,7 +168,7 @@ int main(int argc, char** argv) {
   }
   t3dconv::FileOptions options = MakeFileOptions(command);
   if (!ReadRenameFiles(command, options.renames)) return kUsageOrSkipped;
-  const std::vector<std::string> problems = CheckOutputs(command.maps, options);
+  const std::vector<std::string> problems = t3d::CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
   return ConvertMaps(command, options);

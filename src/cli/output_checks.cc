@@ -1,0 +1,79 @@
+#include "cli/output_checks.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "library/file_system.h"
+#include "library/map_files.h"
+
+namespace t3d {
+
+namespace {
+
+// Where an output goes, however its path is spelled: the identity of its
+// directory (the directory's path when it does not exist) and its name.
+struct OutputPlace {
+  std::optional<FileIdentity> directory;
+  std::string directory_path;  // only when the directory has no identity
+  std::string name;
+  auto operator<=>(const OutputPlace&) const = default;
+};
+
+OutputPlace PlaceOf(const std::string& output) {
+  size_t name_start = output.size();
+  while (name_start > 0 && !IsPathSeparator(output[name_start - 1])) --name_start;
+  OutputPlace place;
+  place.name = output.substr(name_start);
+  const std::string directory = name_start == 0 ? "." : output.substr(0, name_start);
+  place.directory = SystemFileSystem().Identify(directory);
+  if (!place.directory) place.directory_path = directory;
+  return place;
+}
+
+// A map that claimed an output first.
+struct OutputClaim {
+  std::string map;
+  std::string output;
+  FileIdentity identity;
+};
+
+// Two maps that would write the same output file, one line per pair. Maps
+// are told apart by identity, so that a map named twice, however spelled or
+// through a link, is the same map converted twice; a map that does not
+// exist is skipped later and claims nothing.
+std::vector<std::string> CheckCollisions(const std::vector<std::string>& maps,
+                                         const t3dconv::FileOptions& options) {
+  std::vector<std::string> problems;
+  std::map<OutputPlace, OutputClaim> claims;
+  for (const std::string& map : maps) {
+    if (map == "-") continue;  // goes to standard output
+    const std::optional<FileIdentity> identity = SystemFileSystem().Identify(map);
+    if (!identity) continue;
+    std::string output = t3dconv::OutputPathFor(map, options);
+    auto [first, inserted] = claims.emplace(PlaceOf(output), OutputClaim{map, output, *identity});
+    if (!inserted && first->second.identity != *identity) {
+      problems.push_back("t3dconv: " + first->second.map + " and " + map + " would both be written to " +
+                         first->second.output);
+    }
+  }
+  return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
+                                      const t3dconv::FileOptions& options) {
+  std::vector<std::string> problems;
+  const std::string& directory = options.outputDirectory;
+  if (!directory.empty()) {
+    if (std::string reason = SystemFileSystem().CheckDirectory(directory); !reason.empty()) {
+      problems.push_back("t3dconv: output directory '" + directory + "': " + reason);
+    }
+  }
+  std::ranges::move(CheckCollisions(maps, options), std::back_inserter(problems));
+  return problems;
+}
+
+}  // namespace t3d
