@@ -22,12 +22,21 @@ using testing::ScratchDir;
 constexpr char kMap[] = "Begin Map\nBegin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\nEnd Map\n";
 constexpr char kConverted[] = "Begin Map\nBegin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\nEnd Map\n";
 
+// The file of thread `t`'s map `m`, with `ending` after its name: "t1m7.t3d".
+std::string MapFile(int t, int m, std::string_view ending) {
+  std::string name = "t";
+  name += std::to_string(t);
+  name += 'm';
+  name += std::to_string(m);
+  name += ending;
+  return name;
+}
+
 TEST(Concurrent, FourThreadsConvertDifferentFiles) {
   constexpr int kThreads = 4, kMapsPerThread = 25;
   ScratchDir dir;
   for (int t = 0; t < kThreads; ++t) {
-    for (int m = 0; m < kMapsPerThread; ++m)
-      dir.Write("t" + std::to_string(t) + "m" + std::to_string(m) + ".t3d", kMap);
+    for (int m = 0; m < kMapsPerThread; ++m) dir.Write(MapFile(t, m, ".t3d"), kMap);
   }
   // One set of options, renames included, shared by every thread; half the
   // threads write through named temporary files, which a signal handler
@@ -41,7 +50,7 @@ TEST(Concurrent, FourThreadsConvertDifferentFiles) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int m = 0; m < kMapsPerThread; ++m) {
-        const std::string path = dir / ("t" + std::to_string(t) + "m" + std::to_string(m) + ".t3d");
+        const std::string path = dir / MapFile(t, m, ".t3d");
         t3dconv::FileResult result =
             t % 2 ? ConvertFile(named, path, options, {}) : t3dconv::ConvertFile(path, options, {});
         if (result.outcome != t3dconv::FileOutcome::kConverted || result.summary.ActorsConverted() != 1) {
@@ -55,7 +64,7 @@ TEST(Concurrent, FourThreadsConvertDifferentFiles) {
   EXPECT_EQ(dir.Entries().size(), size_t{2 * kThreads * kMapsPerThread});
   for (int t = 0; t < kThreads; ++t) {
     for (int m = 0; m < kMapsPerThread; ++m) {
-      const std::string output = "t" + std::to_string(t) + "m" + std::to_string(m) + "-Unreal.t3d";
+      const std::string output = MapFile(t, m, "-Unreal.t3d");
       EXPECT_EQ(dir.Read(output), kConverted) << output;
     }
   }
