@@ -138,6 +138,10 @@ struct HostileTextCase {
   std::string content;
   std::vector<std::string> args;  // the file's name is appended
   std::string shown;              // what standard output and error together must hold
+  // The path is one Windows does not take as it is (it holds a byte that
+  // is not UTF-8, or a control character): there only the escaping of
+  // what is shown is checked.
+  bool posix_path = false;
 };
 
 // A map or a renames file smuggles control sequences into a class name, a
@@ -164,12 +168,14 @@ TEST(HostileText, ControlCharactersArePrintedEscaped) {
        "caf\xe9\x9b.t3d",
        "Begin Map\n",
        {},
-       "Info: Processing file caf\\xe9\\x9b.t3d\n"},
+       "Info: Processing file caf\\xe9\\x9b.t3d\n",
+       true},
       {"path quoted in an error",
        "m.t3d",
        "Begin Map\n",
        {"-o", "out\t" + kTitleAndClear},
-       "output directory 'out\\t\\x1b]0;owned\\x07\\x1b[2J': No such file or directory\n"},
+       "output directory 'out\\t\\x1b]0;owned\\x07\\x1b[2J': No such file or directory\n",
+       true},
       {"renames file error",
        "r.txt",
        std::string("Mo\rd\x1b[2J\0x=Y\n", 15),
@@ -185,6 +191,7 @@ TEST(HostileText, ControlCharactersArePrintedEscaped) {
     auto result = testing::Run(T3DCONV_BINARY, args, dir.path(), {std::string("Begin Map\n")});
     const std::string shown = result.out + result.err;
     EXPECT_FALSE(HoldsControlCharacters(shown)) << c.name << ": " << shown;
+    if (c.posix_path && !testing::kEmulator.empty()) continue;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << ": " << shown;
   }
 }
