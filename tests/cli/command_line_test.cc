@@ -178,9 +178,10 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
     CommandLine got = ParseCommandLine(c.args);
     const std::string shown = ::testing::PrintToString(c.args);
     if (!c.want) {
-      EXPECT_EQ(got.error,
-                "t3dconv: unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto (try "
-                "'t3dconv --help')")
+      EXPECT_EQ(
+          got.error,
+          "t3dconv: unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto (try "
+          "'t3dconv --help')")
           << shown;
       continue;
     }
