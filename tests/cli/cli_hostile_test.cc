@@ -178,7 +178,7 @@ TEST(HostileText, ControlCharactersArePrintedEscaped) {
        true},
       {"renames file error",
        "r.txt",
-       std::string("Mo\rd\x1b[2J\0x=Y\n", 15),
+       std::string("Mo\rd\x1b[2J\0x=Y\n", 13),
        {"--rename-file"},
        "'Mo\\rd\\x1b[2J\\x00x' is not a class name"},
   };
