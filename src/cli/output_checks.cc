@@ -22,8 +22,7 @@ struct OutputPlace {
 };
 
 OutputPlace PlaceOf(const std::string& output) {
-  size_t name_start = output.size();
-  while (name_start > 0 && !IsPathSeparator(output[name_start - 1])) --name_start;
+  const size_t name_start = FileNameStart(output);
   OutputPlace place;
   place.name = output.substr(name_start);
   const std::string directory = name_start == 0 ? "." : output.substr(0, name_start);

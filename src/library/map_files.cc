@@ -2,17 +2,11 @@
 
 namespace t3d {
 
-namespace {
-
-// The position after the last folder separator in `path`: where its file
-// name starts.
 size_t FileNameStart(std::string_view path) {
   size_t k = path.size();
   while (k > 0 && !IsPathSeparator(path[k - 1])) --k;
   return k;
 }
-
-}  // namespace
 
 std::string OutputPathFor(std::string_view input_path) {
   size_t name_start = FileNameStart(input_path);

@@ -17,6 +17,10 @@ constexpr bool IsPathSeparator(char c) {
 #endif
 }
 
+// The position after the last folder separator in `path`: where its file
+// name starts.
+size_t FileNameStart(std::string_view path);
+
 // The converted map's path: the input path with its extension replaced by
 // "-Unreal.t3d". Only a dot in the file name counts, and not one that starts
 // it, so "maps/e1.t3d" gives "maps/e1-Unreal.t3d", "../maps/e1" gives
