@@ -72,6 +72,7 @@ std::string Converter::OutputText() const {
 }
 
 void Converter::LoadBytes(std::string bytes) {
+  if (auto mismatch = FormMismatch(bytes, encoding_)) throw ConversionError(1, *mismatch);
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
   if (form_.encoding == FormEncoding::kUtf8) {

@@ -34,6 +34,9 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kBigEndianMark = "\xFE\xFF";
 
+// An ASCII character other than NUL.
+bool IsAsciiCharacter(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
+
 bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -393,9 +396,8 @@ std::string DescribeForm(const TextForm& form) {
 
 std::optional<TextForm> Utf16WithoutMark(std::string_view bytes) {
   if (bytes.size() < 2) return std::nullopt;
-  auto is_ascii_char = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
-  if (is_ascii_char(bytes[0]) && bytes[1] == 0) return TextForm{FormEncoding::kUtf16, false, false};
-  if (bytes[0] == 0 && is_ascii_char(bytes[1])) return TextForm{FormEncoding::kUtf16, true, false};
+  if (IsAsciiCharacter(bytes[0]) && bytes[1] == 0) return TextForm{FormEncoding::kUtf16, false, false};
+  if (bytes[0] == 0 && IsAsciiCharacter(bytes[1])) return TextForm{FormEncoding::kUtf16, true, false};
   return std::nullopt;
 }
 
@@ -434,6 +436,49 @@ std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) 
          "the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
 }
 
+std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding) {
+  constexpr std::string_view kAdvice = "; try --encoding=auto";
+  if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
+      StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+    return std::string("the map begins with a UTF-32 ") + (bytes[0] == 0 ? "big" : "little") +
+           "-endian byte-order mark, and UTF-32 is not supported; save the map as UTF-8 or UTF-16";
+  }
+  const bool utf16_mark = StartsWith(bytes, kLittleEndianMark) || StartsWith(bytes, kBigEndianMark);
+  const std::optional<TextForm> unmarked = Utf16WithoutMark(bytes);
+  auto looks_like = [](const TextForm& form) {
+    return std::string("the map looks like UTF-16 ") + (form.big_endian ? "big" : "little") +
+           "-endian without a byte-order mark";
+  };
+  switch (encoding) {
+    case Encoding::kWindows1252:
+      if (utf16_mark)
+        return "the map begins with a UTF-16 byte-order mark, not windows-1252" + std::string(kAdvice);
+      if (unmarked) return looks_like(*unmarked) + ", not windows-1252" + std::string(kAdvice);
+      return std::nullopt;
+    case Encoding::kUtf16:
+    case Encoding::kUtf16LittleEndian:
+    case Encoding::kUtf16BigEndian:
+      break;
+    case Encoding::kUtf8:
+    case Encoding::kAuto:
+      return std::nullopt;
+  }
+  if (utf16_mark) return std::nullopt;  // the mark gives the byte order
+  if (StartsWith(bytes, kUtf8Mark))
+    return "the map begins with a UTF-8 byte-order mark, not UTF-16" + std::string(kAdvice);
+  if (bytes.size() >= 2 && IsAsciiCharacter(bytes[0]) && IsAsciiCharacter(bytes[1])) {
+    return "the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 writes "
+           "with a NUL byte each" +
+           std::string(kAdvice);
+  }
+  const bool big_endian_asked = encoding == Encoding::kUtf16BigEndian;
+  if (unmarked && unmarked->big_endian != big_endian_asked) {
+    return looks_like(*unmarked) + ", not " + (big_endian_asked ? "big" : "little") + "-endian" +
+           std::string(kAdvice);
+  }
+  return std::nullopt;
+}
+
 std::string Utf16WithoutMarkMessage(const TextForm& form) {
   if (form.big_endian) {
     return "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), "
@@ -464,6 +509,10 @@ std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& fo
 Decoded Decode(std::string_view bytes, Encoding encoding) {
   Decoded decoded;
   decoded.form = ResolveForm(bytes, encoding);
+  if (auto mismatch = FormMismatch(bytes, encoding)) {
+    decoded.error = EncodingError{1, *mismatch};
+    return decoded;
+  }
   if (decoded.form.encoding == FormEncoding::kUtf8) {
     if (auto form = Utf16WithoutMark(bytes)) {
       decoded.error = EncodingError{1, Utf16WithoutMarkMessage(*form)};

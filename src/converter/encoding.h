@@ -75,6 +75,16 @@ struct EncodingError {
   std::string reason;
 };
 
+// Why `bytes` are plainly not in the form `encoding` resolves to, as the
+// message of an error on line 1; nothing when they may be. Decoding such
+// bytes would not fail, or not at once, but would turn every character
+// into another: a UTF-32 byte-order mark (for any encoding: UTF-32 is not
+// read), a UTF-8 mark or two ASCII characters at the start of a map asked
+// for as UTF-16, UTF-16 of the other byte order than the one asked for,
+// and UTF-16 asked for as Windows-1252. A map begins with ASCII text
+// ("Begin Map"), which UTF-16 writes with a NUL byte per character.
+std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding);
+
 // The message for bytes read as UTF-8 that are not, with advice that fits
 // them: `reason` is what FindInvalidUtf8 found.
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason);

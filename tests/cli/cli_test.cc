@@ -380,6 +380,24 @@ std::vector<CliCase> EncodingCases() {
        "Error: u.t3d:1: the map looks like UTF-16 little-endian without a byte-order mark (a character, then "
        "a NUL byte), not UTF-8; use --encoding=utf-16\n",
        {"u.t3d"}},
+      // Bytes plainly in another encoding than the one asked for would
+      // convert into damage: refused before anything is written.
+      {"Utf32Refused",
+       with("u.t3d", std::string("\xFF\xFE\0\0", 4) + Utf16Le(Utf16Le(kMap))),
+       {"-e", "auto", "u.t3d"},
+       1,
+       Processing("u.t3d"),
+       "Error: u.t3d:1: the map begins with a UTF-32 little-endian byte-order mark, and UTF-32 is not "
+       "supported; save the map as UTF-8 or UTF-16\n",
+       {"u.t3d"}},
+      {"Utf8AskedAsUtf16Refused",
+       with("m.t3d", kMap),
+       {"-e", "utf-16", "m.t3d"},
+       1,
+       Processing("m.t3d"),
+       "Error: m.t3d:1: the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 "
+       "writes with a NUL byte each; try --encoding=auto\n",
+       {"m.t3d"}},
       {"UnknownEncoding",
        with("w.t3d", latin),
        {"-e", "latin9", "w.t3d"},

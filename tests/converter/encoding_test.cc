@@ -245,6 +245,31 @@ TEST(Decode, BadInputNamesItsLine) {
       {"Utf8LooksLikeBigEndian", Str({"\0B\0e", 4}), Encoding::kUtf8, 1,
        "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), not "
        "UTF-8; use --encoding=auto (--encoding=utf-16 reads little-endian when there is no mark)"},
+      // Bytes plainly in another encoding than the one that reads them.
+      {"Utf32LittleEndianMark", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kAuto, 1,
+       "the map begins with a UTF-32 little-endian byte-order mark, and UTF-32 is not supported"},
+      {"Utf32BigEndianMark", Str({"\0\0\xFE\xFF\0\0\0B", 8}), Encoding::kAuto, 1,
+       "UTF-32 big-endian byte-order mark"},
+      {"Utf32MarkAskedAsUtf16", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kUtf16, 1, "UTF-32"},
+      {"Utf8AskedAsUtf16", "Begin Map\n", Encoding::kUtf16, 1,
+       "the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 writes with a "
+       "NUL byte each; try --encoding=auto"},
+      {"Utf8AskedAsUtf16BigEndian", "Begin Map\n", Encoding::kUtf16BigEndian, 1, "does not look like UTF-16"},
+      {"Utf8MarkAskedAsUtf16", "\xEF\xBB\xBF\xC3\x84\n", Encoding::kUtf16LittleEndian, 1,
+       "the map begins with a UTF-8 byte-order mark, not UTF-16; try --encoding=auto"},
+      {"BigEndianAskedAsLittleEndian", Str({"\0B\0e", 4}), Encoding::kUtf16, 1,
+       "the map looks like UTF-16 big-endian without a byte-order mark, not little-endian; try "
+       "--encoding=auto"},
+      {"LittleEndianAskedAsBigEndian", Str({"B\0e\0", 4}), Encoding::kUtf16BigEndian, 1,
+       "little-endian without a byte-order mark, not big-endian"},
+      {"Utf16MarkAskedAsWindows1252",
+       Str({"\xFF\xFE"
+            "B\0",
+            4}),
+       Encoding::kWindows1252, 1,
+       "the map begins with a UTF-16 byte-order mark, not windows-1252; try --encoding=auto"},
+      {"Utf16AskedAsWindows1252", Str({"\0B\0e", 4}), Encoding::kWindows1252, 1,
+       "the map looks like UTF-16 big-endian without a byte-order mark, not windows-1252"},
   };
   for (const Case& c : cases) {
     Decoded decoded = Decode(c.bytes, c.encoding);
