@@ -4,7 +4,9 @@
 // sanitizer reports, it checks:
 //   - decoding gives valid UTF-8, and encoding that text in the form chosen
 //     gives back exactly the bytes (every valid input round-trips);
-//   - auto fails only on what it takes for UTF-16, and Windows-1252 never;
+//   - bytes plainly in another encoding than the one asked for (a UTF-32
+//     mark, say) fail at line 1; otherwise auto fails only on what it takes
+//     for UTF-16, and Windows-1252 never;
 //   - an error names a line of the text, 1 at least;
 //   - the converter reads the bytes as Decode does: the same error, or the
 //     same lines;
@@ -42,9 +44,14 @@ void CheckEncoding(std::string_view bytes, t3d::Encoding encoding) {
   if (decoded.error) {
     Check(decoded.error->line >= 1, "an error names a line");
     Check(!decoded.error->reason.empty(), "an error says why");
-    Check(decoded.form.encoding != t3d::FormEncoding::kWindows1252, "Windows-1252 reads any bytes");
-    Check(encoding != t3d::Encoding::kAuto || decoded.form.encoding == t3d::FormEncoding::kUtf16,
-          "auto fails only on UTF-16");
+    if (auto mismatch = t3d::FormMismatch(bytes, encoding)) {
+      Check(decoded.error->line == 1 && decoded.error->reason == *mismatch,
+            "bytes plainly in another encoding fail at line 1");
+    } else {
+      Check(decoded.form.encoding != t3d::FormEncoding::kWindows1252, "Windows-1252 reads any bytes");
+      Check(encoding != t3d::Encoding::kAuto || decoded.form.encoding == t3d::FormEncoding::kUtf16,
+            "auto fails only on UTF-16");
+    }
   } else {
     Check(!t3d::FindInvalidUtf8(decoded.text), "decoded text is UTF-8");
     t3d::Encoded encoded = t3d::Encode(decoded.text, decoded.form);

@@ -118,15 +118,25 @@ Renames& Renames::operator=(const Renames& other) {
 Renames::Renames(Renames&& other) noexcept = default;
 Renames& Renames::operator=(Renames&& other) noexcept = default;
 
+// A renames file too large for memory is an error like any other, not the
+// end of the calling program.
 std::string Renames::Add(std::string_view name, std::string_view text) {
-  if (!table_) table_ = std::make_unique<Table>();
-  return table_->Add(name, text);
+  try {
+    if (!table_) table_ = std::make_unique<Table>();
+    return table_->Add(name, text);
+  } catch (const std::bad_alloc&) {
+    return std::string(name) + ": out of memory";
+  }
 }
 
 std::string Renames::AddFile(const std::string& path) {
-  t3d::FileContent content = t3d::SystemFileSystem().ReadFile(path);
-  if (content.status != t3d::FileContent::Status::kRead) return path + ": " + content.reason;
-  return Add(path, content.text);
+  try {
+    t3d::FileContent content = t3d::SystemFileSystem().ReadFile(path);
+    if (content.status != t3d::FileContent::Status::kRead) return path + ": " + content.reason;
+    return Add(path, content.text);
+  } catch (const std::bad_alloc&) {
+    return path + ": out of memory";
+  }
 }
 
 bool Renames::empty() const { return !table_ || table_->empty(); }

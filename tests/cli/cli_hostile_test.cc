@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/run_binary.h"
 
@@ -119,6 +120,39 @@ TEST(HostileLimits, FileSizeLimitFailsOneMap) {
   EXPECT_EQ(result.err, "Error: big.t3d: cannot write big-Unreal.t3d: File too large\n");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.t3d", "small-Unreal.t3d", "small.t3d"}));
   EXPECT_EQ(dir.Read("small-Unreal.t3d"), kConverted);
+}
+
+// A file too large for memory (ulimit -v; a sparse gigabyte) fails with
+// one line and the status of its kind: a map with 1, as a failed map, a
+// renames file with 2, as every error in what the run was asked, rather
+// than the run being ended by an uncaught exception. (AddressSanitizer
+// reserves more address space than the limit allows.)
+TEST(HostileLimits, FileTooLargeForMemoryFailsWithOneLine) {
+  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows has no address-space limit";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer does not run under an address-space limit";
+#endif
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"Map", {"-q", "huge"}, 1, "Error: huge: out of memory\n"},
+      {"RenamesFile", {"-q", "--rename-file", "huge", "level.t3d"}, 2, "t3dconv: huge: out of memory\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("level.t3d", kMap);
+    dir.Write("huge", "");
+    ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{1} << 30), 0);
+    std::vector<std::string> args = {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", T3DCONV_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto result = testing::Run("/bin/sh", args, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"huge", "level.t3d"})) << c.name;
+  }
 }
 
 // Whether `text` holds a character a terminal would obey: a C0 control
