@@ -850,6 +850,18 @@ std::vector<CliCase> RenameCases() {
                  Converts("-"),
                  files},
                 kModMap),
+      // The summary counts the renamed actors as converted, as it counts
+      // the built-in conversion's.
+      {"RenamedActorsInTheSummary",
+       with_files,
+       {"-q", "-n", "-s", "--rename-file", "a.txt", "e1.t3d"},
+       0,
+       "Summary: e1.t3d -> e1-Unreal.t3d (dry run, not written)\n"
+       "  converted: 1 RainCyd -> RainEmitter, 1 ModStart -> PlayerStart\n"
+       "  unchanged classes: none\n"
+       "  lines: 4 read, 2 rewritten, 0 added\n",
+       "",
+       files},
       {"RenameFileError",
        with_files,
        {"e1.t3d", "--rename-file", "a.txt", "--rename-file", "bad.txt"},

@@ -73,17 +73,35 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
       {"\xED\x9F\xBF \xEE\x80\x80", std::nullopt, ""},
       {"x\xED\xA0\x80", 1, "surrogate"},
       {"\xED\xBF\xBF", 0, "surrogate"},
+      // The largest character of each length is accepted, with the
+      // smallest of each, and the nearest sequences past them are not.
+      {"\x7F \xDF\xBF \xEF\xBF\xBF \xF4\x8F\xBF\xBF", std::nullopt, ""},
+      {"\xC2\x80 \xE0\xA0\x80 \xF0\x90\x80\x80", std::nullopt, ""},
+      {"\xC1\xBF", 0, "overlong"},
+      {"\xE0\x9F\xBF", 0, "overlong"},
+      {"\xF0\x8F\xBF\xBF", 0, "overlong"},
       {"\xF4\x90\x80\x80", 0, "beyond U+10FFFF"},
+      {"\xF5\x80\x80\x80", 0, ""},
       {"\xFF", 0, "never occurs"},
       {"end\xE2\x80", 3, "cut off by the end of the file"},
       {"0123456789abcdef\xC3", 16, "cut off"},
   };
-  for (const Case& c : cases) {
-    auto error = FindInvalidUtf8(c.text);
-    ASSERT_EQ(error.has_value(), c.offset.has_value()) << ::testing::PrintToString(c.text);
-    if (!error) continue;
-    EXPECT_EQ(error->offset, *c.offset) << ::testing::PrintToString(c.text);
-    EXPECT_NE(error->reason.find(c.reason_part), std::string::npos) << error->reason;
+  // Each text alone, read by the plain loops, and after 40 ASCII bytes,
+  // which every vector path reads in whole blocks.
+  const std::string ascii(40, 'a');
+  for (const testing::PathCase& p : testing::AvailablePaths()) {
+    for (const Case& c : cases) {
+      for (const std::string& prefix : {std::string(), ascii}) {
+        const std::string text = prefix + c.text;
+        auto error = FindInvalidUtf8(text, p.path);
+        ASSERT_EQ(error.has_value(), c.offset.has_value())
+            << p.name << ": " << ::testing::PrintToString(text);
+        if (!error) continue;
+        EXPECT_EQ(error->offset, prefix.size() + *c.offset)
+            << p.name << ": " << ::testing::PrintToString(text);
+        EXPECT_NE(error->reason.find(c.reason_part), std::string::npos) << error->reason;
+      }
+    }
   }
 }
 
