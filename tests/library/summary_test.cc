@@ -66,6 +66,15 @@ std::vector<SummaryCase> SummaryCases() {
        {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
         "  linked: 1 light -> DistanceLightning, 1 sound given re-check times",
         "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added"}},
+      // Two random lightnings with one event link the one sound twice (it
+      // gets two pairs of times): it is one sound linked.
+      {"SoundLinkedByTwoEvents",
+       "Begin Map\nBegin Actor Class=Lightning Name=Lightning0\n    LightTag=Storm\n    Tag=Bolt\nEnd Actor\n"
+       "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Bolt\nEnd Actor\n"
+       "Begin Actor Class=RandomLightning Name=RandomLightning1\n    Event=Bolt\nEnd Actor\nEnd Map\n",
+       {"  converted: 1 Lightning -> DynamicAmbientSound",
+        "  linked: 0 lights -> DistanceLightning, 1 sound given re-check times",
+        "  unchanged classes: 2 RandomLightning", "  lines: 12 read, 1 rewritten, 6 added"}},
       // A placed item is renamed through the item table; the champion has
       // no row and keeps its class.
       {"ItemRenames",
