@@ -145,10 +145,13 @@ uint32_t PlainWindows1252(unsigned char byte) {
 // Every byte is the character the chart gives it, and each encodes back
 // to its byte.
 TEST(Windows1252, EveryByteAsTheChartHasIt) {
+  // Every byte, from the space on and around: bytes 00 01 first would look
+  // like UTF-16, which is refused as Windows-1252.
   std::string bytes, want;
-  for (int b = 0; b < 256; ++b) {
+  for (int k = 0; k < 256; ++k) {
+    const auto b = static_cast<unsigned char>(k + ' ');
     bytes.push_back(static_cast<char>(b));
-    AppendUtf8(want, PlainWindows1252(static_cast<unsigned char>(b)));
+    AppendUtf8(want, PlainWindows1252(b));
   }
   Decoded decoded = Decode(bytes, Encoding::kWindows1252);
   ASSERT_FALSE(decoded.error);
