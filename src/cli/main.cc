@@ -12,8 +12,13 @@
 // written (but to a reader gone, as with `| head`) ends the run after the
 // map in hand. Exit status: 0 when every map was converted, 1 when one
 // could not be or the console could not be written, 2 for a wrong command
-// line (a renames file that cannot be read or holds an error included) or a
-// skipped map.
+// line (no map at all, or a renames file that cannot be read or holds an
+// error, included) or a skipped map.
+//
+// On Windows the program does what its shells leave to programs: it splits
+// its command line and expands the wildcards of unquoted map arguments
+// (cli/wildcards.h), and in a console window of its own, which closes as
+// it exits, it ends by waiting for a key (cli/own_console.h).
 
 #include <algorithm>
 #include <optional>

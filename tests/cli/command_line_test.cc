@@ -309,14 +309,17 @@ bool OneLineNames(const std::string& text, const std::vector<std::string>& names
   return false;
 }
 
-// The manual page, the README and --help describe the same options: each
-// names an option's short and long name together on one line.
+// The manual page, the READMEs (the Windows one included) and --help
+// describe the same options: each names an option's short and long name
+// together on one line.
 TEST(CommandLine, EveryOptionIsDocumented) {
   std::string manual = ReadSource("doc/t3dconv.1");
   if (manual.empty()) manual = ReadSource("doc/t3dconv.1.in");  // version and date filled in by the build
   ASSERT_FALSE(manual.empty());
   const std::string readme = ReadSource("README.md");
   ASSERT_FALSE(readme.empty());
+  const std::string windows_readme = ReadSource("packaging/windows/README.txt.in");
+  ASSERT_FALSE(windows_readme.empty());
   const std::string help = HelpText();
   for (const OptionSpec& option : Options()) {
     std::vector<std::string> names = {"--" + std::string(option.long_name)};
@@ -324,6 +327,7 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     const std::string shown = names.size() == 1 ? names[0] : names[1] + ", " + names[0];
     EXPECT_TRUE(OneLineNames(manual, names, "\\-")) << shown << " is missing from the manual page";
     EXPECT_TRUE(OneLineNames(readme, names, "-")) << shown << " is missing from README.md";
+    EXPECT_TRUE(OneLineNames(windows_readme, names, "-")) << shown << " is missing from README.txt.in";
     EXPECT_TRUE(OneLineNames(help, names, "-")) << shown << " is missing from --help";
   }
 }
