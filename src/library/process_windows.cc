@@ -1,9 +1,6 @@
 // The process of the t3dconv command on Windows: its arguments come from
 // the system's UTF-16 command line, its wildcards are matched by the
 // system, and its console is written in UTF-16.
-#include "library/process.h"
-
-// windows.h (through windows_api.h) comes before the headers that build on it.
 #include <fcntl.h>
 #include <io.h>
 
@@ -12,6 +9,7 @@
 #include <cstdlib>
 
 #include "library/file_system.h"
+#include "library/process.h"
 #include "library/windows_api.h"
 
 namespace t3d {

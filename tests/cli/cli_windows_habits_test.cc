@@ -104,6 +104,25 @@ TEST(WindowsHabits, UnmatchedOrQuotedPatternsAreMissingMaps) {
   EXPECT_NE(result.err.find("output directory 'out*'"), std::string::npos) << result.err;
 }
 
+// Two maps whose outputs differ only in case would write one file there:
+// the run stops before touching either. Elsewhere they are two files.
+TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
+  ScratchDir dir;
+  for (const char* folder : {"a", "b", "out"})
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Native(folder)));
+  dir.Write("a/E1.t3d", kMap);
+  dir.Write("b/e1.t3d", kMap);
+  auto result = testing::Run(T3DCONV_BINARY, {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
+  if (kWindows) {
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out/E1-Unreal.t3d\n");
+    EXPECT_EQ(dir.Entries("out"), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.Entries("out"), (std::vector<std::string>{"out/E1-Unreal.t3d", "out/e1-Unreal.t3d"}));
+  }
+}
+
 // "/?" prints the help on Windows; elsewhere it is a path like any other.
 TEST(WindowsHabits, SlashQuestionMarkPrintsTheHelp) {
   ScratchDir dir;
