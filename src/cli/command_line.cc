@@ -69,14 +69,19 @@ CommandLine Error(const std::string& what) {
 // where it is not attached.
 class Parser {
  public:
-  explicit Parser(std::span<const std::string> args) : args_(args) {}
+  Parser(std::span<const std::string> args, System system, const MapExpander& expand)
+      : args_(args), system_(system), expand_(expand) {}
 
   CommandLine Run() {
     bool options_ended = false;
     for (next_ = 0; next_ < args_.size();) {
       const std::string& arg = args_[next_++];
       if (options_ended || arg.size() < 2 || arg[0] != '-') {
-        command_.maps.push_back(arg);
+        if (!options_ended && system_ == System::kWindows && arg == "/?") {
+          command_.action = CommandLine::Action::kHelp;
+          return command_;
+        }
+        AddMap(arg);
       } else if (arg == "--") {
         options_ended = true;
       } else if (std::optional<CommandLine> stop = arg[1] == '-' ? Long(arg) : Short(arg)) {
@@ -87,6 +92,7 @@ class Parser {
     if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
       return Error("standard input ('-') can be read only once");
     }
+    if (command_.maps.empty()) return Error("no map given");
     return command_;
   }
 
@@ -141,6 +147,15 @@ class Parser {
     return std::nullopt;
   }
 
+  // The map argument just read, or what it stands for.
+  void AddMap(const std::string& arg) {
+    if (arg == "-" || !expand_) {
+      command_.maps.push_back(arg);
+      return;
+    }
+    for (std::string& map : expand_(next_ - 1)) command_.maps.push_back(std::move(map));
+  }
+
   std::optional<CommandLine> Finish(const OptionSpec& option, const std::string& value) {
     if (Apply(option, value)) return command_;
     return std::nullopt;
@@ -191,6 +206,8 @@ class Parser {
   }
 
   std::span<const std::string> args_;
+  System system_;
+  const MapExpander& expand_;
   size_t next_ = 0;
   CommandLine command_;
   std::optional<std::string> unknown_encoding_;  // the last --encoding value, when no encoding has that name
@@ -218,9 +235,12 @@ std::string OptionLabel(const OptionSpec& option) {
 
 std::span<const OptionSpec> Options() { return kOptionTable; }
 
-CommandLine ParseCommandLine(std::span<const std::string> args) { return Parser(args).Run(); }
+CommandLine ParseCommandLine(std::span<const std::string> args, System system, const MapExpander& expand) {
+  return Parser(args, system, expand).Run();
+}
 
-std::string HelpText() {
+std::string HelpText(System system) {
+  const bool windows = system == System::kWindows;
   size_t width = 0;
   for (const OptionSpec& option : kOptionTable) width = std::max(width, OptionLabel(option).size());
   auto row = [width](std::string_view label, std::string_view help) {
@@ -233,6 +253,7 @@ std::string HelpText() {
       "\n"
       "Options:\n";
   for (const OptionSpec& option : kOptionTable) text += row(OptionLabel(option), option.help);
+  if (windows) text += row("/?", "the same as --help");
   text += row("--", "end of options: all later arguments are maps");
   text += row("-", "as MAP: read standard input, write the map to");
   text += row("", "standard output and all messages to standard error");
@@ -242,10 +263,16 @@ std::string HelpText() {
       "  0  every map was converted\n"
       "  1  a map could not be converted\n"
       "  2  the command line is wrong, or a map was skipped (1 if a map also failed)\n"
-      "\n"
-      "Example: convert a folder into out/, going on past bad maps:\n"
-      "  t3dconv -k -o out maps/*.t3d\n";
-  return text;
+      "\n";
+  if (!windows) {
+    return text +
+           "Example: convert a folder into out/, going on past bad maps:\n"
+           "  t3dconv -k -o out maps/*.t3d\n";
+  }
+  return text +
+         "Example: convert a folder into out\\, going on past bad maps:\n"
+         "  t3dconv -k -o out maps\\*.t3d\n"
+         "In Explorer, drop maps onto t3dconv.exe: each is converted beside itself.\n";
 }
 
 std::string VersionText() { return "t3dconv " T3DCONV_VERSION "\n"; }

@@ -7,9 +7,11 @@
 // bundled ("-kq") and take their value attached or as the next argument
 // ("-oout", "-o out"); long options take it after "=" or as the next
 // argument ("--output-dir=out", "--output-dir out"). "-" alone is a map:
-// standard input.
+// standard input. On Windows "/?" asks for the help as well, as it does of
+// every Windows program.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,9 +49,17 @@ struct OptionSpec {
 // Every option, in the order --help lists them.
 std::span<const OptionSpec> Options();
 
+// The systems whose habits the command line follows.
+enum class System { kPosix, kWindows };
+#ifdef _WIN32
+inline constexpr System kThisSystem = System::kWindows;
+#else
+inline constexpr System kThisSystem = System::kPosix;
+#endif
+
 struct CommandLine {
   enum class Action {
-    kConvert,  // convert `maps` (none at all: do nothing)
+    kConvert,  // convert `maps`, of which there is at least one
     kHelp,     // -h, --help
     kVersion,  // --version
     kError,    // the arguments are wrong; `error` says how
@@ -73,13 +83,21 @@ struct CommandLine {
   bool operator==(const CommandLine&) const = default;
 };
 
-// Reads the arguments after the program's name. Parsing stops at the first
-// error and at --help or --version, whatever follows them.
-CommandLine ParseCommandLine(std::span<const std::string> args);
+// The maps the map argument at index `argument` stands for: on Windows,
+// the files its wildcards match.
+using MapExpander = std::function<std::vector<std::string>(size_t argument)>;
 
-// The text --help prints and the line --version prints, each ending in a
-// line feed.
-std::string HelpText();
+// Reads the arguments after the program's name, as `system` reads them.
+// Parsing stops at the first error and at --help or --version, whatever
+// follows them. No map at all is an error: a run that would convert
+// nothing was asked for nothing. Each map argument but "-" is replaced by
+// what `expand` gives for it, when set; the values of options never are.
+CommandLine ParseCommandLine(std::span<const std::string> args, System system = kThisSystem,
+                             const MapExpander& expand = {});
+
+// The text --help prints on `system` and the line --version prints, each
+// ending in a line feed.
+std::string HelpText(System system = kThisSystem);
 std::string VersionText();
 
 }  // namespace t3d

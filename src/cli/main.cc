@@ -12,16 +12,25 @@
 // written (but to a reader gone, as with `| head`) ends the run after the
 // map in hand. Exit status: 0 when every map was converted, 1 when one
 // could not be or the console could not be written, 2 for a wrong command
-// line (a renames file that cannot be read or holds an error included) or a
-// skipped map.
+// line (no map at all, or a renames file that cannot be read or holds an
+// error, included) or a skipped map.
+//
+// On Windows the program does what its shells leave to programs: it splits
+// its command line and expands the wildcards of unquoted map arguments
+// (cli/wildcards.h), and in a console window of its own, which closes as
+// it exits, it ends by waiting for a key (cli/own_console.h).
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/output_checks.h"
+#include "cli/own_console.h"
+#include "cli/wildcards.h"
 #include "library/file_system.h"
 #include "library/printable.h"
 #include "library/process.h"
@@ -148,11 +157,28 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
   return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
 }
 
-}  // namespace
+// The arguments after the program's name: on Windows split from the
+// system's command line, where a word typed without quotes has its
+// wildcards expanded; elsewhere as the shell gave them.
+std::vector<t3d::Argument> ReadArguments(int argc, char** argv) {
+  if (std::optional<std::string> line = t3d::SystemCommandLine()) return t3d::SplitWindowsCommandLine(*line);
+  std::vector<t3d::Argument> arguments;
+  for (int k = 1; k < argc; ++k) arguments.push_back({argv[k], false});
+  return arguments;
+}
 
-int main(int argc, char** argv) {
-  t3d::ReadyProcess();
-  const t3d::CommandLine command = t3d::ParseCommandLine(t3d::ProgramArguments(argc, argv));
+// Parses the arguments, expanding the wildcards of map arguments where the
+// system leaves that to the program.
+t3d::CommandLine ParseArguments(const std::vector<t3d::Argument>& arguments) {
+  std::vector<std::string> texts;
+  for (const t3d::Argument& argument : arguments) texts.push_back(argument.text);
+  return t3d::ParseCommandLine(texts, t3d::kThisSystem, [&](size_t index) -> std::vector<std::string> {
+    if (!arguments[index].expand_wildcards) return {texts[index]};
+    return t3d::ExpandWildcards(texts[index], t3d::FindWildcardMatches);
+  });
+}
+
+int Run(const t3d::CommandLine& command) {
   switch (command.action) {
     case t3d::CommandLine::Action::kHelp:
       Send(t3d::Console::kOut, t3d::HelpText());
@@ -172,4 +198,20 @@ int main(int argc, char** argv) {
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
   return ConvertMaps(command, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  t3d::ReadyProcess();
+  const std::vector<t3d::Argument> arguments = ReadArguments(argc, argv);
+  const t3d::ConsoleState console = t3d::InspectConsole();
+  const t3d::ConsoleEnding ending =
+      t3d::PlanConsoleEnding(console.attached_processes, console.stdout_is_console, !arguments.empty());
+  t3d::CommandLine command;
+  command.action = t3d::CommandLine::Action::kHelp;
+  if (!ending.help_without_arguments) command = ParseArguments(arguments);
+  const int status = Run(command);
+  if (ending.wait_for_key) t3d::WaitForKeyPress("\nPress any key to close this window.\n");
+  return status;
 }

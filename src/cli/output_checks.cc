@@ -17,7 +17,7 @@ namespace {
 struct OutputPlace {
   std::optional<FileIdentity> directory;
   std::string directory_path;  // only when the directory has no identity
-  std::string name;
+  std::string name;            // on Windows, which ignores case, in lower case
   auto operator<=>(const OutputPlace&) const = default;
 };
 
@@ -25,6 +25,11 @@ OutputPlace PlaceOf(const std::string& output) {
   const size_t name_start = FileNameStart(output);
   OutputPlace place;
   place.name = output.substr(name_start);
+#ifdef _WIN32
+  // "E1-Unreal.t3d" and "e1-Unreal.t3d" are one file there.
+  std::ranges::transform(place.name, place.name.begin(),
+                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+#endif
   const std::string directory = name_start == 0 ? "." : output.substr(0, name_start);
   place.directory = SystemFileSystem().Identify(directory);
   if (!place.directory) place.directory_path = directory;

@@ -426,7 +426,14 @@ TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
 
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) {
   std::string message = "not valid UTF-8: " + std::string(reason);
-  if (StartsWith(bytes, kLittleEndianMark) || StartsWith(bytes, kBigEndianMark)) {
+  const bool utf16_mark = StartsWith(bytes, kLittleEndianMark) || StartsWith(bytes, kBigEndianMark);
+#ifdef _WIN32
+  // Windows has no iconv to point to; --encoding=auto reads both.
+  return message + (utf16_mark ? ". The map begins with a UTF-16 byte-order mark; use --encoding=auto"
+                               : ". Maps saved by older editors are often in a Windows code page; use "
+                                 "--encoding=auto");
+#else
+  if (utf16_mark) {
     return message +
            ". The map begins with a UTF-16 byte-order mark; use --encoding=auto, or convert the file to "
            "UTF-8 first with iconv -f UTF-16 -t UTF-8";
@@ -434,6 +441,7 @@ std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) 
   return message +
          ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert "
          "the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
+#endif
 }
 
 std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding) {

@@ -86,7 +86,8 @@ struct EncodingError {
 std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding);
 
 // The message for bytes read as UTF-8 that are not, with advice that fits
-// them: `reason` is what FindInvalidUtf8 found.
+// them (on Windows without naming iconv, which it lacks): `reason` is what
+// FindInvalidUtf8 found.
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason);
 
 // The message for bytes read as UTF-8 whose start looks like UTF-16

@@ -202,7 +202,10 @@ FileContent WindowsFileSystem::ReadFile(const std::string& path) {
     if (directory) {
       content.status = FileContent::Status::kNotRegular;
       content.reason = "Is a directory";
-    } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+               error == ERROR_INVALID_NAME) {
+      // A name Windows refuses, as a wildcard pattern that matched nothing
+      // ("maps\*.t3d", kept as typed), names no file either.
       content.status = FileContent::Status::kNotRegular;
       content.reason = "No such file or directory";
     } else {

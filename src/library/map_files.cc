@@ -1,5 +1,7 @@
 #include "library/map_files.h"
 
+#include <algorithm>
+
 namespace t3d {
 
 size_t FileNameStart(std::string_view path) {
@@ -20,7 +22,18 @@ std::string OutputPathFor(std::string_view input_path) {
 }
 
 bool IsConvertedMapName(std::string_view path) {
-  return path.substr(FileNameStart(path)).ends_with("-Unreal.t3d");
+  std::string_view name = path.substr(FileNameStart(path));
+  constexpr std::string_view kMark = "-Unreal.t3d";
+#ifdef _WIN32
+  // Windows opens "E1-UNREAL.T3D" and "e1-Unreal.t3d. " as e1-Unreal.t3d:
+  // its names ignore case, and lose their final dots and blanks.
+  while (name.ends_with('.') || name.ends_with(' ')) name.remove_suffix(1);
+  if (name.size() < kMark.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(name.substr(name.size() - kMark.size()), kMark, {}, fold, fold);
+#else
+  return name.ends_with(kMark);
+#endif
 }
 
 std::string OutputPathIn(std::string_view directory, std::string_view input_path) {

@@ -32,7 +32,9 @@ std::string OutputPathFor(std::string_view input_path);
 std::string OutputPathIn(std::string_view directory, std::string_view input_path);
 
 // Whether the file name in `path` (the part after the last folder
-// separator) ends in "-Unreal.t3d", the mark of a map this program wrote.
+// separator) ends in "-Unreal.t3d", the mark of a map this program wrote:
+// exactly, or on Windows in any case and with any dots and blanks after
+// it, which name the same file there.
 bool IsConvertedMapName(std::string_view path);
 
 }  // namespace t3d

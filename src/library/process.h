@@ -4,6 +4,8 @@
 // and console.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,23 @@ namespace t3d {
 // whose console is switched to UTF-8 for the run).
 void ReadyProcess();
 
-// The program's arguments after its name, as UTF-8 (on Windows they arrive
-// as UTF-16 and are read from the system's command line).
-std::vector<std::string> ProgramArguments(int argc, char** argv);
+// The command line as one string, as UTF-8, on Windows, where a program
+// gets it so (as UTF-16) and splits it into arguments itself; none on
+// other systems, where argv holds the arguments as the shell split them.
+std::optional<std::string> SystemCommandLine();
+
+// A file that a wildcard pattern matched.
+struct WildcardMatch {
+  std::string name;     // UTF-8, without the folder
+  bool hidden = false;  // a hidden or system file
+};
+
+// The files in a folder whose names match the wildcards '*' and '?' of the
+// last component of `pattern` ("maps\*.t3d"), as the system matches them
+// (FindFirstFileExW: without regard to case, through short 8.3 names too);
+// none when nothing matches or the folder does not exist. Only Windows
+// needs it, whose shells leave wildcards to the program: elsewhere none.
+std::vector<WildcardMatch> FindWildcardMatches(const std::string& pattern);
 
 enum class Console { kOut, kError };
 
@@ -35,8 +51,25 @@ struct ConsoleWrite {
   std::string error;
 };
 
-// Sends console text to standard output or standard error in one write, so
-// lines never interleave.
+// Sends console text (UTF-8) to standard output or standard error in one
+// write, so lines never interleave. A Windows console gets it as UTF-16,
+// so that it shows every character whatever its code page; files and
+// pipes get the bytes as they are.
 ConsoleWrite SendToConsole(Console stream, std::string_view text);
+
+// The console the process runs in: how many processes are attached to it
+// (0 without one, 1 when it is this process's alone, as when Explorer
+// starts the program; more when a shell shares it), and whether standard
+// output is that console. Other systems have no such console: 0, false.
+struct ConsoleState {
+  size_t attached_processes = 0;
+  bool stdout_is_console = false;
+};
+ConsoleState InspectConsole();
+
+// Shows `prompt` on standard output and waits until a key is pressed on
+// the console (modifier keys alone do not count); keys pressed before the
+// prompt showed are dropped. Does nothing without a console.
+void WaitForKeyPress(std::string_view prompt);
 
 }  // namespace t3d

@@ -1,7 +1,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -20,9 +19,9 @@ void ReadyProcess() {
   RemoveTemporaryFilesWhenInterrupted();
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
-}
+std::optional<std::string> SystemCommandLine() { return std::nullopt; }
+
+std::vector<WildcardMatch> FindWildcardMatches(const std::string& /*pattern*/) { return {}; }
 
 namespace {
 
@@ -46,5 +45,11 @@ ConsoleWrite SendToConsole(Console stream, std::string_view text) {
   }
   return {};
 }
+
+// A terminal here belongs to the shell that runs the program, or to a
+// window that stays open when the program ends: nothing to wait for.
+ConsoleState InspectConsole() { return {}; }
+
+void WaitForKeyPress(std::string_view /*prompt*/) {}
 
 }  // namespace t3d

@@ -57,9 +57,16 @@ std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
-const char kIconvHint[] =
-    ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert the "
-    "file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n";
+// The system of the binary under test: Windows when it runs under Wine.
+const System kBinarySystem = testing::kEmulator.empty() ? System::kPosix : System::kWindows;
+
+// The advice after invalid UTF-8, which names iconv only where there is one.
+const std::string kUtf8Hint =
+    kBinarySystem == System::kWindows
+        ? ". Maps saved by older editors are often in a Windows code page; use --encoding=auto\n"
+        : ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert "
+          "the "
+          "file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n";
 
 // A map holding `bad` on line `line` of three, which must end the run with
 // `reason` naming that line.
@@ -72,7 +79,7 @@ CliCase BadUtf8(const char* name, int line, const std::string& bad, const std::s
           {"bad.t3d"},
           1,
           Processing("bad.t3d"),
-          "Error: bad.t3d:" + std::to_string(line) + ": not valid UTF-8: " + reason + kIconvHint,
+          "Error: bad.t3d:" + std::to_string(line) + ": not valid UTF-8: " + reason + kUtf8Hint,
           {"bad.t3d"}};
 }
 
@@ -453,8 +460,8 @@ std::vector<CliCase> EncodingCases() {
 std::vector<CliCase> OptionCases() {
   auto with_e1 = [](const ScratchDir& d) { d.Write("e1.t3d", kMap); };
   return {
-      {"HelpWinsOverMaps", with_e1, {"e1.t3d", "--help", "-x"}, 0, HelpText(), "", {"e1.t3d"}},
-      {"ShortHelp", with_e1, {"-h"}, 0, HelpText(), "", {"e1.t3d"}},
+      {"HelpWinsOverMaps", with_e1, {"e1.t3d", "--help", "-x"}, 0, HelpText(kBinarySystem), "", {"e1.t3d"}},
+      {"ShortHelp", with_e1, {"-h"}, 0, HelpText(kBinarySystem), "", {"e1.t3d"}},
       {"Version", with_e1, {"--version", "e1.t3d"}, 0, "t3dconv " T3DCONV_VERSION "\n", "", {"e1.t3d"}},
       // A wrong command line touches no map.
       {"UnknownOption", with_e1, {"e1.t3d", "-x"}, 2, "", Usage("unknown option '-x'"), {"e1.t3d"}},
@@ -494,7 +501,14 @@ std::vector<CliCase> OptionCases() {
        "",
        Usage("standard input ('-') can be read only once"),
        {"e1.t3d"}},
-      {"OptionsWithoutMapsDoNothing", [](const ScratchDir&) {}, {"-kqf"}, 0, "", "", {}},
+      // Nothing to convert was asked for: a usage error.
+      {"OptionsWithoutMapsAreAUsageError",
+       [](const ScratchDir&) {},
+       {"-kqf"},
+       2,
+       "",
+       Usage("no map given"),
+       {}},
       // "--" ends the options: "-q" before it counts, after it is a map.
       {"DoubleDashEndsTheOptions",
        [](const ScratchDir& d) { d.Write("-x.t3d", kMap); },
@@ -620,7 +634,7 @@ std::vector<CliCase> OptionCases() {
            Converts("c.t3d") + Processing("d.t3d"),
        BadMapError("bad.t3d") +
            "Error: d.t3d:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not " +
-           "continue a character" + kIconvHint,
+           "continue a character" + kUtf8Hint,
        {"a-Unreal.t3d", "a.t3d", "bad.t3d", "c-Unreal.t3d", "c.t3d", "d.t3d"}},
       {"KeepGoingIntoADirectoryPastAnUnwritableOutput",
        [](const ScratchDir& d) {
@@ -728,7 +742,7 @@ std::vector<CliCase> OptionCases() {
            1,
            "",
            Processing("-") + "Error: -:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not " +
-               "continue a character" + kIconvHint,
+               "continue a character" + kUtf8Hint,
            {}},
           "Begin Map\ncaf\xE9\n"),
       // A closed standard output stops nothing: the messages are dropped,
@@ -925,7 +939,7 @@ std::vector<CliCase> RenameCases() {
 
 std::vector<CliCase> Cases() {
   std::vector<CliCase> cases = {
-      {"NoArgumentsDoNothing", [](const ScratchDir&) {}, {}, 0, "", "", {}},
+      {"NoArgumentsIsAUsageError", [](const ScratchDir&) {}, {}, 2, "", Usage("no map given"), {}},
       {"ConvertsBesideTheInput",
        [](const ScratchDir& d) { d.Write("e1.t3d", kMap); },
        {"e1.t3d"},
@@ -983,8 +997,8 @@ std::vector<CliCase> Cases() {
        1,
        Processing("a.t3d") + kMapProgress + kWritten + Processing("b.t3d"),
        "Error: b.t3d:2: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
-       "character. Maps saved by older editors are often in a Windows code page; use --encoding=auto, or "
-       "convert the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8\n",
+       "character" +
+           kUtf8Hint,
        {"a-Unreal.t3d", "a.t3d", "b.t3d", "c.t3d"}},
       {"BadNumberWritesNoOutputForThatMap",
        [](const ScratchDir& d) {

@@ -59,12 +59,12 @@ std::string Show(const CommandLine& command) {
 
 TEST(ParseCommandLine, Table) {
   const ParseCase cases[] = {
-      {{}, Action::kConvert},
+      {{}, Action::kError, {}, "", "", "no map given"},
       {{"e1.t3d", "maps/e2.t3d"}, Action::kConvert, {"e1.t3d", "maps/e2.t3d"}},
       {{"-k", "-q", "-f", "e1.t3d"}, Action::kConvert, {"e1.t3d"}, "", "kqf"},
       {{"--keep-going", "--quiet", "--force", "e1"}, Action::kConvert, {"e1"}, "", "kqf"},
       {{"-kqf", "e1"}, Action::kConvert, {"e1"}, "", "kqf"},
-      {{"-q", "-q"}, Action::kConvert, {}, "", "q"},
+      {{"-q", "-q", "a"}, Action::kConvert, {"a"}, "", "q"},
       // Options anywhere before "--", between and after the maps.
       {{"a", "-k", "b", "-q"}, Action::kConvert, {"a", "b"}, "", "kq"},
       // The output directory in every spelling.
@@ -78,7 +78,7 @@ TEST(ParseCommandLine, Table) {
       {{"-ok", "a"}, Action::kConvert, {"a"}, "k"},        // the rest of a bundle is the value
       {{"-o", "-k", "a"}, Action::kConvert, {"a"}, "-k"},  // so is the next argument
       {{"-o", "--", "a"}, Action::kConvert, {"a"}, "--"},
-      {{"-o", "one", "-o", "two"}, Action::kConvert, {}, "two"},  // the last one counts
+      {{"-o", "one", "-o", "two", "a"}, Action::kConvert, {"a"}, "two"},  // the last one counts
       // "--" ends the options; "-" is standard input, before it or after.
       {{"--", "-k", "-x.t3d", "--"}, Action::kConvert, {"-k", "-x.t3d", "--"}},
       {{"-k", "--", "--help"}, Action::kConvert, {"--help"}, "", "k"},
@@ -90,10 +90,10 @@ TEST(ParseCommandLine, Table) {
       {{"-s", "json"}, Action::kConvert, {"json"}, "", "s"},
       {{"--summary", "json"}, Action::kConvert, {"json"}, "", "s"},
       {{"--summary=json", "a"}, Action::kConvert, {"a"}, "", "j"},
-      {{"--summary=json", "-s"}, Action::kConvert, {}, "", "s"},  // the last one counts
+      {{"--summary=json", "-s", "a"}, Action::kConvert, {"a"}, "", "s"},  // the last one counts
       {{"--summary=text", "a"}, Action::kConvert, {"a"}, "", "s"},
       {{"-nsk", "a"}, Action::kConvert, {"a"}, "", "kns"},
-      {{"--dry-run", "--summary=json", "-o", "out"}, Action::kConvert, {}, "out", "nj"},
+      {{"--dry-run", "--summary=json", "-o", "out", "a"}, Action::kConvert, {"a"}, "out", "nj"},
       // Help and version end parsing, whatever follows.
       {{"-h"}, Action::kHelp},
       {{"--help"}, Action::kHelp},
@@ -130,6 +130,15 @@ TEST(ParseCommandLine, Table) {
        "",
        "unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"},
       {{"-", "a", "--", "-"}, Action::kError, {}, "", "", "standard input ('-') can be read only once"},
+      // Options but no map: nothing was asked for.
+      {{"-kq"}, Action::kError, {}, "", "", "no map given"},
+      {{"-o", "out", "--"}, Action::kError, {}, "", "", "no map given"},
+      {{"-e", "latin9"},
+       Action::kError,
+       {},
+       "",
+       "",
+       "unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -168,10 +177,10 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
   } cases[] = {
       {{"a"}, Encoding::kUtf8},
       {{"-e", "utf-16", "a"}, Encoding::kUtf16},
-      {{"-eWINDOWS-1252"}, Encoding::kWindows1252},
-      {{"--encoding=Auto"}, Encoding::kAuto},
-      {{"--encoding", "utf-16", "-e", "utf-8"}, Encoding::kUtf8},
-      {{"-e", "latin9", "-e", "utf-16"}, Encoding::kUtf16},
+      {{"-eWINDOWS-1252", "a"}, Encoding::kWindows1252},
+      {{"--encoding=Auto", "a"}, Encoding::kAuto},
+      {{"--encoding", "utf-16", "-e", "utf-8", "a"}, Encoding::kUtf8},
+      {{"-e", "latin9", "-e", "utf-16", "a"}, Encoding::kUtf16},
       {{"-e", "utf-16", "-e", "latin9"}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -190,14 +199,76 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
   }
 }
 
-// The help reads in an 80-column terminal without wrapping.
-TEST(CommandLine, HelpFitsEightyColumns) {
-  const std::string help = HelpText();
-  size_t start = 0;
-  for (size_t end = help.find('\n'); end != std::string::npos;
-       start = end + 1, end = help.find('\n', start)) {
-    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+// Windows takes "/?" for --help, where it is not the value of an option
+// or after "--"; other systems take it for a map.
+TEST(ParseCommandLine, SlashQuestionMarkOnWindows) {
+  const struct {
+    std::vector<std::string> args;
+    Action windows;
+    Action posix;
+  } cases[] = {
+      {{"/?"}, Action::kHelp, Action::kConvert},
+      {{"e1.t3d", "/?", "-x"}, Action::kHelp, Action::kError},
+      {{"--", "/?"}, Action::kConvert, Action::kConvert},
+      {{"-o", "/?", "e1"}, Action::kConvert, Action::kConvert},
+      {{"/h", "/help", "-?"}, Action::kError, Action::kError},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(ParseCommandLine(c.args, System::kWindows).action, c.windows) << shown;
+    EXPECT_EQ(ParseCommandLine(c.args, System::kPosix).action, c.posix) << shown;
   }
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"/?"}, System::kPosix).maps,
+            std::vector<std::string>{"/?"});
+}
+
+// Each map argument but "-" is replaced by its expansion, in place; option
+// values never are, and neither is what follows --help.
+TEST(ParseCommandLine, MapArgumentsAreExpanded) {
+  const std::vector<std::string> args = {"-o", "out*", "a*", "-", "--rename-file", "r*", "--", "-b*", "c"};
+  std::vector<size_t> asked;
+  const CommandLine got = ParseCommandLine(args, System::kWindows, [&](size_t argument) {
+    asked.push_back(argument);
+    if (args[argument] == "c") return std::vector<std::string>{"c"};
+    return std::vector<std::string>{args[argument] + "1", args[argument] + "2"};
+  });
+  EXPECT_EQ(asked, (std::vector<size_t>{2, 7, 8}));
+  EXPECT_EQ(got.maps, (std::vector<std::string>{"a*1", "a*2", "-", "-b*1", "-b*2", "c"}));
+  EXPECT_EQ(got.output_directory, "out*");
+  EXPECT_EQ(got.rename_files, std::vector<std::string>{"r*"});
+
+  asked.clear();
+  const auto expand = [&](size_t argument) {
+    asked.push_back(argument);
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-h", "a*"}, System::kWindows, expand).action,
+            Action::kHelp);
+  EXPECT_EQ(asked, std::vector<size_t>{});
+}
+
+// The help reads in an 80-column terminal without wrapping, on every
+// system.
+TEST(CommandLine, HelpFitsEightyColumns) {
+  for (System system : {System::kPosix, System::kWindows}) {
+    const std::string help = HelpText(system);
+    size_t start = 0;
+    for (size_t end = help.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.find('\n', start)) {
+      EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+    }
+  }
+}
+
+// Windows' help gives Windows' ways: "/?", backslashes, drag and drop.
+TEST(CommandLine, HelpSpeaksToEachSystem) {
+  const std::string posix = HelpText(System::kPosix);
+  const std::string windows = HelpText(System::kWindows);
+  EXPECT_NE(posix.find("t3dconv -k -o out maps/*.t3d\n"), std::string::npos);
+  EXPECT_EQ(posix.find("/?"), std::string::npos);
+  EXPECT_NE(windows.find("t3dconv -k -o out maps\\*.t3d\n"), std::string::npos);
+  EXPECT_NE(windows.find("  /?  "), std::string::npos);
+  EXPECT_NE(windows.find("drop maps onto t3dconv.exe"), std::string::npos);
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }
@@ -238,14 +309,17 @@ bool OneLineNames(const std::string& text, const std::vector<std::string>& names
   return false;
 }
 
-// The manual page, the README and --help describe the same options: each
-// names an option's short and long name together on one line.
+// The manual page, the READMEs (the Windows one included) and --help
+// describe the same options: each names an option's short and long name
+// together on one line.
 TEST(CommandLine, EveryOptionIsDocumented) {
   std::string manual = ReadSource("doc/t3dconv.1");
   if (manual.empty()) manual = ReadSource("doc/t3dconv.1.in");  // version and date filled in by the build
   ASSERT_FALSE(manual.empty());
   const std::string readme = ReadSource("README.md");
   ASSERT_FALSE(readme.empty());
+  const std::string windows_readme = ReadSource("packaging/windows/README.txt.in");
+  ASSERT_FALSE(windows_readme.empty());
   const std::string help = HelpText();
   for (const OptionSpec& option : Options()) {
     std::vector<std::string> names = {"--" + std::string(option.long_name)};
@@ -253,6 +327,7 @@ TEST(CommandLine, EveryOptionIsDocumented) {
     const std::string shown = names.size() == 1 ? names[0] : names[1] + ", " + names[0];
     EXPECT_TRUE(OneLineNames(manual, names, "\\-")) << shown << " is missing from the manual page";
     EXPECT_TRUE(OneLineNames(readme, names, "-")) << shown << " is missing from README.md";
+    EXPECT_TRUE(OneLineNames(windows_readme, names, "-")) << shown << " is missing from README.txt.in";
     EXPECT_TRUE(OneLineNames(help, names, "-")) << shown << " is missing from --help";
   }
 }

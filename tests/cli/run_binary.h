@@ -45,12 +45,14 @@ enum class Stdout {
   kClosedPipe,  // a pipe nobody reads: writing to it fails with EPIPE
   kClosed,      // no descriptor 1 at all
   kFull,        // a device with no room: writing to it fails with ENOSPC
+  kPipe,        // a pipe, read into RunResult::out as a script reads a program
 };
 
 struct RunOptions {
   std::optional<std::string> input;  // sent through a pipe as standard input; none: /dev/null
   Stdout stdout_kind = Stdout::kCaptured;
-  bool stderr_full = false;  // standard error a device with no room, like kFull
+  bool stderr_full = false;    // standard error a device with no room, like kFull
+  int time_limit_seconds = 0;  // killed after so long (status 137); 0: no limit
 };
 
 // Writes all of `text` to `fd` and closes it; the reader may have gone.
@@ -102,6 +104,7 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   int unread[2] = {-1, -1};
+  int piped[2] = {-1, -1};
   switch (options.stdout_kind) {
     case Stdout::kCaptured:
       posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -118,6 +121,9 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
     case Stdout::kFull:
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
       break;
+    case Stdout::kPipe:
+      if (::pipe2(piped, O_CLOEXEC) == 0) posix_spawn_file_actions_adddup2(&actions, piped[1], 1);
+      break;
   }
   if (options.stderr_full) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/full", O_WRONLY, 0);
@@ -127,6 +133,9 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   posix_spawnattr_t attributes;
   InitWithDefaultSignals(attributes, {SIGPIPE});
   std::string script = "cd \"$0\" && exec \"$@\"";
+  if (options.time_limit_seconds > 0) {
+    script = "cd \"$0\" && exec timeout -s KILL " + std::to_string(options.time_limit_seconds) + " \"$@\"";
+  }
   std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir};
   if (!kEmulator.empty()) argv_strings.emplace_back(kEmulator);
   argv_strings.push_back(binary);
@@ -140,6 +149,7 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (unread[1] >= 0) ::close(unread[1]);
+  if (piped[1] >= 0) ::close(piped[1]);
   if (input[0] >= 0) ::close(input[0]);
   if (input[1] >= 0) {
     if (spawned == 0) {
@@ -147,6 +157,11 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
     } else {
       ::close(input[1]);
     }
+  }
+  std::string from_pipe;
+  if (piped[0] >= 0) {
+    if (spawned == 0) from_pipe = Slurp(piped[0]);
+    ::close(piped[0]);
   }
   if (spawned != 0) return result;
   int status = 0;
@@ -156,7 +171,7 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   std::stringstream o, e;
   o << out.rdbuf();
   e << err.rdbuf();
-  result.out = o.str();
+  result.out = options.stdout_kind == Stdout::kPipe ? from_pipe : o.str();
   result.err = e.str();
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());

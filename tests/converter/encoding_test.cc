@@ -202,6 +202,17 @@ TEST(Utf16, BothByteOrdersWithAndWithoutMark) {
   }
 }
 
+// How the advice after invalid UTF-8 ends: with a way to convert the file
+// where iconv exists, at --encoding=auto on Windows, which has none.
+#ifdef _WIN32
+const std::string kConvertFromUtf16;
+const std::string kConvertFromWindows1252;
+#else
+const std::string kConvertFromUtf16 = ", or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8";
+const std::string kConvertFromWindows1252 =
+    ", or convert the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
+#endif
+
 // Each kind of bad input, on a line counted in the decoded text (every
 // terminator once, CR LF as one).
 TEST(Decode, BadInputNamesItsLine) {
@@ -236,12 +247,14 @@ TEST(Decode, BadInputNamesItsLine) {
        "a\0",
        Encoding::kUtf8, 1,
        "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark; use "
-       "--encoding=auto, or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8"},
-      {"Utf8WithBigEndianMark", "\xFE\xFF\0a", Encoding::kUtf8, 1, "iconv -f UTF-16 -t UTF-8"},
+       "--encoding=auto" +
+           kConvertFromUtf16},
+      {"Utf8WithBigEndianMark", "\xFE\xFF\0a", Encoding::kUtf8, 1,
+       "UTF-16 byte-order mark; use --encoding=auto" + kConvertFromUtf16},
       {"Utf8WindowsCodePage", "a\r\nb\xE4", Encoding::kUtf8, 2,
        "not valid UTF-8: byte 0xE4 starts a character cut off by the end of the file. Maps saved by older "
-       "editors are often in a Windows code page; use --encoding=auto, or convert the file to UTF-8 first, "
-       "for example with iconv -f WINDOWS-1252 -t UTF-8"},
+       "editors are often in a Windows code page; use --encoding=auto" +
+           kConvertFromWindows1252},
       {"Utf8LooksLikeLittleEndian", Str({"B\0e\0\n\0", 6}), Encoding::kUtf8, 1,
        "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
        "not UTF-8; use --encoding=utf-16"},
@@ -281,6 +294,25 @@ TEST(Decode, BadInputNamesItsLine) {
     EXPECT_NE(decoded.error->reason.find(c.reason), std::string::npos)
         << c.name << ": " << decoded.error->reason;
     EXPECT_EQ(decoded.text, "") << c.name;
+  }
+}
+
+// The advice ends the message: on Windows nothing follows --encoding=auto.
+TEST(Decode, InvalidUtf8AdviceEndsTheMessage) {
+  const struct {
+    std::string bytes;
+    std::string ending;
+  } cases[] = {
+      {Str({"\xFF\xFE"
+            "a\0",
+            4}),
+       "; use --encoding=auto" + kConvertFromUtf16},
+      {"a\r\nb\xE4\n", "; use --encoding=auto" + kConvertFromWindows1252},
+  };
+  for (const auto& c : cases) {
+    const Decoded decoded = Decode(c.bytes, Encoding::kUtf8);
+    ASSERT_TRUE(decoded.error) << c.ending;
+    EXPECT_TRUE(decoded.error->reason.ends_with(c.ending)) << decoded.error->reason;
   }
 }
 

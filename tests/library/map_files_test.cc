@@ -56,9 +56,29 @@ TEST(IsConvertedMapName, LooksAtTheFileNameOnly) {
   EXPECT_TRUE(IsConvertedMapName("maps/e1-Unreal.t3d"));
   EXPECT_TRUE(IsConvertedMapName("-Unreal.t3d"));
   EXPECT_FALSE(IsConvertedMapName("e1-Unreal.t3d/e1.t3d"));
-  EXPECT_FALSE(IsConvertedMapName("e1-unreal.t3d"));
   EXPECT_FALSE(IsConvertedMapName("e1-Unreal.t3d.bak"));
   EXPECT_FALSE(IsConvertedMapName("Unreal.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-Unreal.t3"));
+}
+
+// Windows opens a name in any case, and without its final dots and blanks:
+// all these are its converted maps. Elsewhere only the exact name is.
+TEST(IsConvertedMapName, OtherSpellingsOnWindowsOnly) {
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  for (const char* path :
+       {"e1-unreal.t3d", "maps/X-UNREAL.T3D", "e1-Unreal.t3d.", "e1-uNreal.T3d . .", "-unreal.t3d"}) {
+    EXPECT_EQ(IsConvertedMapName(path), kWindows) << path;
+  }
+#ifdef _WIN32
+  EXPECT_TRUE(IsConvertedMapName("maps\\e1-unreal.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-unreal.t3d\\e1.t3d"));
+  EXPECT_FALSE(IsConvertedMapName("e1-unreal.t3d.x"));
+  EXPECT_FALSE(IsConvertedMapName(" ."));
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+// End-to-end: the binary used as Windows users use it, from cmd, a .bat
+// file or Explorer, whose shells leave wildcards to the program, whose file
+// names ignore case, whose programs take "/?" for help, and whose console
+// windows close as the program ends. These run on the Windows build under
+// Wine; what other systems must do instead is checked there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/run_binary.h"
+#include "cli/run_in_terminal.h"
+
+namespace t3d {
+namespace {
+
+using testing::ScratchDir;
+
+const bool kWindows = !testing::kEmulator.empty();
+
+const std::string kMap = "Begin Map\r\nBegin Actor Class=RainCyd Name=RainCyd0\r\nEnd Actor\r\nEnd Map\r\n";
+const std::string kConverted = "Begin Map\nBegin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\nEnd Map\n";
+
+std::string AlreadyConverted(const std::string& path) {
+  return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
+}
+
+std::string Missing(const std::string& path) {
+  return "Info: Processing file " + path + "\nError: processFile: Input file " + path +
+         " does not exist or is not a valid file! Skipping.\n";
+}
+
+const std::string kPrompt = "Press any key to close this window.";
+
+// "maps\*.t3d" as cmd passes it: five maps, named with blanks and
+// non-ASCII letters, are converted, each over its output of an earlier run
+// written in another case, which is skipped; Wine shows Unix dot files as
+// hidden, and hidden files are left out.
+TEST(WindowsHabits, WildcardConvertsAFolderAndSkipsOutputsInAnyCase) {
+  if (!kWindows) GTEST_SKIP() << "the shell expands wildcards";
+  ScratchDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.Native("maps")));
+  const std::vector<std::pair<std::string, std::string>> maps = {
+      {"e1.t3d", "E1-UNREAL.T3D"},
+      {"e2 final.t3d", "e2 final-unreal.t3d"},
+      {"my map.t3d", "MY MAP-Unreal.T3D"},
+      {"Zitadelle \xC3\x84.t3d", "Zitadelle \xC3\x84-UNREAL.t3d"},
+      {"\xC3\x84ther.t3d", "\xC3\x84ther-unreal.T3D"},
+  };
+  std::vector<std::string> entries = {"maps", "maps/.backup.t3d"};
+  for (const auto& [map, output] : maps) {
+    dir.Write("maps/" + map, kMap);
+    dir.Write("maps/" + output, "old output\n");
+    entries.push_back("maps/" + map);
+    entries.push_back("maps/" + output);
+  }
+  dir.Write("maps/.backup.t3d", kMap);
+  std::sort(entries.begin(), entries.end());
+
+  auto result = testing::Run(T3DCONV_BINARY, {"-q", "maps\\*.t3d"}, dir.path());
+  EXPECT_EQ(result.status, 2);
+  std::string skipped;
+  for (const auto& map_and_output : maps) skipped += AlreadyConverted("maps\\" + map_and_output.second);
+  EXPECT_EQ(result.out, skipped);
+  EXPECT_EQ(result.err, "");
+  // Each output was written over the old one, whose name it keeps.
+  EXPECT_EQ(dir.Entries(), entries);
+  for (const auto& [map, output] : maps) EXPECT_EQ(dir.Read("maps/" + output), kConverted) << output;
+
+  // -f converts them too; a second run sees the same folder.
+  result = testing::Run(T3DCONV_BINARY, {"-qf", "maps/E1-UNREAL.T3D", "maps\\e2*-unreal.t3d"}, dir.path());
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(dir.Read("maps/E1-UNREAL-Unreal.t3d"), kConverted);
+  EXPECT_EQ(dir.Read("maps/e2 final-unreal-Unreal.t3d"), kConverted);
+}
+
+// A pattern that matches nothing, or that was quoted (Wine quotes a word
+// with a blank), stays as typed and is a missing map; an option's value is
+// never expanded.
+TEST(WindowsHabits, UnmatchedOrQuotedPatternsAreMissingMaps) {
+  if (!kWindows) GTEST_SKIP() << "the shell expands wildcards";
+  ScratchDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.Native("my maps")));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.Native("out1")));
+  dir.Write("my maps/e1.t3d", kMap);
+  dir.Write("e2.t3d", kMap);
+  auto result =
+      testing::Run(T3DCONV_BINARY, {"nothing*.t3d", "my maps\\*.t3d", "e?.t3d", "m*\\e1.t3d"}, dir.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, Missing("nothing*.t3d") + Missing("my maps\\*.t3d") +
+                            "Info: Processing file e2.t3d\nInfo: Processing 50%\n"
+                            "Info: Output file written, proceeding to the next file, if any.\n" +
+                            Missing("m*\\e1.t3d"));
+  EXPECT_EQ(dir.Read("e2-Unreal.t3d"), kConverted);
+  EXPECT_FALSE(dir.Exists("my maps/e1-Unreal.t3d"));
+
+  result = testing::Run(T3DCONV_BINARY, {"-q", "-o", "out*", "e2.t3d"}, dir.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("output directory 'out*'"), std::string::npos) << result.err;
+}
+
+// Two maps whose outputs differ only in case would write one file there:
+// the run stops before touching either. Elsewhere they are two files.
+TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
+  ScratchDir dir;
+  for (const char* folder : {"a", "b", "out"})
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Native(folder)));
+  dir.Write("a/E1.t3d", kMap);
+  dir.Write("b/e1.t3d", kMap);
+  auto result = testing::Run(T3DCONV_BINARY, {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
+  if (kWindows) {
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out/E1-Unreal.t3d\n");
+    EXPECT_EQ(dir.Entries("out"), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.Entries("out"), (std::vector<std::string>{"out/E1-Unreal.t3d", "out/e1-Unreal.t3d"}));
+  }
+}
+
+// "/?" prints the help on Windows; elsewhere it is a path like any other.
+TEST(WindowsHabits, SlashQuestionMarkPrintsTheHelp) {
+  ScratchDir dir;
+  auto result = testing::Run(T3DCONV_BINARY, {"/?"}, dir.path());
+  if (kWindows) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, HelpText(System::kWindows));
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, Missing("/?"));
+  }
+}
+
+// Run by a script that reads its output through a pipe, the program must
+// end as soon as it is done: no prompt, no wait for a key, whether it got
+// maps or nothing at all.
+TEST(WindowsHabits, NoWaitWhenTheOutputIsAPipe) {
+  ScratchDir dir;
+  dir.Write("e1.t3d", kMap);
+  testing::RunOptions options;
+  options.stdout_kind = testing::Stdout::kPipe;
+  options.time_limit_seconds = 60;
+  auto result = testing::Run(T3DCONV_BINARY, {"-q", "e1.t3d"}, dir.path(), options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  result = testing::Run(T3DCONV_BINARY, {}, dir.path(), options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "t3dconv: no map given (try 't3dconv --help')\n");
+}
+
+// In a console of its own (a window Explorer opens for maps dropped onto
+// the program), the messages show non-ASCII names as they are, and the run
+// ends waiting for a key. In a terminal on other systems, which stays open,
+// it ends at once.
+TEST(Terminal, MapsDroppedOntoTheProgram) {
+  ScratchDir dir;
+  const std::string map = "Zitadelle \xC3\x84.t3d";
+  dir.Write(map, kMap);
+  const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {map}, dir.path(), kPrompt);
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_NE(run.screen.find("Info: Processing file " + map + "\n"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("Info: Output file written"), std::string::npos) << run.screen;
+  EXPECT_EQ(dir.Read("Zitadelle \xC3\x84-Unreal.t3d"), kConverted);
+  EXPECT_EQ(run.screen.find(kPrompt) != std::string::npos, kWindows) << run.screen;
+  EXPECT_EQ(run.waited, kWindows);
+}
+
+// Double-clicked, the program got no argument that anyone could have
+// typed: it shows the help, and waits. In a terminal on other systems, the
+// usage line and status 2, at once.
+TEST(Terminal, DoubleClicked) {
+  ScratchDir dir;
+  const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {}, dir.path(), kPrompt);
+  if (kWindows) {
+    EXPECT_EQ(run.status, 0) << run.screen;
+    EXPECT_NE(run.screen.find("Usage: t3dconv [OPTION]... MAP...\n"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("drop maps onto t3dconv.exe"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find(kPrompt), std::string::npos) << run.screen;
+    EXPECT_TRUE(run.waited);
+  } else {
+    EXPECT_EQ(run.status, 2) << run.screen;
+    EXPECT_EQ(run.screen, "t3dconv: no map given (try 't3dconv --help')\n");
+    EXPECT_FALSE(run.waited);
+  }
+}
+
+}  // namespace
+}  // namespace t3d
