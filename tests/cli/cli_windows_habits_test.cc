@@ -164,6 +164,7 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
   const std::string map = "Zitadelle \xC3\x84.t3d";
   dir.Write(map, kMap);
   const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {map}, dir.path(), kPrompt);
+  if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   EXPECT_EQ(run.status, 0) << run.screen;
   EXPECT_NE(run.screen.find("Info: Processing file " + map + "\n"), std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find("Info: Output file written"), std::string::npos) << run.screen;
@@ -178,6 +179,7 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
 TEST(Terminal, DoubleClicked) {
   ScratchDir dir;
   const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {}, dir.path(), kPrompt);
+  if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   if (kWindows) {
     EXPECT_EQ(run.status, 0) << run.screen;
     EXPECT_NE(run.screen.find("Usage: t3dconv [OPTION]... MAP...\n"), std::string::npos) << run.screen;

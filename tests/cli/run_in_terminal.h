@@ -31,6 +31,9 @@ struct TerminalRun {
   // Whether it was still running a while after `prompt` showed, before a
   // key was typed.
   bool waited = false;
+  // Whether a pseudo-terminal could be had at all (a minimal chroot may
+  // have no /dev/pts); nothing ran when not.
+  bool opened = false;
 };
 
 // The environment of this process with a UTF-8 locale and a terminal type,
@@ -56,7 +59,12 @@ inline TerminalRun RunInTerminal(const std::string& binary, const std::vector<st
                                  std::chrono::seconds limit = std::chrono::seconds(120)) {
   TerminalRun run;
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return run;
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0 || !::ptsname(terminal) ||
+      ::access(::ptsname(terminal), F_OK) != 0) {
+    if (terminal >= 0) ::close(terminal);
+    return run;
+  }
+  run.opened = true;
   // Wide enough that no line of the help wraps.
   struct winsize size = {};
   size.ws_row = 60;
