@@ -124,11 +124,16 @@ std::string MapSummary(const std::string& path, const std::string& output, const
          "  lines: 4 read, 1 rewritten, 0 added\n";
 }
 
+// The "needs" of a map that references no object and has no polygon.
+const std::string kNoNeedsJson =
+    "\"needs\": {\"packages\": [], \"surface_textures\": [], \"untextured_polygons\": 0}";
+
 const std::string kMapJson =
     "{\"map\": \"e1.t3d\", \"output\": \"e1-Unreal.t3d\", \"outcome\": \"converted\", \"written\": true, "
     "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
     "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], \"unchanged\": [], "
-    "\"links\": {\"lights\": 0, \"sounds\": 0}}\n";
+    "\"links\": {\"lights\": 0, \"sounds\": 0}, " +
+    kNoNeedsJson + "}\n";
 
 // -s, --summary=json and -n, --dry-run: what each map's conversion did, and
 // conversion without writing.
@@ -198,7 +203,8 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
-           "1}}\n",
+           "1, " +
+           kNoNeedsJson + "}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A skipped map's object says why.
@@ -213,7 +219,8 @@ std::vector<CliCase> SummaryCases() {
        "\"reason\": \"Is a directory\"}\n"
        "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
        "\"written\": false, \"reason\": \"already a converted map\"}\n"
-       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0}}\n",
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, " +
+           kNoNeedsJson + "}}\n",
        Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
        {"e1-Unreal.t3d", "x.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
@@ -235,7 +242,8 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
-           "1}}\n",
+           "1, " +
+           kNoNeedsJson + "}}\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A dry run writes nothing, not even over an old output.
@@ -288,7 +296,8 @@ std::vector<CliCase> SummaryCases() {
                      "{\"map\": \"-\", \"output\": \"-\", \"outcome\": \"converted\", \"written\": false, "
                      "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
                      "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
-                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}}\n",
+                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}, " +
+                     kNoNeedsJson + "}\n",
                  {}},
                 kMap),
       {"SummaryFormUnknown",
@@ -1091,7 +1100,8 @@ TEST(Cli, MessagesToAFullStandardError) {
       result.out,
       "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
       "\"written\": false, \"reason\": \"No such file or directory\"}\n"
-      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0}}\n");
+      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
+          kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }
 

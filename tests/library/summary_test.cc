@@ -50,11 +50,12 @@ std::vector<SummaryCase> SummaryCases() {
        "Actor\n",
        {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", "  unchanged classes: none",
         "  lines: 7 read, 4 rewritten, 0 added"}},
-      // A lightning without radius or sound gets both inserted.
+      // A lightning without radius or sound gets both inserted; the sound
+      // is a package's to port.
       {"HandlerInsertingLines",
        "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
        {"  converted: 1 Lightning -> UIThunder", "  unchanged classes: none",
-        "  lines: 2 read, 1 rewritten, 2 added"}},
+        "  lines: 2 read, 1 rewritten, 2 added", "  needs: 1 package to port: Environment (1 sound)"}},
       // The light tagged like the lightning becomes DistanceLightning, which
       // no row of the table does, so it comes last; the sound gets times.
       // (An actor on the map's first line is never found by the links.)
@@ -65,7 +66,8 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Bolt\nEnd Actor\nEnd Map\n",
        {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
         "  linked: 1 light -> DistanceLightning, 1 sound given re-check times",
-        "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added"}},
+        "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added",
+        "  needs: 1 package to port: Environment (1 sound)"}},
       // A placed item is renamed through the item table; the champion has
       // no row and keeps its class.
       {"ItemRenames",
