@@ -22,8 +22,9 @@
 //     command does, or reads MapSummary itself.
 //   - ParseEncoding reads the name of an encoding.
 //   - Renames holds renames of the user's own, read from renames files, for
-//     classes the built-in conversion does not know; MapOptions and
-//     FileOptions carry them into a conversion.
+//     classes the built-in conversion does not know and packages ported
+//     under another name; MapOptions and FileOptions carry them into a
+//     conversion.
 //
 // Threads: calls may run at once on different threads as long as they
 // convert different maps (no two write one output path). Options, and the
@@ -105,22 +106,27 @@ enum class Encoding {
 std::optional<Encoding> ParseEncoding(std::string_view name);
 
 // Renames of the user's own, for classes the built-in conversion does not
-// know: the content of one or more renames files. Each line of such a file
-// is "Source=Target" (blanks around the names ignored); blank lines and
-// lines starting with "#" are comments; CR LF line ends are accepted. Both
-// names are words (letters, digits, "_", not starting with a digit). A
-// Source may be given only once, and not be a class the built-in
-// conversion handles itself.
+// know and for packages ported under another name: the content of one or
+// more renames files. Each line of such a file is "Source=Target", a class
+// rename, or "package Old=New", a package rename (blanks around the names
+// ignored); blank lines and lines starting with "#" are comments; CR LF
+// line ends are accepted. All names are words (letters, digits, "_", not
+// starting with a digit). A Source or an Old may be given only once; a
+// Source may not be a class the built-in conversion handles itself, nor an
+// Old the map's own package "MyLevel".
 //
-// The renames are applied after the built-in conversion, only to lines it
-// left as they were: the class of an opening line ("Begin Actor
-// Class=Source ...", whole word) and every object reference
-// ("=Source'Package.Object'"). Renames do not chain. A summary counts the
-// actors renamed among the converted ones.
+// The renames are applied after the built-in conversion. Class renames
+// apply only to lines it left as they were: the class of an opening line
+// ("Begin Actor Class=Source ...", whole word) and every object reference
+// ("=Source'Package.Object'"). Then package renames apply to every line:
+// the package of each object reference "=Kind'Old.Object'" or
+// "=Kind'Old.Group.Object'" becomes New, the rest kept. Renames do not
+// chain. A summary counts the actors renamed among the converted ones, and
+// its needs name the packages by their new names.
 //
 // Example:
 //   t3dconv::MapOptions options;
-//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\n");
+//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\npackage JamesT=CastleTex\n");
 //   if (error.empty()) result = t3dconv::ConvertMap(text, options);
 class Renames {
  public:

@@ -57,6 +57,8 @@ struct NameOrder {
 
 const std::span<const std::string_view> kUnrealPackages = kUnrealPackageTable;
 
+bool IsMapPackage(std::string_view package) { return CompareIgnoringCase(package, kMapPackage) == 0; }
+
 bool IsUnrealPackage(std::string_view package) {
   return std::any_of(kUnrealPackages.begin(), kUnrealPackages.end(),
                      [&](std::string_view unreal) { return CompareIgnoringCase(package, unreal) == 0; });
@@ -77,7 +79,7 @@ std::optional<std::string_view> PolygonTextureOf(std::string_view line) {
 
 void NeedsCounter::AddLine(std::string_view line) {
   ForEachReference(line, [&](const ObjectReference& reference) {
-    if (CompareIgnoringCase(reference.package, kMapPackage) == 0) return;
+    if (IsMapPackage(reference.package)) return;
     Package& package = packages_[reference.package];
     ++package.kinds[reference.kind];
     if (reference.group.empty()) package.objects.insert(reference.name);

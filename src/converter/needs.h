@@ -36,6 +36,9 @@ extern const std::span<const std::string_view> kUnrealPackages;
 // The package the editor gives the objects of the map being edited.
 inline constexpr std::string_view kMapPackage = "MyLevel";
 
+// Whether `package` is kMapPackage, case ignored as Unreal does.
+bool IsMapPackage(std::string_view package);
+
 // Whether `package` is one of kUnrealPackages. Unreal looks names up
 // whatever their case, and so does this.
 bool IsUnrealPackage(std::string_view package);
