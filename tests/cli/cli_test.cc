@@ -892,6 +892,48 @@ std::vector<CliCase> RenameCases() {
        "t3dconv: w.txt:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
        "character\n",
        {"e1.t3d", "w.txt"}},
+      // Package renames apply to the written map, and its needs name the
+      // new package; the total names what the maps need together.
+      {"PackageRenamesShowInTheNeeds",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d",
+                 "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'JamesT.Wind'\n"
+                 "    Begin Polygon Texture=Wall\nEnd Actor\n");
+         d.Write("e2.t3d", "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n");
+         d.Write("r.txt", "package JamesT=CastleTex\n");
+       },
+       {"-qs", "--rename-file=r.txt", "e1.t3d", "e2.t3d"},
+       0,
+       "Summary: e1.t3d -> e1-Unreal.t3d\n"
+       "  converted: none\n"
+       "  unchanged classes: 1 Trigger\n"
+       "  lines: 4 read, 1 rewritten, 0 added\n"
+       "  needs: 1 package to port: CastleTex (1 sound)\n"
+       "  surfaces: 1 polygon uses 1 texture\n"
+       "Summary: e2.t3d -> e2-Unreal.t3d\n"
+       "  converted: 1 Lightning -> UIThunder\n"
+       "  unchanged classes: none\n"
+       "  lines: 2 read, 1 rewritten, 2 added\n"
+       "  needs: 1 package to port: Environment (1 sound)\n"
+       "Total: 2 maps converted, 0 skipped, 0 failed; 1 actor converted\n"
+       "  needs: 2 packages to port: CastleTex (1 sound), Environment (1 sound)\n"
+       "  surfaces: 1 polygon uses 1 texture\n",
+       "",
+       {"e1-Unreal.t3d", "e1.t3d", "e2-Unreal.t3d", "e2.t3d", "r.txt"},
+       {{"e1-Unreal.t3d",
+         "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'CastleTex.Wind'\n"
+         "    Begin Polygon Texture=Wall\nEnd Actor\n"}}},
+      {"PackageRenameError",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("r.txt", "# ported\npackage JamesT=CastleTex.utx\n");
+       },
+       {"--rename-file", "r.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: r.txt:2: 'CastleTex.utx' is not a package name (letters, digits and _, not starting with a "
+       "digit)\n",
+       {"e1.t3d", "r.txt"}},
       {"RenameFileIsADirectory",
        with_files,
        {"--rename-file", "dir", "e1.t3d"},
