@@ -82,7 +82,7 @@ void NeedsCounter::AddLine(std::string_view line) {
     if (IsMapPackage(reference.package)) return;
     Package& package = packages_[reference.package];
     ++package.kinds[reference.kind];
-    if (reference.group.empty()) package.objects.insert(reference.name);
+    if (reference.group.empty()) package.objects.push_back(reference.name);
   });
   if (Contains(line, "Begin Actor")) {
     if (std::optional<std::string_view> name = ActorNameOf(line)) actor_names_.insert(*name);

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "t3dconv/t3dconv.h"
 
@@ -73,8 +74,10 @@ class NeedsCounter {
  private:
   struct Package {
     std::unordered_map<std::string_view, size_t> kinds;
-    // The names of its two-part references, to find the map's own package.
-    std::unordered_set<std::string_view> objects;
+    // The names of its two-part references, to find the map's own package
+    // once every actor's name is known (a reference may come before the
+    // actor). A list, not a set: cheaper to fill, and read once.
+    std::vector<std::string_view> objects;
   };
   std::unordered_map<std::string_view, Package> packages_;
   std::unordered_set<std::string_view> actor_names_;

@@ -304,7 +304,12 @@ void RunTotal::Add(const FileResult& result) {
     case FileOutcome::kConverted:
       ++converted;
       actorsConverted += result.summary.ActorsConverted();
-      needs.Add(result.summary.needs);
+      // The first map's needs as they are: the only ones of a run of one.
+      if (needs.empty()) {
+        needs = result.summary.needs;
+      } else {
+        needs.Add(result.summary.needs);
+      }
       break;
     case FileOutcome::kSkipped:
       ++skipped;
