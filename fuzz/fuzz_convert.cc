@@ -9,6 +9,11 @@
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
 //     change no line count, and no line that holds none of their sources;
+//     after them no object reference names a package they rename;
+//   - the needs of the summary, taken after the renames, are exactly those
+//     a plain count from the output finds (tests/converter/needs_reference.h):
+//     no reference, texture or polygon is counted that the output does not
+//     hold, none is missed, and the lists are in order;
 //   - reading a renames file never fails other than with "NAME:LINE: ...";
 //   - in a map where every actor block is closed by its own "End Actor" and
 //     every scale, angle and flags value is a plain decimal number, every
@@ -28,7 +33,10 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/needs.h"
+#include "converter/needs_reference.h"
 #include "converter/numbers.h"
+#include "converter/references.h"
 #include "converter/renames.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
@@ -40,14 +48,22 @@ struct Outcome {
   std::string error;
   size_t line_count = 0;
   std::vector<std::string> messages;
+  t3dconv::MapNeeds needs;  // the summary's, with renames only
 
-  bool operator==(const Outcome&) const = default;
+  bool operator==(const Outcome& other) const {
+    return text == other.text && error == other.error && line_count == other.line_count &&
+           messages == other.messages;
+  }
 };
 
 // Sources that maps and the dictionary hold, renamed to names of other
-// lengths.
-constexpr std::string_view kRenamesFile = "Light=L\nBrush=BrushOfMyMod\nPlayerStart=PS\nSound=Noise\n";
-constexpr std::string_view kRenamedSources[] = {"Light", "Brush", "PlayerStart", "Sound"};
+// lengths: classes, and packages the conversion writes or maps hold.
+constexpr std::string_view kRenamesFile =
+    "Light=L\nBrush=BrushOfMyMod\nPlayerStart=PS\nSound=Noise\n"
+    "package UnrealShare=Share\npackage Ambient=AmbientSoundsOfMyMod\npackage P=Q\n";
+constexpr std::string_view kRenamedSources[] = {"Light",   "Brush", "PlayerStart", "Sound", "UnrealShare",
+                                                "Ambient", "P"};
+constexpr std::string_view kRenamedPackages[] = {"UnrealShare", "Ambient", "P"};
 
 const t3d::RenameTable& FuzzRenames() {
   static const t3d::RenameTable table = [] {
@@ -65,7 +81,10 @@ Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = n
   try {
     converter.LoadText(std::string(bytes));
     converter.parseT3D();
-    if (renames) converter.ApplyRenames(*renames);
+    if (renames) {
+      converter.ApplyRenames(*renames);
+      outcome.needs = converter.Summarize().needs;
+    }
     outcome.text = converter.OutputText();
     outcome.line_count = converter.lines.size();
   } catch (const t3d::ConversionError& error) {
@@ -179,6 +198,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       holds_source = holds_source || plain_lines[i].find(source) != std::string_view::npos;
     Check(holds_source || plain_lines[i] == renamed_lines[i], "renames change only lines holding a source");
   }
+  for (std::string_view line : renamed_lines) {
+    t3d::ForEachReference(line, [](const t3d::ObjectReference& reference) {
+      for (std::string_view old : kRenamedPackages)
+        Check(reference.package != old, "no renamed package is left");
+    });
+  }
+  bool consistent = false;
+  Check(
+      t3d::testing::PlainFormOf(renamed.needs, consistent) == t3d::testing::CountNeedsPlainly(*renamed.text),
+      "the needs are those a plain count of the output finds");
+  Check(consistent, "each package's references add up to its kinds'");
+  const auto by_name = [](const auto& key) {
+    return [key](const auto& a, const auto& b) { return t3d::NameLess(a.*key, b.*key); };
+  };
+  Check(std::is_sorted(renamed.needs.packages.begin(), renamed.needs.packages.end(),
+                       by_name(&t3dconv::PackageNeed::package)) &&
+            std::is_sorted(renamed.needs.surfaceTextures.begin(), renamed.needs.surfaceTextures.end(),
+                           by_name(&t3dconv::TextureUse::name)),
+        "packages and textures are in order");
   {
     t3d::RenameTable table;
     const std::string error = table.Add("f", bytes);

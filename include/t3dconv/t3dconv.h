@@ -22,8 +22,9 @@
 //     command does, or reads MapSummary itself.
 //   - ParseEncoding reads the name of an encoding.
 //   - Renames holds renames of the user's own, read from renames files, for
-//     classes the built-in conversion does not know; MapOptions and
-//     FileOptions carry them into a conversion.
+//     classes the built-in conversion does not know and packages ported
+//     under another name; MapOptions and FileOptions carry them into a
+//     conversion.
 //
 // Threads: calls may run at once on different threads as long as they
 // convert different maps (no two write one output path). Options, and the
@@ -105,22 +106,27 @@ enum class Encoding {
 std::optional<Encoding> ParseEncoding(std::string_view name);
 
 // Renames of the user's own, for classes the built-in conversion does not
-// know: the content of one or more renames files. Each line of such a file
-// is "Source=Target" (blanks around the names ignored); blank lines and
-// lines starting with "#" are comments; CR LF line ends are accepted. Both
-// names are words (letters, digits, "_", not starting with a digit). A
-// Source may be given only once, and not be a class the built-in
-// conversion handles itself.
+// know and for packages ported under another name: the content of one or
+// more renames files. Each line of such a file is "Source=Target", a class
+// rename, or "package Old=New", a package rename (blanks around the names
+// ignored); blank lines and lines starting with "#" are comments; CR LF
+// line ends are accepted. All names are words (letters, digits, "_", not
+// starting with a digit). A Source or an Old may be given only once; a
+// Source may not be a class the built-in conversion handles itself, nor an
+// Old the map's own package "MyLevel".
 //
-// The renames are applied after the built-in conversion, only to lines it
-// left as they were: the class of an opening line ("Begin Actor
-// Class=Source ...", whole word) and every object reference
-// ("=Source'Package.Object'"). Renames do not chain. A summary counts the
-// actors renamed among the converted ones.
+// The renames are applied after the built-in conversion. Class renames
+// apply only to lines it left as they were: the class of an opening line
+// ("Begin Actor Class=Source ...", whole word) and every object reference
+// ("=Source'Package.Object'"). Then package renames apply to every line:
+// the package of each object reference "=Kind'Old.Object'" or
+// "=Kind'Old.Group.Object'" becomes New, the rest kept. Renames do not
+// chain. A summary counts the actors renamed among the converted ones, and
+// its needs name the packages by their new names.
 //
 // Example:
 //   t3dconv::MapOptions options;
-//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\n");
+//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\npackage JamesT=CastleTex\n");
 //   if (error.empty()) result = t3dconv::ConvertMap(text, options);
 class Renames {
  public:
@@ -162,6 +168,60 @@ struct ClassCount {
   size_t actors = 0;
 };
 
+// References to objects of one kind ("Class", "Sound", "Texture"...).
+struct KindCount {
+  std::string kind;
+  size_t references = 0;
+};
+
+// A package that the objects a converted map references come from.
+struct PackageNeed {
+  std::string package;
+  // One of Unreal's own packages (Core, Engine, UnrealShare, UnrealI, UPak),
+  // which its editor has; the others must be ported or replaced.
+  bool unreal = false;
+  size_t references = 0;  // the sum of the `references` of `kinds`
+  // Most references first, then by kind name with case ignored.
+  std::vector<KindCount> kinds = {};
+};
+
+// A texture that surfaces of a converted map are drawn with.
+struct TextureUse {
+  std::string name;
+  size_t polygons = 0;
+};
+
+// What a converted map still needs from outside it, counted in the map as
+// converted (renames included):
+//   - every object reference "=KIND'PACKAGE.NAME'" or
+//     "=KIND'PACKAGE.GROUP.NAME'" (KIND and PACKAGE are words, GROUP and
+//     NAME runs of letters, digits and "_") counts for its package and its
+//     kind, but those of the map's own package: "MyLevel" (case ignored),
+//     and every package holding an object named like an actor of the map
+//     (an opening line "Begin Actor ... Name=X" and a reference
+//     "...'P.X'" make P the map's own);
+//   - every line holding "Begin Polygon" counts the name after its
+//     "Texture=" (after a blank, up to the next blank), or counts as a
+//     polygon without a texture when it has none, an empty one or "None".
+//     Textures carry no package there: the editor looks them up among the
+//     packages it has loaded.
+// Package and texture names are taken as written, case included; the lists
+// are ordered by name with case ignored, then byte by byte.
+struct MapNeeds {
+  std::vector<PackageNeed> packages = {};
+  std::vector<TextureUse> surfaceTextures = {};
+  size_t untexturedPolygons = 0;
+
+  // The packages that are not Unreal's own.
+  size_t PackagesToPort() const;
+  // The sum of the `polygons` of `surfaceTextures`.
+  size_t TexturedPolygons() const;
+  bool empty() const { return packages.empty() && surfaceTextures.empty() && untexturedPolygons == 0; }
+  // Adds the needs of another map: the counts of the same package, kind
+  // and texture are added up, and the lists stay in order.
+  void Add(const MapNeeds& other);
+};
+
 // What the conversion of one map did. An actor is an input line holding
 // "Begin Actor"; its class is the text after the first "Class=" on that line
 // up to the next blank, tab or the line's end (a line without "Class=" is
@@ -179,6 +239,8 @@ struct MapSummary {
   std::vector<ClassCount> unchanged;
   size_t linkedLights = 0;  // lights that became DistanceLightning
   size_t linkedSounds = 0;  // ambient sounds given re-check times
+  // What the converted map needs from outside it.
+  MapNeeds needs = {};
 
   // The sum of the `actors` of `converted`.
   size_t ActorsConverted() const;
@@ -313,20 +375,42 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 //     linked: 5 lights -> DistanceLightning, 5 sounds given re-check times
 //     unchanged classes: 809 Brush, 39 Light, 4 PlayerStart
 //     lines: 10692 read, 82 rewritten, 15 added
-// A skipped or failed map gets one line: "Summary: maps/e1.t3d skipped",
+//     needs: 2 packages to port: JamesT (40 textures, 2 sounds), WoTSounds (3 sounds)
+//     uses from Unreal: UnrealI (12 classes), UnrealShare (11 classes)
+//     surfaces: 812 polygons use 37 textures, 4 polygons have no texture
+// (the last three are NeedsText(summary.needs), each only when there is
+// something to say). A skipped or failed map gets one line:
+// "Summary: maps/e1.t3d skipped",
 // "Summary: maps/e1.t3d failed at line 12". `dryRun` notes that the output
 // was not written. Control characters in paths and class names are written
 // out visibly ("\x1b", "\r", "\u009b"), so the lines are safe to print.
 std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result,
                                      bool dryRun = false);
 
+// The lines of the summary in words that tell what `needs` holds, each only
+// when there is something to say (none for a map that needs nothing):
+//   needs: 1 package to port: JamesT (40 textures, 2 sounds)
+//   uses from Unreal: UnrealI (12 classes), UnrealShare (1 class)
+//   surfaces: 812 polygons use 37 textures, 1 polygon has no texture
+// Packages come in the order of `packages`, their kinds in that of `kinds`,
+// each as its count and the kind in lower case, in the plural unless the
+// count is 1 ("1 class", "2 meshes", "3 skies"). Lines of SummaryText for a
+// map; after TotalText, those of RunTotal::needs name what the maps of a run
+// need together.
+std::vector<std::string> NeedsText(const MapNeeds& needs);
+
 // The same as one line of JSON (no line feed):
 //   {"map": "maps/e1.t3d", "output": "maps/e1-Unreal.t3d", "outcome": "converted",
 //    "written": true, "lines": {"read": 10692, "rewritten": 82, "added": 15},
 //    "converted": [{"from": "Lightning", "to": "DynamicAmbientSound", "actors": 5}],
-//    "unchanged": [{"class": "Brush", "actors": 809}], "links": {"lights": 5, "sounds": 5}}
+//    "unchanged": [{"class": "Brush", "actors": 809}], "links": {"lights": 5, "sounds": 5},
+//    "needs": {"packages": [{"package": "JamesT", "unreal": false, "references": 42,
+//                            "kinds": {"Texture": 40, "Sound": 2}}],
+//              "surface_textures": [{"name": "Stone2", "polygons": 12}],
+//              "untextured_polygons": 4}}
 // `outcome` is "converted", "skipped" or "failed". "lines", "converted",
-// "unchanged" and "links" come with a converted map only. A skipped or
+// "unchanged", "links" and "needs" (MapNeeds: "kinds" as an object in the
+// order of PackageNeed::kinds) come with a converted map only. A skipped or
 // failed map has "reason" (FileResult::error: "No such file or directory",
 // "already a converted map", "\"1-2\" is not a whole number", ...) instead;
 // a failed one also has "error" (the same text) and "line" (the input line
@@ -340,14 +424,18 @@ struct RunTotal {
   size_t failed = 0;
   size_t notTried = 0;  // maps left alone after a fatal error ended the run
   size_t actorsConverted = 0;
+  // What the converted maps need together: MapNeeds::Add of each.
+  MapNeeds needs = {};
 
   // Counts one more map.
   void Add(const FileResult& result);
 };
 // "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
-// ", 2 not tried" after "failed" when maps were not tried.
+// ", 2 not tried" after "failed" when maps were not tried. The t3dconv
+// command prints NeedsText(total.needs) after it.
 std::string TotalText(const RunTotal& total);
-// {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17}}
+// {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17,
+//  "needs": {...}}}, "needs" as in SummaryJson.
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv

@@ -17,7 +17,7 @@ constexpr OptionSpec kOptionTable[] = {
     {OptionId::kOutputDirectory, 'o', "output-dir", "DIR", false,
      "write the converted maps into DIR (it must exist)"},
     {OptionId::kRenameFile, '\0', "rename-file", "FILE", false,
-     "rename classes by the Source=Target lines of FILE"},
+     "rename by FILE: Source=Target, package Old=New"},
     {OptionId::kKeepGoing, 'k', "keep-going", "", false, "go on after a map that cannot be converted"},
     {OptionId::kQuiet, 'q', "quiet", "", false, "print no Info: lines (errors and skips still show)"},
     {OptionId::kForce, 'f', "force", "", false, "convert *-Unreal.t3d maps too (skipped otherwise)"},

@@ -150,8 +150,15 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       break;
     }
   }
+  // The total names what the maps need together, so that a designer
+  // porting a campaign reads the list once.
   if (options.summarize && command.maps.size() > 1) {
-    SendLine(summary_stream, json ? t3dconv::TotalJson(total) : t3dconv::TotalText(total));
+    if (json) {
+      SendLine(summary_stream, t3dconv::TotalJson(total));
+    } else {
+      SendLine(summary_stream, t3dconv::TotalText(total));
+      for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(summary_stream, line);
+    }
   }
   if (failed) return StatusAfterWrites(kMapFailed);
   return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);

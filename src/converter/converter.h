@@ -101,10 +101,11 @@ class Converter {
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
-  // The user's renames, a last step after parseT3D: applied to the lines
-  // that the conversion left exactly as they were read, so that they never
-  // change what the built-in conversion did. Costs nothing when `renames`
-  // is empty.
+  // The user's renames, a last step after parseT3D. Class renames apply to
+  // the lines that the conversion left exactly as they were read, so that
+  // they never change what the built-in conversion did; then package
+  // renames apply to the object references of every line, whatever wrote
+  // it. Costs nothing when `renames` is empty.
   void ApplyRenames(const RenameTable& renames);
   // Takes the text of a map and fills
   // `lines`. Throws ConversionError unless it is UTF-8, and for UTF-8 whose
@@ -183,6 +184,9 @@ class Converter {
 
  private:
   void RenameItemClass(size_t pos, std::string_view text);
+  // The two steps of ApplyRenames.
+  void RenameClassesAsRead(const RenameTable& renames);
+  void RenamePackagesEverywhere(const RenameTable& renames);
   // Readies the pass for the lines just given to the buffer.
   void TakeLines(std::span<const std::string_view> view);
   // LoadText for text known to be valid.

@@ -3,6 +3,7 @@
 #include "converter/converter.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
+#include "converter/renames.h"
 #include "converter/rule_table.h"
 
 namespace t3d {
@@ -47,7 +48,11 @@ bool Converter::parseT3D() {
 }
 
 void Converter::ApplyRenames(const RenameTable& renames) {
-  if (renames.empty()) return;
+  if (renames.class_count() > 0) RenameClassesAsRead(renames);
+  if (renames.package_count() > 0) RenamePackagesEverywhere(renames);
+}
+
+void Converter::RenameClassesAsRead(const RenameTable& renames) {
   // Only lines holding a candidate are looked at. Lines still as read are
   // views into the input text, in the buffer in the order of the text, so
   // one walk pairs them with the candidates; candidates in lines that the
@@ -69,6 +74,17 @@ void Converter::ApplyRenames(const RenameTable& renames) {
   });
   for (size_t at : holding_candidates) {
     if (std::optional<std::string> renamed = RenameLine(lines[at], renames)) buffer_.Set(at, *renamed);
+  }
+}
+
+void Converter::RenamePackagesEverywhere(const RenameTable& renames) {
+  // Every line, rewritten and inserted ones too: the packages the built-in
+  // conversion names are the user's to rename as well. A reference holds
+  // an apostrophe, which most lines do not.
+  for (size_t pos = 0; pos < lines.size(); ++pos) {
+    const std::string_view line = lines[pos];
+    if (line.find('\'') == std::string_view::npos) continue;
+    if (std::optional<std::string> renamed = RenamePackages(line, renames)) buffer_.Set(pos, *renamed);
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include "converter/encoding.h"
 #include "converter/item_tables.h"
+#include "converter/needs.h"
 #include "converter/patterns.h"
+#include "converter/references.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 
@@ -27,14 +29,24 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The reason `name`, the source or target of a rename, is not a word, or
-// an empty string when it is one.
-std::string CheckName(std::string_view what, std::string_view name) {
-  if (name.empty()) return std::string("the ").append(what).append(" class is missing");
+// The reason `name`, in the `role` of a rename ("source", "new") of a
+// `noun` ("class", "package"), is not a word, or an empty string when it is
+// one.
+std::string CheckName(std::string_view role, std::string_view noun, std::string_view name) {
+  if (name.empty()) return std::string("the ").append(role).append(" ").append(noun).append(" is missing");
   if (!IsClassWord(name)) {
-    return Quoted(name) + " is not a class name (letters, digits and _, not starting with a digit)";
+    return Quoted(name) + " is not a " + std::string(noun) +
+           " name (letters, digits and _, not starting with a digit)";
   }
   return {};
+}
+
+// The word that opens a package rename, "package Old=New".
+constexpr std::string_view kPackageKeyword = "package";
+
+bool IsPackageRename(std::string_view content) {
+  return content.size() > kPackageKeyword.size() && content.starts_with(kPackageKeyword) &&
+         kBlanks.find(content[kPackageKeyword.size()]) != std::string_view::npos;
 }
 
 // Why `source` cannot be renamed because the built-in conversion takes it,
@@ -112,21 +124,44 @@ std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view te
     if (line.ends_with('\r')) line.remove_suffix(1);
     std::string_view content = Trim(line);
     if (content.empty() || content.starts_with('#')) continue;
-    size_t equals = content.find('=');
-    if (equals == std::string_view::npos) return fail(line_number, "expected Source=Target");
-    std::string_view source = Trim(content.substr(0, equals));
-    std::string_view target = Trim(content.substr(equals + 1));
-    if (std::string reason = CheckName("source", source); !reason.empty()) return fail(line_number, reason);
-    if (std::string reason = CheckName("target", target); !reason.empty()) return fail(line_number, reason);
-    if (std::string reason = CheckNotBuiltIn(source); !reason.empty()) return fail(line_number, reason);
-    auto [it, inserted] =
-        renames_.try_emplace(std::string(source), Rename{std::string(target), file, line_number});
-    if (!inserted) {
-      return fail(line_number, Quoted(source) + " is renamed twice (first at " + files_[it->second.file] +
-                                   ":" + std::to_string(it->second.line) + ")");
-    }
+    const std::string reason = IsPackageRename(content)
+                                   ? AddPackage(content.substr(kPackageKeyword.size()), file, line_number)
+                                   : AddClass(content, file, line_number);
+    if (!reason.empty()) return fail(line_number, reason);
   }
   return {};
+}
+
+std::string RenameTable::AddClass(std::string_view content, size_t file, size_t line) {
+  size_t equals = content.find('=');
+  if (equals == std::string_view::npos) return "expected Source=Target";
+  std::string_view source = Trim(content.substr(0, equals));
+  std::string_view target = Trim(content.substr(equals + 1));
+  if (std::string reason = CheckName("source", "class", source); !reason.empty()) return reason;
+  if (std::string reason = CheckName("target", "class", target); !reason.empty()) return reason;
+  if (std::string reason = CheckNotBuiltIn(source); !reason.empty()) return reason;
+  return AddTo(renames_, "", source, target, file, line);
+}
+
+std::string RenameTable::AddPackage(std::string_view content, size_t file, size_t line) {
+  size_t equals = content.find('=');
+  if (equals == std::string_view::npos) return "expected package Old=New";
+  std::string_view old = Trim(content.substr(0, equals));
+  std::string_view renamed = Trim(content.substr(equals + 1));
+  if (std::string reason = CheckName("old", "package", old); !reason.empty()) return reason;
+  if (std::string reason = CheckName("new", "package", renamed); !reason.empty()) return reason;
+  // The map's own objects stand in it: renamed, they would be looked for
+  // in a file.
+  if (IsMapPackage(old)) return Quoted(old) + " is the map's own package and cannot be renamed";
+  return AddTo(packages_, "package ", old, renamed, file, line);
+}
+
+std::string RenameTable::AddTo(TextMap<Rename>& table, std::string_view what, std::string_view source,
+                               std::string_view target, size_t file, size_t line) {
+  auto [it, inserted] = table.try_emplace(std::string(source), Rename{std::string(target), file, line});
+  if (inserted) return {};
+  return std::string(what) + Quoted(source) + " is renamed twice (first at " + files_[it->second.file] + ":" +
+         std::to_string(it->second.line) + ")";
 }
 
 std::vector<size_t> FindRenameCandidates(std::string_view text) {
@@ -177,6 +212,20 @@ std::optional<std::string> RenameLine(std::string_view line, const RenameTable& 
     copied = end;
     equals = end - 1;
   }
+  if (renamed) renamed->append(line.substr(copied));
+  return renamed;
+}
+
+std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames) {
+  std::optional<std::string> renamed;
+  size_t copied = 0;  // line[0, copied) is in `renamed` already
+  ForEachReference(line, [&](const ObjectReference& reference) {
+    const std::string* target = renames.FindPackage(reference.package);
+    if (!target) return;
+    if (!renamed) renamed.emplace().reserve(line.size() + target->size());
+    renamed->append(line.substr(copied, reference.package_at - copied)).append(*target);
+    copied = reference.package_at + reference.package.size();
+  });
   if (renamed) renamed->append(line.substr(copied));
   return renamed;
 }

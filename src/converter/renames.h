@@ -1,13 +1,16 @@
 // Renames of the user's own: classes that the built-in conversion does not
-// know, renamed by a table read from renames files.
+// know, and packages the designer has ported under another name, renamed by
+// a table read from renames files.
 //
-// A renames file holds one rename per line, "Source=Target", with blanks
-// around either name ignored. Blank lines and lines starting with "#" are
-// comments, and CR LF line ends are accepted. The file is UTF-8, or UTF-16
-// with a byte-order mark as Notepad saves "Unicode". Both names are words: letters,
-// digits and "_", not starting with a digit. A Source may be given once in
-// all the files of a run, and never one that the built-in conversion
-// handles itself (see BuiltInClassTaking).
+// A renames file holds one rename per line: "Source=Target" renames a
+// class, "package Old=New" a package, with blanks around either name
+// ignored. Blank lines and lines starting with "#" are comments, and CR LF
+// line ends are accepted. The file is UTF-8, or UTF-16 with a byte-order
+// mark as Notepad saves "Unicode". All names are words: letters, digits and
+// "_", not starting with a digit. A Source or Old may be given once in all
+// the files of a run; no Source may be a class that the built-in conversion
+// handles itself (see BuiltInClassTaking), and no Old the map's own
+// package, "MyLevel".
 #pragma once
 
 #include <cstddef>
@@ -29,24 +32,39 @@ class RenameTable {
   // the lines before it are kept.
   std::string Add(std::string_view file_name, std::string_view bytes);
 
-  // The target of `source`, or nullptr when it is not renamed.
-  const std::string* Find(std::string_view source) const {
-    auto it = renames_.find(source);
-    return it == renames_.end() ? nullptr : &it->second.target;
-  }
+  // The target of the class `source`, or nullptr when it is not renamed.
+  const std::string* Find(std::string_view source) const { return TargetIn(renames_, source); }
+  // The new name of the package `old`, or nullptr when it is not renamed.
+  const std::string* FindPackage(std::string_view old) const { return TargetIn(packages_, old); }
 
-  bool empty() const { return renames_.empty(); }
-  size_t size() const { return renames_.size(); }
+  bool empty() const { return renames_.empty() && packages_.empty(); }
+  size_t size() const { return renames_.size() + packages_.size(); }
+  size_t class_count() const { return renames_.size(); }
+  size_t package_count() const { return packages_.size(); }
 
  private:
-  std::string AddUtf8(std::string_view file_name, std::string_view text);
-
   struct Rename {
     std::string target;
     size_t file;  // index into files_, for "first given at FILE:LINE"
     size_t line;
   };
-  TextMap<Rename> renames_;
+  std::string AddUtf8(std::string_view file_name, std::string_view text);
+  // Add the rename that `content`, line `line` of file `file`, holds:
+  // "Source=Target", or "Old=New" after "package". Return the reason it
+  // cannot be added, or an empty string.
+  std::string AddClass(std::string_view content, size_t file, size_t line);
+  std::string AddPackage(std::string_view content, size_t file, size_t line);
+  // Adds `source` -> `target` to `table`; the reason it is there already,
+  // or an empty string.
+  std::string AddTo(TextMap<Rename>& table, std::string_view what, std::string_view source,
+                    std::string_view target, size_t file, size_t line);
+  static const std::string* TargetIn(const TextMap<Rename>& table, std::string_view source) {
+    auto it = table.find(source);
+    return it == table.end() ? nullptr : &it->second.target;
+  }
+
+  TextMap<Rename> renames_;   // classes
+  TextMap<Rename> packages_;  // packages
   std::vector<std::string> files_;
 };
 
@@ -72,5 +90,11 @@ std::vector<size_t> FindRenameCandidates(std::string_view text);
 // the first "Class=" is looked up; on any line, every object reference
 // "=WORD'" is. Each word is looked up once, so renames do not chain.
 std::optional<std::string> RenameLine(std::string_view line, const RenameTable& renames);
+
+// `line` with the package of every object reference (see references.h)
+// that the user renames replaced by its new name, kind, group and object
+// name kept; nullopt when no reference names such a package. Each package
+// is looked up once, so package renames do not chain either.
+std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames);
 
 }  // namespace t3d

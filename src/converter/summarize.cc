@@ -2,7 +2,8 @@
 //
 // Each output line knows the input line it stands for (or that it was
 // inserted), so one walk pairs every actor's opening line as read with the
-// same line as written.
+// same line as written, and counts what the map as written needs (see
+// needs.h) in the same walk.
 
 #include <algorithm>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "converter/converter.h"
 #include "converter/item_tables.h"
+#include "converter/needs.h"
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
 
@@ -71,7 +73,9 @@ t3dconv::MapSummary Converter::Summarize() const {
   // Keyed by views into the buffer, which outlives this walk.
   std::map<std::pair<std::string_view, std::string_view>, Change> changes;
   std::unordered_map<std::string_view, size_t> unchanged;
+  NeedsCounter needs;
   lines.ForEach([&](std::string_view line) {
+    needs.AddLine(line);
     const LineBuffer::Origin origin = lines.OriginOf(line);
     if (origin.inserted) {
       ++summary.linesAdded;
@@ -106,6 +110,7 @@ t3dconv::MapSummary Converter::Summarize() const {
   std::sort(summary.unchanged.begin(), summary.unchanged.end(), [](const auto& a, const auto& b) {
     return a.actors != b.actors ? a.actors > b.actors : a.name < b.name;
   });
+  summary.needs = needs.Result();
   return summary;
 }
 

@@ -1,5 +1,7 @@
 // The summary of a converted map in words and as JSON, and the run's total.
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -106,6 +108,92 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+// Kinds whose plural is not made by the rules of KindInWords.
+constexpr std::pair<std::string_view, std::string_view> kIrregularPlurals[] = {
+    {"music", "music"},
+};
+
+// `count` objects of `kind` in words: the kind in lower case, in the plural
+// unless the count is 1, by the rules of English for the plural of a noun:
+// "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
+std::string KindInWords(size_t count, std::string_view kind) {
+  std::string word;
+  for (char c : kind) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  if (count != 1 && !word.empty()) {
+    const auto irregular = std::find_if(std::begin(kIrregularPlurals), std::end(kIrregularPlurals),
+                                        [&](const auto& plural) { return plural.first == word; });
+    const auto is_vowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
+    if (irregular != std::end(kIrregularPlurals)) {
+      word = irregular->second;
+    } else if (word.ends_with('s') || word.ends_with('x') || word.ends_with('z') || word.ends_with("ch") ||
+               word.ends_with("sh")) {
+      word += "es";
+    } else if (word.size() >= 2 && word.back() == 'y' && !is_vowel(word[word.size() - 2])) {
+      word.back() = 'i';
+      word += "es";
+    } else {
+      word += "s";
+    }
+  }
+  return Count(count) + " " + word;
+}
+
+// "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages of
+// `needs` that are Unreal's own (`unreal`) or not.
+std::string PackageList(const MapNeeds& needs, bool unreal) {
+  std::string text;
+  for (const PackageNeed& package : needs.packages) {
+    if (package.unreal != unreal) continue;
+    if (!text.empty()) text += ", ";
+    text += package.package + " (";
+    for (size_t i = 0; i < package.kinds.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + KindInWords(package.kinds[i].references, package.kinds[i].kind);
+    }
+    text += ")";
+  }
+  return text;
+}
+
+// "812 polygons use 37 textures, 1 polygon has no texture", either part
+// only when it counts something.
+std::string SurfacesInWords(const MapNeeds& needs) {
+  std::string text;
+  if (const size_t textured = needs.TexturedPolygons(); textured > 0) {
+    text = CountOf(textured, "polygon uses ", "polygons use ") +
+           CountOf(needs.surfaceTextures.size(), "texture", "textures");
+  }
+  if (needs.untexturedPolygons > 0) {
+    if (!text.empty()) text += ", ";
+    text += CountOf(needs.untexturedPolygons, "polygon has", "polygons have") + " no texture";
+  }
+  return text;
+}
+
+// Appends the "needs" object of the JSON summaries.
+void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
+  json += "\"needs\": {\"packages\": [";
+  for (size_t i = 0; i < needs.packages.size(); ++i) {
+    const PackageNeed& package = needs.packages[i];
+    json += i == 0 ? "{\"package\": " : ", {\"package\": ";
+    AppendJsonString(json, package.package);
+    json += std::string(", \"unreal\": ") + (package.unreal ? "true" : "false") +
+            ", \"references\": " + Count(package.references) + ", \"kinds\": {";
+    for (size_t k = 0; k < package.kinds.size(); ++k) {
+      if (k > 0) json += ", ";
+      AppendJsonString(json, package.kinds[k].kind);
+      json += ": " + Count(package.kinds[k].references);
+    }
+    json += "}}";
+  }
+  json += "], \"surface_textures\": [";
+  for (size_t i = 0; i < needs.surfaceTextures.size(); ++i) {
+    json += i == 0 ? "{\"name\": " : ", {\"name\": ";
+    AppendJsonString(json, needs.surfaceTextures[i].name);
+    json += ", \"polygons\": " + Count(needs.surfaceTextures[i].polygons) + "}";
+  }
+  json += "], \"untextured_polygons\": " + Count(needs.untexturedPolygons) + "}";
+}
+
 // The lines of the text summary, which quote paths and class names, ready
 // for a terminal.
 std::vector<std::string> PrintableLines(std::vector<std::string> lines) {
@@ -119,6 +207,21 @@ size_t MapSummary::ActorsConverted() const {
   size_t total = 0;
   for (const ClassChange& change : converted) total += change.actors;
   return total;
+}
+
+std::vector<std::string> NeedsText(const MapNeeds& needs) {
+  std::vector<std::string> lines;
+  if (const size_t to_port = needs.PackagesToPort(); to_port > 0) {
+    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") +
+                    " to port: " + PackageList(needs, false));
+  }
+  if (needs.PackagesToPort() < needs.packages.size()) {
+    lines.push_back("  uses from Unreal: " + PackageList(needs, true));
+  }
+  if (const std::string surfaces = SurfacesInWords(needs); !surfaces.empty()) {
+    lines.push_back("  surfaces: " + surfaces);
+  }
+  return PrintableLines(std::move(lines));
 }
 
 std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result, bool dryRun) {
@@ -145,7 +248,9 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
   lines.push_back("  unchanged classes: " + CountList(summary.unchanged));
   lines.push_back("  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) +
                   " rewritten, " + Count(summary.linesAdded) + " added");
-  return PrintableLines(std::move(lines));
+  lines = PrintableLines(std::move(lines));
+  for (std::string& line : NeedsText(summary.needs)) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun) {
@@ -189,8 +294,9 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
     json += ", \"actors\": " + Count(summary.unchanged[i].actors) + "}";
   }
   json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
-          ", \"sounds\": " + Count(summary.linkedSounds) + "}}";
-  return json;
+          ", \"sounds\": " + Count(summary.linkedSounds) + "}, ";
+  AppendNeedsJson(json, summary.needs);
+  return json + "}";
 }
 
 void RunTotal::Add(const FileResult& result) {
@@ -198,6 +304,12 @@ void RunTotal::Add(const FileResult& result) {
     case FileOutcome::kConverted:
       ++converted;
       actorsConverted += result.summary.ActorsConverted();
+      // The first map's needs as they are: the only ones of a run of one.
+      if (needs.empty()) {
+        needs = result.summary.needs;
+      } else {
+        needs.Add(result.summary.needs);
+      }
       break;
     case FileOutcome::kSkipped:
       ++skipped;
@@ -216,9 +328,12 @@ std::string TotalText(const RunTotal& total) {
 }
 
 std::string TotalJson(const RunTotal& total) {
-  return "{\"total\": {\"converted\": " + Count(total.converted) + ", \"skipped\": " + Count(total.skipped) +
-         ", \"failed\": " + Count(total.failed) + ", \"not_tried\": " + Count(total.notTried) +
-         ", \"actors\": " + Count(total.actorsConverted) + "}}";
+  std::string json = "{\"total\": {\"converted\": " + Count(total.converted) +
+                     ", \"skipped\": " + Count(total.skipped) + ", \"failed\": " + Count(total.failed) +
+                     ", \"not_tried\": " + Count(total.notTried) +
+                     ", \"actors\": " + Count(total.actorsConverted) + ", ";
+  AppendNeedsJson(json, total.needs);
+  return json + "}}";
 }
 
 }  // namespace t3dconv

@@ -131,11 +131,16 @@ std::string MapSummary(const std::string& path, const std::string& output, const
          "  lines: 4 read, 1 rewritten, 0 added\n";
 }
 
+// The "needs" of a map that references no object and has no polygon.
+const std::string kNoNeedsJson =
+    "\"needs\": {\"packages\": [], \"surface_textures\": [], \"untextured_polygons\": 0}";
+
 const std::string kMapJson =
     "{\"map\": \"e1.t3d\", \"output\": \"e1-Unreal.t3d\", \"outcome\": \"converted\", \"written\": true, "
     "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
     "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], \"unchanged\": [], "
-    "\"links\": {\"lights\": 0, \"sounds\": 0}}\n";
+    "\"links\": {\"lights\": 0, \"sounds\": 0}, " +
+    kNoNeedsJson + "}\n";
 
 // -s, --summary=json and -n, --dry-run: what each map's conversion did, and
 // conversion without writing.
@@ -205,7 +210,8 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
-           "1}}\n",
+           "1, " +
+           kNoNeedsJson + "}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A skipped map's object says why.
@@ -220,7 +226,8 @@ std::vector<CliCase> SummaryCases() {
        "\"reason\": \"Is a directory\"}\n"
        "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
        "\"written\": false, \"reason\": \"already a converted map\"}\n"
-       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0}}\n",
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, " +
+           kNoNeedsJson + "}}\n",
        Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
        {"e1-Unreal.t3d", "x.t3d"}},
       // Without -k the run ends at the failed map, and the total counts the
@@ -242,7 +249,8 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
-           "1}}\n",
+           "1, " +
+           kNoNeedsJson + "}}\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
       // A dry run writes nothing, not even over an old output.
@@ -295,7 +303,8 @@ std::vector<CliCase> SummaryCases() {
                      "{\"map\": \"-\", \"output\": \"-\", \"outcome\": \"converted\", \"written\": false, "
                      "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
                      "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
-                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}}\n",
+                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}, " +
+                     kNoNeedsJson + "}\n",
                  {}},
                 kMap),
       {"SummaryFormUnknown",
@@ -927,6 +936,48 @@ std::vector<CliCase> RenameCases() {
        "t3dconv: w.txt:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
        "character\n",
        {"e1.t3d", "w.txt"}},
+      // Package renames apply to the written map, and its needs name the
+      // new package; the total names what the maps need together.
+      {"PackageRenamesShowInTheNeeds",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d",
+                 "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'JamesT.Wind'\n"
+                 "    Begin Polygon Texture=Wall\nEnd Actor\n");
+         d.Write("e2.t3d", "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n");
+         d.Write("r.txt", "package JamesT=CastleTex\n");
+       },
+       {"-qs", "--rename-file=r.txt", "e1.t3d", "e2.t3d"},
+       0,
+       "Summary: e1.t3d -> e1-Unreal.t3d\n"
+       "  converted: none\n"
+       "  unchanged classes: 1 Trigger\n"
+       "  lines: 4 read, 1 rewritten, 0 added\n"
+       "  needs: 1 package to port: CastleTex (1 sound)\n"
+       "  surfaces: 1 polygon uses 1 texture\n"
+       "Summary: e2.t3d -> e2-Unreal.t3d\n"
+       "  converted: 1 Lightning -> UIThunder\n"
+       "  unchanged classes: none\n"
+       "  lines: 2 read, 1 rewritten, 2 added\n"
+       "  needs: 1 package to port: Environment (1 sound)\n"
+       "Total: 2 maps converted, 0 skipped, 0 failed; 1 actor converted\n"
+       "  needs: 2 packages to port: CastleTex (1 sound), Environment (1 sound)\n"
+       "  surfaces: 1 polygon uses 1 texture\n",
+       "",
+       {"e1-Unreal.t3d", "e1.t3d", "e2-Unreal.t3d", "e2.t3d", "r.txt"},
+       {{"e1-Unreal.t3d",
+         "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'CastleTex.Wind'\n"
+         "    Begin Polygon Texture=Wall\nEnd Actor\n"}}},
+      {"PackageRenameError",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kModMap);
+         d.Write("r.txt", "# ported\npackage JamesT=CastleTex.utx\n");
+       },
+       {"--rename-file", "r.txt", "e1.t3d"},
+       2,
+       "",
+       "t3dconv: r.txt:2: 'CastleTex.utx' is not a package name (letters, digits and _, not starting with a "
+       "digit)\n",
+       {"e1.t3d", "r.txt"}},
       {"RenameFileIsADirectory",
        with_files,
        {"--rename-file", "dir", "e1.t3d"},
@@ -1135,7 +1186,8 @@ TEST(Cli, MessagesToAFullStandardError) {
       result.out,
       "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
       "\"written\": false, \"reason\": \"No such file or directory\"}\n"
-      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0}}\n");
+      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
+          kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }
 

@@ -78,6 +78,42 @@ TEST(ApplyRenames, OnlyLinesTheConversionLeftAsRead) {
   }
 }
 
+// Package renames apply to every object reference of every line, those the
+// conversion wrote or inserted included, after the class renames.
+TEST(ApplyRenames, PackagesOnEveryLine) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> input;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"the package part only, of references of two and three parts",
+       "package JamesT=CastleTex",
+       {"    Skin=Texture'JamesT.Walls.Stone',Tex=Texture'JamesT.Floor',Y=JamesT'JamesT.JamesT'"},
+       {"    Skin=Texture'CastleTex.Walls.Stone',Tex=Texture'CastleTex.Floor',Y=JamesT'CastleTex.JamesT'"}},
+      {"a whole package name, in references only",
+       "package JamesT=CastleTex",
+       {"    A=Texture'JamesT2.Wall',B=Texture'MyJamesT.Wall',C=Texture'JamesT.G.N.X'",
+        "    Texture=JamesT.Wall Note=\"JamesT\" D=Texture'JamesT'"},
+       {"    A=Texture'JamesT2.Wall',B=Texture'MyJamesT.Wall',C=Texture'JamesT.G.N.X'",
+        "    Texture=JamesT.Wall Note=\"JamesT\" D=Texture'JamesT'"}},
+      {"lines the conversion rewrote and inserted, after a class rename of the same line",
+       "package Environment=Env\nModZone=ZoneInfo\npackage Mod=ModPack",
+       {"Begin Actor Class=Lightning Name=Lightning0", "End Actor", "    Zone=WOTZoneInfo'Mod.WOTZoneInfo0'",
+        "    Zone=ModZone'Mod.ModZone0'"},
+       {"Begin Actor Class=UIThunder Name=Lightning0", "    TransientSoundRadius=5000.000000",
+        "    Sounds(0)=Sound'Env.Thunder10'", "End Actor", "    Zone=ZoneInfo'ModPack.WOTZoneInfo0'",
+        "    Zone=ZoneInfo'ModPack.ModZone0'"}},
+      {"package renames do not chain, and leave MyLevel alone",
+       "package A=B\npackage B=C",
+       {"    X=K'A.N',Y=K'B.N',Z=K'MyLevel.A'"},
+       {"    X=K'B.N',Y=K'C.N',Z=K'MyLevel.A'"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConvertWith(c.file, c.input), Map(c.want)) << c.name;
+  }
+}
+
 // The step looks only at lines holding a candidate: every line that
 // RenameLine changes must hold one, wherever it stands in the map.
 TEST(FindRenameCandidates, CoversEveryLineThatIsRenamed) {
@@ -135,6 +171,19 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(renames.Find("TargetA"), nullptr);
   // Classes the built-in conversion leaves alone may be renamed.
   EXPECT_EQ(renames.Add("d.txt", "Light=L\nPlayerStart=P\nCandle=C\nAngrealInvChampion=A\n"), "");
+  // Packages, after the word "package" and a blank or tab; a class and a
+  // package may have the same name.
+  ASSERT_EQ(renames.Add("e.txt", "package JamesT=CastleTex\r\n  package\t ModA = UnrealShare \npackage=P\n"),
+            "");
+  EXPECT_EQ(renames.class_count(), 8u);
+  EXPECT_EQ(renames.package_count(), 2u);
+  EXPECT_EQ(renames.size(), 10u);
+  ASSERT_TRUE(renames.FindPackage("JamesT"));
+  EXPECT_EQ(*renames.FindPackage("JamesT"), "CastleTex");
+  EXPECT_EQ(*renames.FindPackage("ModA"), "UnrealShare");
+  EXPECT_EQ(*renames.Find("ModA"), "TargetA");
+  EXPECT_EQ(*renames.Find("package"), "P");
+  EXPECT_EQ(renames.FindPackage("jamest"), nullptr);
 }
 
 // UTF-16 with a byte-order mark, as Notepad saves "Unicode", in either order.
@@ -209,6 +258,24 @@ TEST(RenameTable, ErrorsNameTheFileAndLine) {
        "a.txt:1: 'AngrealInvSeeker' is converted by t3dconv itself and cannot be renamed"},
       {{{"a.txt", "DartHound=Z"}},
        "a.txt:1: 'DartHound' is converted by t3dconv itself and cannot be renamed"},
+      // Package renames.
+      {{{"a.txt", "package JamesT"}}, "a.txt:1: expected package Old=New"},
+      {{{"a.txt", "package =B"}}, "a.txt:1: the old package is missing"},
+      {{{"a.txt", "package A="}}, "a.txt:1: the new package is missing"},
+      {{{"a.txt", "package A.B=C"}},
+       "a.txt:1: 'A.B' is not a package name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "package A=C.utx"}},
+       "a.txt:1: 'C.utx' is not a package name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "package A B=C"}},
+       "a.txt:1: 'A B' is not a package name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "Package A=B"}},
+       "a.txt:1: 'Package A' is not a class name (letters, digits and _, not starting with a digit)"},
+      {{{"a.txt", "package MyLevel=Castle"}},
+       "a.txt:1: 'MyLevel' is the map's own package and cannot be renamed"},
+      {{{"a.txt", "package mylevel=Castle"}},
+       "a.txt:1: 'mylevel' is the map's own package and cannot be renamed"},
+      {{{"a.txt", "A=B\npackage A=B\n"}, {"b.txt", "package A=C\n"}},
+       "b.txt:1: package 'A' is renamed twice (first at a.txt:2)"},
   };
   for (const Case& c : cases) {
     RenameTable renames;

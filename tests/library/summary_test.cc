@@ -50,11 +50,12 @@ std::vector<SummaryCase> SummaryCases() {
        "Actor\n",
        {"  converted: 1 WOTZoneInfo -> ZoneInfo, 2 RainCyd -> RainEmitter", "  unchanged classes: none",
         "  lines: 7 read, 4 rewritten, 0 added"}},
-      // A lightning without radius or sound gets both inserted.
+      // A lightning without radius or sound gets both inserted; the sound
+      // is a package's to port.
       {"HandlerInsertingLines",
        "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
        {"  converted: 1 Lightning -> UIThunder", "  unchanged classes: none",
-        "  lines: 2 read, 1 rewritten, 2 added"}},
+        "  lines: 2 read, 1 rewritten, 2 added", "  needs: 1 package to port: Environment (1 sound)"}},
       // The light tagged like the lightning becomes DistanceLightning, which
       // no row of the table does, so it comes last; the sound gets times.
       // (An actor on the map's first line is never found by the links.)
@@ -65,7 +66,8 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Bolt\nEnd Actor\nEnd Map\n",
        {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
         "  linked: 1 light -> DistanceLightning, 1 sound given re-check times",
-        "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added"}},
+        "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added",
+        "  needs: 1 package to port: Environment (1 sound)"}},
       // Two random lightnings with one event link the one sound twice (it
       // gets two pairs of times): it is one sound linked.
       {"SoundLinkedByTwoEvents",
@@ -74,7 +76,8 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Actor Class=RandomLightning Name=RandomLightning1\n    Event=Bolt\nEnd Actor\nEnd Map\n",
        {"  converted: 1 Lightning -> DynamicAmbientSound",
         "  linked: 0 lights -> DistanceLightning, 1 sound given re-check times",
-        "  unchanged classes: 2 RandomLightning", "  lines: 12 read, 1 rewritten, 6 added"}},
+        "  unchanged classes: 2 RandomLightning", "  lines: 12 read, 1 rewritten, 6 added",
+        "  needs: 1 package to port: Environment (1 sound)"}},
       // A placed item is renamed through the item table; the champion has
       // no row and keeps its class.
       {"ItemRenames",
@@ -163,6 +166,44 @@ TEST(Summary, CountsInWords) {
   // The maps a fatal error left alone, only when there are some.
   EXPECT_EQ(t3dconv::TotalText(t3dconv::RunTotal{.failed = 1, .notTried = 3}),
             "Total: 0 maps converted, 0 skipped, 1 failed, 3 not tried; 0 actors converted");
+}
+
+// The needs in words: a line each only when it has something to say,
+// packages in the order given, kinds in lower case and plural unless one.
+TEST(Summary, NeedsInWords) {
+  using Needs = t3dconv::MapNeeds;
+  const t3dconv::PackageNeed ambient{"Ambient", false, 1, {{"Sound", 1}}};
+  const t3dconv::PackageNeed foo{"Foo", false, 3, {{"Texture", 2}, {"Sound", 1}}};
+  const t3dconv::PackageNeed unreal_i{"UnrealI", true, 12, {{"Class", 12}}};
+  const struct {
+    const char* name;
+    Needs needs;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one package to port, one of Unreal's",
+       {{ambient, unreal_i}, {}, 0},
+       {"  needs: 1 package to port: Ambient (1 sound)", "  uses from Unreal: UnrealI (12 classes)"}},
+      {"several kinds",
+       {{ambient, foo}, {}, 0},
+       {"  needs: 2 packages to port: Ambient (1 sound), Foo (2 textures, 1 sound)"}},
+      {"Unreal's only", {{unreal_i}, {}, 0}, {"  uses from Unreal: UnrealI (12 classes)"}},
+      {"plurals of other kinds",
+       {{{"P",
+          false,
+          12,
+          {{"Mesh", 2}, {"Sky", 2}, {"Music", 2}, {"Box", 2}, {"Day", 2}, {"Class", 1}, {"LevelInfo", 1}}}},
+        {},
+        0},
+       {"  needs: 1 package to port: P (2 meshes, 2 skies, 2 music, 2 boxes, 2 days, 1 class, 1 levelinfo)"}},
+      {"surfaces", {{}, {{"Wall", 2}, {"Floor", 1}}, 0}, {"  surfaces: 3 polygons use 2 textures"}},
+      {"one surface", {{}, {{"Wall", 1}}, 0}, {"  surfaces: 1 polygon uses 1 texture"}},
+      {"surfaces without a texture too",
+       {{}, {{"Wall", 2}}, 1},
+       {"  surfaces: 2 polygons use 1 texture, 1 polygon has no texture"}},
+      {"surfaces without a texture only", {{}, {}, 2}, {"  surfaces: 2 polygons have no texture"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t3dconv::NeedsText(c.needs), c.lines) << c.name;
 }
 
 // Without being asked for, no summary is made.
@@ -375,9 +416,46 @@ TEST(SummaryJson, ConvertedMapFieldByField) {
   EXPECT_EQ(json["unchanged"][0]["actors"].num(), 1);
   EXPECT_EQ(json["links"]["lights"].num(), 1);
   EXPECT_EQ(json["links"]["sounds"].num(), 0);
+  // The lightning's sound, inserted by the conversion.
+  ASSERT_EQ(json["needs"]["packages"].size(), 1u);
+  EXPECT_EQ(json["needs"]["packages"][0]["package"].str(), "Environment");
+  EXPECT_EQ(json["needs"]["surface_textures"].size(), 0u);
+  EXPECT_EQ(json["needs"]["untextured_polygons"].num(), 0);
   EXPECT_FALSE(json.Has("error"));
   // The dry run says nothing was written.
   EXPECT_FALSE(std::get<bool>(ParseJson(t3dconv::SummaryJson("m", result, true))["written"].value));
+}
+
+// Each package with its kinds, textures with the polygons drawn with them;
+// a texture's name is the map's text, escaped.
+TEST(SummaryJson, Needs) {
+  t3dconv::MapResult converted = t3dconv::ConvertMapLines(
+      {"Begin Actor Class=Brush Name=B", "    A=Sound'Ambient.Wind',B=Texture'UnrealShare.Skins.Sky'",
+       "    C=Music'Ambient.Song',D=Sound'Ambient.Rain'", "    Begin Polygon Texture=Wall\x1b\"Q",
+       "    Begin Polygon Texture=Wall\x1b\"Q", "    Begin Polygon", "End Actor"},
+      t3dconv::MapOptions{.summarize = true});
+  ASSERT_TRUE(converted.ok());
+  t3dconv::FileResult result;
+  result.outcome = t3dconv::FileOutcome::kConverted;
+  result.summary = converted.summary;
+  Json needs = ParseJson(t3dconv::SummaryJson("m.t3d", result))["needs"];
+  ASSERT_EQ(needs["packages"].size(), 2u);
+  const Json& ambient = needs["packages"][0];
+  EXPECT_EQ(ambient["package"].str(), "Ambient");
+  EXPECT_FALSE(std::get<bool>(ambient["unreal"].value));
+  EXPECT_EQ(ambient["references"].num(), 3);
+  EXPECT_EQ(ambient["kinds"]["Sound"].num(), 2);
+  EXPECT_EQ(ambient["kinds"]["Music"].num(), 1);
+  EXPECT_EQ(needs["packages"][1]["package"].str(), "UnrealShare");
+  EXPECT_TRUE(std::get<bool>(needs["packages"][1]["unreal"].value));
+  EXPECT_EQ(needs["packages"][1]["kinds"]["Texture"].num(), 1);
+  ASSERT_EQ(needs["surface_textures"].size(), 1u);
+  EXPECT_EQ(needs["surface_textures"][0]["name"].str(), "Wall\x1b\"Q");
+  EXPECT_EQ(needs["surface_textures"][0]["polygons"].num(), 2);
+  EXPECT_EQ(needs["untextured_polygons"].num(), 1);
+  // The kinds in the order of the list: most references first.
+  const std::string line = t3dconv::SummaryJson("m.t3d", result);
+  EXPECT_NE(line.find("\"kinds\": {\"Sound\": 2, \"Music\": 1}"), std::string::npos) << line;
 }
 
 TEST(SummaryJson, SkippedAndFailedMaps) {
@@ -438,6 +516,36 @@ TEST(SummaryJson, Total) {
   EXPECT_EQ(json["total"]["actors"].num(), 10);
   total.notTried = 4;
   EXPECT_EQ(ParseJson(t3dconv::TotalJson(total))["total"]["not_tried"].num(), 4);
+}
+
+// The total names what the converted maps need together, in words (after
+// TotalText) and in its JSON record; failed maps add nothing.
+TEST(SummaryJson, TotalNeeds) {
+  const auto converted = [](const std::string& map) {
+    t3dconv::FileResult result;
+    result.outcome = t3dconv::FileOutcome::kConverted;
+    result.summary = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true}).summary;
+    return result;
+  };
+  t3dconv::RunTotal total;
+  total.Add(
+      converted("    A=Sound'Ambient.Wind'\n    B=Class'UnrealI.Skaarj'\nBegin Polygon Texture=Wall\n"));
+  total.Add(
+      converted("    A=Sound'Ambient.Rain'\n    B=Texture'JamesT.Floor'\nBegin Polygon Texture=Wall\n"));
+  t3dconv::FileResult failed = converted("    A=Sound'Lost.Wind'\n");
+  failed.outcome = t3dconv::FileOutcome::kFailed;
+  total.Add(failed);
+  EXPECT_EQ(t3dconv::NeedsText(total.needs),
+            (std::vector<std::string>{"  needs: 2 packages to port: Ambient (2 sounds), JamesT (1 texture)",
+                                      "  uses from Unreal: UnrealI (1 class)",
+                                      "  surfaces: 2 polygons use 1 texture"}));
+  Json needs = ParseJson(t3dconv::TotalJson(total))["total"]["needs"];
+  ASSERT_EQ(needs["packages"].size(), 3u);
+  EXPECT_EQ(needs["packages"][0]["package"].str(), "Ambient");
+  EXPECT_EQ(needs["packages"][0]["kinds"]["Sound"].num(), 2);
+  EXPECT_EQ(needs["packages"][1]["package"].str(), "JamesT");
+  EXPECT_EQ(needs["packages"][2]["package"].str(), "UnrealI");
+  EXPECT_EQ(needs["surface_textures"][0]["polygons"].num(), 2);
 }
 
 }  // namespace
