@@ -54,9 +54,9 @@
 // The version of this header. LibraryVersion() gives that of the library a
 // program runs with: a plug-in may compare the two.
 #define T3DCONV_VERSION_MAJOR 0
-#define T3DCONV_VERSION_MINOR 2
+#define T3DCONV_VERSION_MINOR 3
 #define T3DCONV_VERSION_PATCH 0
-#define T3DCONV_VERSION_STRING "0.2.0"
+#define T3DCONV_VERSION_STRING "0.3.0"
 
 #include <cstddef>
 #include <functional>
