@@ -82,11 +82,14 @@ class DecorationFixer {
     return false;
   }
 
-  // "(?<=DrawScale=)[\d\.]+" is replaced by the scaled value in the short
-  // float form.
+  // "(?<=DrawScale=)[\d\.]+([eE][+-]?\d+)?" is replaced by the scaled value
+  // in the short float form. The exponent belongs to the value: a scale
+  // written small ("7e-05") is read and replaced whole, so that scaling it
+  // again (a block without its own End Actor runs on into the blocks below,
+  // whose lines every lamp above rewrites) leaves no exponent behind.
   bool ScaleDrawScale(const PropertyRule& rule, size_t pos) {
     const std::string_view line = converter_.lines[pos];
-    auto value = FindValueAfter(line, kDrawScaleKey, ValueChars::kDigitsOrPoint);
+    auto value = FindValueAfter(line, kDrawScaleKey, ValueChars::kDecimal);
     if (!value) return false;
     float scale = converter_.ReadFloat(pos, line.substr(value->pos, value->len));
     converter_.SetLine(pos, ReplaceMatch(line, *value, FormatShortFloat(Scale(scale, rule.scale))));

@@ -33,8 +33,8 @@ struct ScaleOperation {
 };
 
 // What a rule makes of a line that holds its key but no value it can work
-// on, such as "DrawScale=-1" (the value pattern takes digits and points
-// only) or "Rotation=None".
+// on, such as "DrawScale=-1" (the value pattern takes digits and points,
+// and an exponent after them, only) or "Rotation=None".
 enum class ValuelessLine {
   // The line stays as it is and stands for the property: no default line.
   kCountsAsFound,
