@@ -78,6 +78,9 @@ class Converter {
 
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
+  // Links lights and ambient sounds to the lightning that names them. Throws
+  // ConversionError when the links would add more than link_line_limit
+  // lines.
   virtual void ProcessLightningEvents();
   virtual void HandleRandomLightning(size_t index);
   virtual void HandleLightning(size_t index);
@@ -159,6 +162,15 @@ class Converter {
     size_t lights = 0;
     size_t sounds = 0;
   } linked;
+  // The most lines the lightning links may add to one map. An ambient sound
+  // gets two lines for each random-lightning actor firing the event it
+  // carries, so the links grow with the product of the two counts: 20,000 of
+  // each would add 800 million lines. Past this limit, which no real map
+  // approaches, ProcessLightningEvents ends the run with an error naming the
+  // event before it adds a line, rather than filling the memory. Tests
+  // lower it.
+  static constexpr size_t kLinkLineLimit = 10'000'000;
+  size_t link_line_limit = kLinkLineLimit;
 
  protected:
   // Inserts `text` at `pos`; the line there and all below move down by one.

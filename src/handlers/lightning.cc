@@ -167,6 +167,17 @@ class TagLinks {
     if (several_event_values) std::sort(links.events.begin(), links.events.end());
   }
 
+  // Calls `fn(event, records)` for every recorded event that `line` carries,
+  // with the number of records of that event.
+  template <typename Fn>
+  void ForEachEvent(std::string_view line, Fn fn) const {
+    ForEachTagKey(line, [&](size_t after) {
+      std::string_view value = line.substr(after);
+      if (value.size() >= has_length_.size() || !has_length_[value.size()]) return;
+      if (auto found = events_.find(value); found != events_.end()) fn(found->first, found->second.size());
+    });
+  }
+
  private:
   // Notes the length of a non-empty value; false for an empty one.
   bool Add(std::string_view value) {
@@ -210,6 +221,75 @@ class TagMarks {
   size_t next_ = 0;
 };
 
+constexpr std::string_view kAmbientSoundClass = "DynamicAmbientSound";
+
+// The lines the links would add, in all and for the one event that adds
+// most, with what makes it up.
+struct LinkGrowth {
+  size_t lines = 0;
+  std::string_view worst_event;
+  size_t worst_lines = 0;
+  size_t worst_records = 0;  // random-lightning actors firing it
+  size_t worst_sounds = 0;   // ambient sounds carrying it
+};
+
+// Counts the lines the links will add before any is added: an ambient
+// sound line that carries an event gets two for each random-lightning actor
+// firing it, so a few thousand of each make hundreds of millions of lines.
+// The walk is that of the links, without the insertions, at the cost of one
+// lookup per " Tag=". An inserted line that holds "Begin Actor" (a lightning
+// time may be any text) would move the opening line that the sound lines
+// below it find; then every line carrying an event counts, ambient sound or
+// not, which can only count more.
+LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links) {
+  bool times_open_blocks = false;
+  for (const Converter::S_RLEvent& record : converter.rlEvents) {
+    times_open_blocks = times_open_blocks || Contains(record.maxLightningTime, "Begin Actor") ||
+                        Contains(record.minLightningTime, "Begin Actor");
+  }
+  struct Tally {
+    size_t lines = 0;
+    size_t records = 0;
+    size_t sounds = 0;
+    size_t last_start = SIZE_MAX;
+  };
+  std::unordered_map<std::string_view, Tally> by_event;
+  LinkGrowth growth;
+  const Tally* worst = nullptr;
+  TagMarks marks(converter.lines.input());
+  const size_t count = converter.lines.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view text = converter.lines[i];
+    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
+    tag_links.ForEachEvent(text, [&](std::string_view event, size_t records) {
+      const size_t start = converter.FindActorStart(i);
+      if (!times_open_blocks && !Contains(converter.lines[start], kAmbientSoundClass)) return;
+      Tally& tally = by_event[event];
+      tally.lines += 2 * records;
+      tally.records = records;
+      if (start != tally.last_start) ++tally.sounds;
+      tally.last_start = start;
+      growth.lines += 2 * records;
+      if (!worst || tally.lines > worst->lines) worst = &tally, growth.worst_event = event;
+    });
+  }
+  if (worst) {
+    growth.worst_lines = worst->lines;
+    growth.worst_records = worst->records;
+    growth.worst_sounds = worst->sounds;
+  }
+  return growth;
+}
+
+// The error for links past the limit, naming the event that adds most.
+std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
+  return "the lightning links would add " + std::to_string(growth.lines) + " lines, more than the limit of " +
+         std::to_string(limit) + ": " + std::to_string(growth.worst_lines) + " of them for the event \"" +
+         std::string(growth.worst_event) + "\", which " + std::to_string(growth.worst_records) +
+         " random-lightning actors fire and " + std::to_string(growth.worst_sounds) +
+         " ambient sounds carry as their Tag";
+}
+
 }  // namespace
 
 void Converter::HandleLightning(size_t index) {
@@ -251,6 +331,10 @@ void Converter::HandleRandomLightning(size_t index) {
 void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
+  if (!rlEvents.empty()) {
+    const LinkGrowth growth = CountLinkGrowth(*this, tag_links);
+    if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
+  }
   Progress progress("Info: Post-processing ", messages_);
   TagLinks::Links links;
   // The walk covers the lines as they stand now. Every line it inserts goes
@@ -284,7 +368,7 @@ void Converter::ProcessLightningEvents() {
     for (size_t record_index : links.events) {
       const S_RLEvent& record = rlEvents[record_index];
       const size_t start = FindActorStart(here());
-      if (!Contains(lines[start], "DynamicAmbientSound")) continue;
+      if (!Contains(lines[start], kAmbientSoundClass)) continue;
       const std::string_view min_time = record.minLightningTime.empty()
                                             ? kDefaultMinReCheckTime
                                             : std::string_view(record.minLightningTime);
