@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 #include "converter/text_map.h"
+#include "converter/unclosed_run.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -59,6 +61,7 @@ class Converter {
   // below.
   friend class DecorationFixer;
   friend class PoolConversion;
+  friend class UnclosedRun;
 
   // The storage behind `lines`, changed only through SetLine and InsertLine.
   LineBuffer buffer_;
@@ -101,6 +104,10 @@ class Converter {
   virtual void HandleFlags(size_t index);
   // The first line at or after `k` holding "End Actor"; 0 when none does.
   virtual size_t FindActorEnd(size_t k);
+  // Finishes the run of unclosed blocks in hand, if any: every change it
+  // put off is made. parseT3D ends every run it starts; a caller that runs
+  // handlers itself ends the last one.
+  void EndRun();
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
@@ -171,6 +178,16 @@ class Converter {
   // lower it.
   static constexpr size_t kLinkLineLimit = 10'000'000;
   size_t link_line_limit = kLinkLineLimit;
+  // A handler whose block holds at least this many lines below its opening
+  // line works through a run of unclosed blocks (UnclosedRun) rather than
+  // line by line; the result is the same. Tests set 0 (every block with a
+  // closing line) or SIZE_MAX (none) to compare the two ways.
+  static constexpr size_t kRunMinLines = 256;
+  size_t run_min_lines = kRunMinLines;
+  // The lines handlers have looked at so far: the whole block of each that
+  // works line by line, and what each run visited. It grows with the map,
+  // however its blocks are closed; tests check that it does.
+  size_t LinesScanned() const { return lines_scanned_ + (run_ ? run_->visits() : 0); }
 
  protected:
   // Inserts `text` at `pos`; the line there and all below move down by one.
@@ -191,6 +208,11 @@ class Converter {
   // buffer position `pos` (a line at or below the current one of the pass).
   [[noreturn]] void FailAt(size_t pos, const std::string& reason) const;
 
+  // The run of unclosed blocks that the handler of the block from `index`
+  // to `end` (its End Actor line, 0 for none) works through, or nullptr
+  // when it goes over its block line by line.
+  UnclosedRun* RunFor(size_t index, size_t end);
+
   void Say(std::string_view message) const;
 
  private:
@@ -209,6 +231,10 @@ class Converter {
     std::vector<RuleLine> lines;
     size_t view_count = 0;
   } rule_lines_;
+  // The run of unclosed blocks in hand, and the lines looked at outside
+  // runs and in the runs ended.
+  std::unique_ptr<UnclosedRun> run_;
+  size_t lines_scanned_ = 0;
 };
 
 }  // namespace t3d

@@ -11,6 +11,7 @@
 // the tags and events are collected during the pass and linked afterwards.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ size_t Offset(const char* base, const void* at) {
 }
 
 constexpr std::string_view kTagKey = " Tag=";
+constexpr std::string_view kLightTagKey = "LightTag=";
 
 // Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
 // just after it. Found through its '=', which most lines of a map (brush
@@ -66,7 +68,7 @@ using LightningAction = std::optional<std::string> (*)(LightningScan&, std::stri
 
 std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view line) {
   scan.has_light_tag = true;
-  if (auto tag = RestAfter(line, "LightTag=")) scan.light_tags.emplace_back(*tag);
+  if (auto tag = RestAfter(line, kLightTagKey)) scan.light_tags.emplace_back(*tag);
   return std::nullopt;
 }
 
@@ -96,7 +98,7 @@ struct LightningRule {
 // Every rule is tried on every line, in this order, each on the line as the
 // previous rule left it.
 const LightningRule kLightningRules[] = {
-    {"LightTag=", RecordLightTag},
+    {kLightTagKey, RecordLightTag},
     {"ThunderSound=", RewriteThunderSound},
     {"ThunderRadius=", RenameThunderRadius},
 };
@@ -118,6 +120,72 @@ const RandomLightningRule kRandomLightningRules[] = {
     {"MaxLightningTime=", &Converter::S_RLEvent::maxLightningTime},
     {"MinLightningTime=", &Converter::S_RLEvent::minLightningTime},
     {"bSpawnsLightning=False", nullptr},
+};
+
+// ---------------------------------------------------------------------------
+// The lines of a run of unclosed blocks that lightning handlers read
+
+// Lines holding a light tag and no key that the rules rewrite are only read,
+// so each handler needs the tags of those among them it has not read
+// before: the handler above, whose block holds them all, read the same text.
+// The tags are kept as a set, so a text read once is enough. Lines the rules
+// rewrite are worked through line by line; each rewrite takes away the key
+// it found (or the quotes), so they are few.
+class LightningLines : public UnclosedRun::Index {
+ public:
+  explicit LightningLines(UnclosedRun& /*run*/) {}
+
+  void Note(size_t view, std::string_view text) override {
+    const bool rewritten = Contains(text, "ThunderSound=") || Contains(text, "ThunderRadius=");
+    const bool tag_only = !rewritten && Contains(text, kLightTagKey);
+    Mark(rewritten_, view, rewritten);
+    Mark(tag_only_, view, tag_only);
+    // A new text of the line is a tag not yet read.
+    Mark(unread_, view, tag_only);
+  }
+
+  const LineSet& rewritten() const { return rewritten_; }
+  const LineSet& tag_only() const { return tag_only_; }
+  const LineSet& unread() const { return unread_; }
+  void Read(size_t view) { unread_.erase(view); }
+
+ private:
+  static void Mark(LineSet& set, size_t view, bool in) {
+    if (in) {
+      set.insert(view);
+    } else {
+      set.erase(view);
+    }
+  }
+
+  LineSet rewritten_;
+  LineSet tag_only_;
+  LineSet unread_;
+};
+
+// The lines of a run by the random-lightning rule that applies to them: the
+// first whose key they hold. The last line of each kind within a block
+// gives the record its value, and any line of the last kind renames it.
+class RandomLightningLines : public UnclosedRun::Index {
+ public:
+  explicit RandomLightningLines(UnclosedRun& /*run*/) {}
+
+  void Note(size_t view, std::string_view text) override {
+    for (size_t r = 0; r < std::size(kRandomLightningRules); ++r) {
+      if (Contains(text, kRandomLightningRules[r].key)) {
+        for (size_t other = r + 1; other < std::size(kRandomLightningRules); ++other)
+          by_rule_[other].erase(view);
+        by_rule_[r].insert(view);
+        return;
+      }
+      by_rule_[r].erase(view);
+    }
+  }
+
+  const LineSet& ByRule(size_t r) const { return by_rule_[r]; }
+
+ private:
+  std::array<LineSet, std::size(kRandomLightningRules)> by_rule_;
 };
 
 // ---------------------------------------------------------------------------
@@ -295,11 +363,23 @@ std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
 void Converter::HandleLightning(size_t index) {
   const size_t end = FindActorEnd(index);
   LightningScan scan(lightTags);
-  for (size_t pos = index + 1; pos < end; ++pos) {
+  auto scan_line = [&](size_t pos) {
     for (const LightningRule& rule : kLightningRules) {
       const std::string_view line = lines[pos];
       if (Contains(line, rule.key)) SetLine(pos, rule.action(scan, line));
     }
+  };
+  if (UnclosedRun* run = RunFor(index, end)) {
+    LightningLines& found = run->Get<LightningLines>();
+    const size_t first = run->ViewOf(index) + 1;
+    scan.has_light_tag = run->First(found.tag_only(), first, run->end()).has_value();
+    for (size_t view : run->Within(found.unread(), first, run->end())) {
+      lightTags.emplace_back(*RestAfter(run->Line(view), kLightTagKey));
+      found.Read(view);
+    }
+    for (size_t view : run->Within(found.rewritten(), first, run->end())) scan_line(run->Position(view));
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) scan_line(pos);
   }
   // Both defaults go directly below the opening line, so the one inserted
   // last (the radius) ends up on top.
@@ -312,16 +392,30 @@ void Converter::HandleLightning(size_t index) {
 void Converter::HandleRandomLightning(size_t index) {
   const size_t end = FindActorEnd(index);
   S_RLEvent record;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    const std::string_view line = lines[pos];
-    for (const RandomLightningRule& rule : kRandomLightningRules) {
-      if (!Contains(line, rule.key)) continue;
-      if (rule.field) {
-        if (auto value = RestAfter(line, rule.key)) record.*rule.field = std::string(*value);
-      } else {
-        SetLine(index, RenameClass(lines[index], "RandomLightning", "SpecialEvent"));
+  auto apply = [&](const RandomLightningRule& rule, std::string_view line) {
+    if (rule.field) {
+      if (auto value = RestAfter(line, rule.key)) record.*rule.field = std::string(*value);
+    } else {
+      SetLine(index, RenameClass(lines[index], "RandomLightning", "SpecialEvent"));
+    }
+  };
+  if (UnclosedRun* run = RunFor(index, end)) {
+    // Later lines overwrite the values of earlier ones, so only the last
+    // line of each kind counts.
+    const RandomLightningLines& found = run->Get<RandomLightningLines>();
+    const size_t first = run->ViewOf(index) + 1;
+    for (size_t r = 0; r < std::size(kRandomLightningRules); ++r) {
+      if (auto last = run->Last(found.ByRule(r), first, run->end()))
+        apply(kRandomLightningRules[r], run->Line(*last));
+    }
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) {
+      const std::string_view line = lines[pos];
+      for (const RandomLightningRule& rule : kRandomLightningRules) {
+        if (!Contains(line, rule.key)) continue;
+        apply(rule, line);
+        break;
       }
-      break;
     }
   }
   // Without an event the times have nothing to attach to.
