@@ -4,7 +4,9 @@
 // outcome. Beyond crashes, hangs and sanitizer reports, it checks what must
 // hold for every map:
 //   - conversion never removes a line: the output has at least as many;
-//   - converting the same bytes twice gives the same result;
+//   - converting the same bytes twice gives the same result, and so does
+//     converting every block through a run of unclosed blocks and every
+//     block line by line;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
@@ -62,10 +64,13 @@ const t3d::RenameTable& FuzzRenames() {
   return table;
 }
 
-// Converts `bytes`, then applies `renames` when given.
-Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr) {
+// Converts `bytes`, then applies `renames` when given. `run_min_lines`
+// chooses which blocks go through runs of unclosed blocks.
+Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr,
+                     size_t run_min_lines = t3d::Converter::kRunMinLines) {
   Outcome outcome;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
+  converter.run_min_lines = run_min_lines;
   try {
     converter.LoadText(std::string(bytes));
     converter.parseT3D();
@@ -172,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Outcome first = ConvertBytes(bytes);
   Check(first == ConvertBytes(bytes), "converting twice gives the same result");
+  Check(ConvertBytes(bytes, nullptr, 0) == ConvertBytes(bytes, nullptr, SIZE_MAX),
+        "every block through a run converts as every block line by line");
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);

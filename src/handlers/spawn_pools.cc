@@ -298,7 +298,7 @@ class PoolConversion {
       const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
       if (!slot) continue;
       const std::string_view number = NormalisedSlot(line.substr(slot->pos, slot->len));
-      if (Zeroed(number)) continue;
+      if (zero_weights_.contains(number)) continue;
       const auto slot_index = IndexInList(number, items_.size());
       if (!slot_index) {
         deferred_.push_back({pos, *slot});
@@ -321,7 +321,7 @@ class PoolConversion {
   // so the defaults after it move down by one.
   void InsertDefaults() {
     for (size_t slot = 0; slot < items_.size() && spawn_count_ < kSpawnSlots; ++slot) {
-      if (Zeroed(FormatInt(static_cast<int64_t>(slot)))) continue;
+      if (SlotZeroed(slot)) continue;
       if (!taken_[slot]) Insert(InsertedLine(kSpawnItemKey, FormatInt(spawn_count_), items_[slot]));
       ++spawn_count_;
     }
@@ -361,40 +361,52 @@ class PoolConversion {
   // Every new line goes directly below the opening line.
   void Insert(std::string_view text) { converter_.InsertLine(index_ + 1, text); }
 
-  bool Zeroed(std::string_view number) const {
-    return run_ ? run_lines_->Zeroed(number, first_, run_->end()) : zero_weights_.contains(number);
+  // Whether slot `slot` of the kind's list is switched off.
+  bool SlotZeroed(size_t slot) const {
+    return run_ ? listed_zeroed_[slot] : zero_weights_.contains(FormatInt(static_cast<int64_t>(slot)));
   }
 
   // ConvertListedSlots through a run: slot by slot of the kind's list,
-  // whose entries all go the same way. Entries are rewritten one by one;
-  // the others only take a slot.
+  // whose entries all go the same way, and the waiting entries with them.
+  // Going line by line, a pool reads each line before it rewrites it, and
+  // a rewrite can move an entry to another slot ("Pool(0)x Pool(1)=None")
+  // or take a zero weight away: so everything is read first.
   void ConvertListedSlotsInRun() {
+    std::vector<size_t> rewritten;
     for (size_t slot = 0; slot < items_.size(); ++slot) {
       const std::string number = FormatInt(static_cast<int64_t>(slot));
-      if (Zeroed(number)) continue;
+      listed_zeroed_[slot] = run_lines_->Zeroed(number, first_, run_->end());
+      if (listed_zeroed_[slot]) continue;
       if (run_->First(run_lines_->WithoutKey(number), first_, run_->end())) taken_[slot] = true;
       for (size_t view : run_->Within(run_lines_->WithTarget(number), first_, run_->end())) {
-        const std::string line(run_->Line(view));
         taken_[slot] = true;
-        converter_.SetLine(run_->Position(view),
-                           RewritePoolEntry(line, *ReadPoolEntry(line, converter_.angrealClassMap).target));
+        rewritten.push_back(view);
       }
     }
-  }
-
-  // RenumberDeferred through a run: the entries with a target beyond the
-  // kind's list whose slots are on, in order, as long as there is room.
-  void RenumberDeferredInRun() {
+    // No more than ten entries can ever get the room left.
     const LineSet& candidates = run_lines_->Candidates(first_);
-    for (size_t next = first_; spawn_count_ < kSpawnSlots;) {
+    for (size_t next = first_; waiting_.size() < static_cast<size_t>(kSpawnSlots);) {
       const auto view = run_->First(candidates, next, run_->end());
       if (!view) break;
       next = *view + 1;
-      if (IndexInList(run_lines_->SlotOf(*view), items_.size())) continue;  // one of the kind's list
-      const std::string_view line = run_->Line(*view);
+      if (!IndexInList(run_lines_->SlotOf(*view), items_.size())) waiting_.push_back(*view);
+    }
+    for (size_t view : rewritten) {
+      const std::string line(run_->Line(view));
+      converter_.SetLine(run_->Position(view),
+                         RewritePoolEntry(line, *ReadPoolEntry(line, converter_.angrealClassMap).target));
+    }
+  }
+
+  // RenumberDeferred through a run: the waiting entries, all with a
+  // target, as long as there is room.
+  void RenumberDeferredInRun() {
+    for (size_t view : waiting_) {
+      if (spawn_count_ >= kSpawnSlots) break;
+      const std::string_view line = run_->Line(view);
       const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
       const PoolEntry entry = ReadPoolEntry(line, converter_.angrealClassMap);
-      converter_.SetLine(run_->Position(*view),
+      converter_.SetLine(run_->Position(view),
                          RewritePoolEntry(ReplaceMatch(line, *slot, FormatInt(spawn_count_)), *entry.target));
       ++spawn_count_;
     }
@@ -414,6 +426,8 @@ class PoolConversion {
   UnclosedRun* const run_;
   PoolLines* run_lines_ = nullptr;
   size_t first_ = 0;
+  std::vector<bool> listed_zeroed_ = std::vector<bool>(items_.size());  // by slot of the kind's list
+  std::vector<size_t> waiting_;  // entries beyond the list that may get room, in order
 };
 
 void Converter::HandleASP(size_t index, std::span<const std::string_view> items,

@@ -111,8 +111,10 @@ constexpr std::string_view kProperties[] = {
 };
 
 // Rare lines that change what other handlers see: an End Actor, a zero
-// weight or a pool entry made by dropping quotes, a lightning time that
-// opens a block, an opening line with properties.
+// weight or a pool entry made by dropping quotes, a pool entry that a
+// rewrite moves to another slot or that takes a zero weight away with its
+// class, a lightning time that opens a block, an opening line with
+// properties.
 constexpr std::string_view kRareProperties[] = {
     "    ThunderSound=End\" \"Actor",
     "    ThunderSound=Weight(3)=\"0",
@@ -120,6 +122,8 @@ constexpr std::string_view kRareProperties[] = {
     "    MaxLightningTime=Begin Actor DynamicAmbientSound",
     "Begin Actor Class=BoxyLamp Name=Opening DrawScale=2 Rotation=(Yaw=2)",
     "    Weight(007)=0 Pool(7)=Class'Angreal.AngrealInvHeal'",
+    "    Pool(0)x Pool(1)=None",
+    "    Class'Weight(3)=0' Pool(1)=None",
     "    ThunderSound=Rotation=(Yaw=1)",
     "    ThunderRadius=2 DrawScale=3e-45",
 };
