@@ -20,6 +20,8 @@ FULL = [
     ("pools-200k", "pools", 200),
     ("lightning-20k", "lightning", 20),
     ("unclosed-100k", "unclosed", 100),
+    ("unclosedlamps-10k", "unclosedlamps", 100),
+    ("unclosedlamps-20k", "unclosedlamps", 200),
     ("longlines-32MB", "longlines", 32),
 ]
 QUICK = [
@@ -27,6 +29,7 @@ QUICK = [
     ("pools-2k", "pools", 2),
     ("lightning-1k", "lightning", 1),
     ("unclosed-2k", "unclosed", 2),
+    ("unclosedlamps-1k", "unclosedlamps", 10),
     ("longlines-1MB", "longlines", 1),
 ]
 
@@ -85,6 +88,9 @@ def main():
     if "realistic-100MB" in medians and "realistic-400MB" in medians:
         print(f"scaling 100MB -> 400MB: {medians['realistic-400MB'] / medians['realistic-100MB']:.2f}x "
               f"time for 4x input")
+    if "unclosedlamps-10k" in medians and "unclosedlamps-20k" in medians:
+        print(f"scaling 10k -> 20k unclosed lamps: "
+              f"{medians['unclosedlamps-20k'] / medians['unclosedlamps-10k']:.2f}x time for 2x input")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,9 @@
 // outcome. Beyond crashes, hangs and sanitizer reports, it checks what must
 // hold for every map:
 //   - conversion never removes a line: the output has at least as many;
-//   - converting the same bytes twice gives the same result;
+//   - converting the same bytes twice gives the same result, and so does
+//     converting every block through a run of unclosed blocks and every
+//     block line by line;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
@@ -15,21 +17,25 @@
 //     no reference, texture or polygon is counted that the output does not
 //     hold, none is missed, and the lists are in order;
 //   - reading a renames file never fails other than with "NAME:LINE: ...";
-//   - in a map where every actor block is closed by its own "End Actor" and
-//     every scale, angle and flags value is a plain decimal number, every
-//     such value in the output is a valid number. (A block without its own
-//     end runs on into the blocks below, whose lines it rewrites once more:
-//     a scale already written in exponent form then gets a second exponent,
-//     as in "6.985e-05e-05".)
+//   - in every map, closed blocks or not, a number the converter writes
+//     after a scale, angle or flags key is read back whole: no exponent is
+//     left standing directly behind it ("9.31315e-05e-05") unless the same
+//     key had one there in the map as read. (A block without its own end
+//     runs on into the blocks below, whose lines every lamp above rewrites
+//     again: a scale whose exponent were not read with it would gain one
+//     more with each lamp.)
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "converter/converter.h"
@@ -74,10 +80,13 @@ const t3d::RenameTable& FuzzRenames() {
   return table;
 }
 
-// Converts `bytes`, then applies `renames` when given.
-Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr) {
+// Converts `bytes`, then applies `renames` when given. `run_min_lines`
+// chooses which blocks go through runs of unclosed blocks.
+Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr,
+                     size_t run_min_lines = t3d::Converter::kRunMinLines) {
   Outcome outcome;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
+  converter.run_min_lines = run_min_lines;
   try {
     converter.LoadText(std::string(bytes));
     converter.parseT3D();
@@ -110,8 +119,19 @@ size_t SkipDigits(std::string_view text, size_t i) {
   return i;
 }
 
-// -?D+(.D*)? or -?.D+, the form an editor writes.
-bool IsPlainNumber(std::string_view text) {
+// The end of an exponent, e[+-]?D+, starting at `i`; `i` when none does.
+size_t SkipExponent(std::string_view text, size_t i) {
+  if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return i;
+  size_t digits = i + 1;
+  if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+  size_t end = SkipDigits(text, digits);
+  return end > digits ? end : i;
+}
+
+// The length of the number at the start of `text`: -?D+(.D*)? or -?.D+,
+// the form an editor writes, then an exponent when one follows whole; 0
+// when the text does not start with a number.
+size_t NumberLength(std::string_view text) {
   size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   size_t digits_end = SkipDigits(text, i);
   bool any = digits_end > i;
@@ -121,41 +141,47 @@ bool IsPlainNumber(std::string_view text) {
     any = any || fraction_end > i + 1;
     i = fraction_end;
   }
-  return any && i == text.size();
+  return any ? SkipExponent(text, i) : 0;
 }
 
-// A plain number, or one followed by a single exponent: e[+-]?D+.
-bool IsNumber(std::string_view text) {
-  size_t e = text.find_first_of("eE");
-  if (e == std::string_view::npos) return IsPlainNumber(text);
-  std::string_view exponent = text.substr(e + 1);
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
-  return IsPlainNumber(text.substr(0, e)) && !exponent.empty() && SkipDigits(exponent, 0) == exponent.size();
+// The exponent standing directly behind the number a value starts with, as
+// in "9.31315e-05e-05" (its "e-05"); empty when there is none.
+std::string_view LeftExponent(std::string_view value) {
+  size_t number = NumberLength(value);
+  if (number == 0) return {};
+  return value.substr(number, SkipExponent(value, number) - number);
 }
 
-// Whether every value after a key of kNumberKeys in `line` passes `valid`.
-template <typename Valid>
-bool NumbersAre(std::string_view line, Valid valid) {
-  for (std::string_view key : kNumberKeys) {
+// Calls `fn(key, value)` for every value after a key of kNumberKeys.
+template <typename Fn>
+void ForEachNumberValue(std::string_view line, Fn fn) {
+  for (size_t k = 0; k < std::size(kNumberKeys); ++k) {
+    std::string_view key = kNumberKeys[k];
     for (size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
-      if (!valid(ValueAt(line, at + key.size()))) return false;
+      fn(k, ValueAt(line, at + key.size()));
     }
   }
-  return true;
 }
 
-// Whether every "Begin Actor" line is followed by an "End Actor" line (or
-// holds one) before the next "Begin Actor" line and the end of the map.
-bool EveryBlockClosed(const t3d::LineViews& lines) {
-  bool open = false;
+// The exponents left behind numbers in the map as read, by key. Quoted
+// names lose their double quotes when the converter copies them, which can
+// join a value with what followed the quote, so those count too.
+using LeftExponents = std::set<std::pair<size_t, std::string>>;
+
+LeftExponents LeftExponentsOf(const t3d::LineViews& lines) {
+  LeftExponents found;
+  auto note = [&](size_t key, std::string_view value) {
+    std::string_view left = LeftExponent(value);
+    if (!left.empty()) found.emplace(key, std::string(left));
+  };
   for (std::string_view line : lines) {
-    if (line.find("Begin Actor") != std::string_view::npos) {
-      if (open) return false;
-      open = true;
-    }
-    if (line.find("End Actor") != std::string_view::npos) open = false;
+    ForEachNumberValue(line, note);
+    if (line.find('"') == std::string_view::npos) continue;
+    std::string unquoted(line);
+    std::erase(unquoted, '"');
+    ForEachNumberValue(unquoted, note);
   }
-  return !open;
+  return found;
 }
 
 void Check(bool ok, const char* what) {
@@ -170,6 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Outcome first = ConvertBytes(bytes);
   Check(first == ConvertBytes(bytes), "converting twice gives the same result");
+  Check(ConvertBytes(bytes, nullptr, 0) == ConvertBytes(bytes, nullptr, SIZE_MAX),
+        "every block through a run converts as every block line by line");
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);
@@ -223,13 +251,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(error.empty() || error.starts_with("f:"), "a renames file's errors name the file and line");
   }
 
-  bool plain_numbers = EveryBlockClosed(input);
-  for (size_t i = 0; i < input.size() && plain_numbers; ++i)
-    plain_numbers = NumbersAre(input[i], IsPlainNumber);
-  if (plain_numbers) {
-    for (std::string_view line : t3d::SplitLines(*first.text)) {
-      Check(NumbersAre(line, IsNumber), "a map of closed blocks and plain numbers gets valid numbers");
-    }
+  const LeftExponents as_read = LeftExponentsOf(input);
+  for (std::string_view line : plain_lines) {
+    ForEachNumberValue(line, [&](size_t key, std::string_view value) {
+      std::string_view left = LeftExponent(value);
+      Check(left.empty() || as_read.contains({key, std::string(left)}),
+            "every number written is read whole: no exponent is left behind it");
+    });
   }
 
   bool inert = true;

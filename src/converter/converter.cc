@@ -54,6 +54,8 @@ void Converter::LoadLines(std::span<const std::string> input) {
 }
 
 void Converter::TakeLines(std::span<const std::string_view> view) {
+  run_.reset();
+  lines_scanned_ = 0;
   rule_lines_.lines = FindRuleLines(buffer_.input(), view);
   rule_lines_.view_count = view.size();
   lineOffset = 0;
@@ -144,13 +146,38 @@ size_t Converter::FindActorEnd(size_t k) {
 
 size_t Converter::FindActorStart(size_t k) { return buffer_.PreviousBeginActor(k); }
 
+UnclosedRun* Converter::RunFor(size_t index, size_t end) {
+  if (end <= index) return nullptr;  // no closing line, or the opening line holds it
+  const size_t opening = index - static_cast<size_t>(lineOffset);
+  const size_t end_view = end - static_cast<size_t>(lineOffset);
+  if (run_ && run_->Serves(opening, end_view)) return run_.get();
+  // Past the run, or a rewrite put an End Actor line into it.
+  EndRun();
+  const size_t block = end - index - 1;
+  if (block < run_min_lines) {
+    lines_scanned_ += block;
+    return nullptr;
+  }
+  run_ = std::make_unique<UnclosedRun>(*this, opening, end_view);
+  return run_.get();
+}
+
+void Converter::EndRun() {
+  if (!run_) return;
+  run_->SweepTo(run_->end());
+  lines_scanned_ += run_->visits();
+  run_.reset();
+}
+
 void Converter::InsertLine(size_t pos, std::string_view text, int64_t& count) {
   buffer_.Insert(pos, text);
   ++count;
 }
 
 void Converter::SetLine(size_t pos, const std::optional<std::string>& text) {
-  if (text) buffer_.Set(pos, *text);
+  if (!text) return;
+  buffer_.Set(pos, *text);
+  if (run_) run_->NoteRewrite(static_cast<int64_t>(pos) - lineOffset, *text);
 }
 
 int32_t Converter::ReadInt32(size_t pos, std::string_view text) const {

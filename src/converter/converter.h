@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 #include "converter/text_map.h"
+#include "converter/unclosed_run.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -59,6 +61,7 @@ class Converter {
   // below.
   friend class DecorationFixer;
   friend class PoolConversion;
+  friend class UnclosedRun;
 
   // The storage behind `lines`, changed only through SetLine and InsertLine.
   LineBuffer buffer_;
@@ -78,6 +81,9 @@ class Converter {
 
   // The conversion pass over every line, then the lightning links.
   virtual bool parseT3D();
+  // Links lights and ambient sounds to the lightning that names them. Throws
+  // ConversionError when the links would add more than link_line_limit
+  // lines.
   virtual void ProcessLightningEvents();
   virtual void HandleRandomLightning(size_t index);
   virtual void HandleLightning(size_t index);
@@ -98,6 +104,10 @@ class Converter {
   virtual void HandleFlags(size_t index);
   // The first line at or after `k` holding "End Actor"; 0 when none does.
   virtual size_t FindActorEnd(size_t k);
+  // Finishes the run of unclosed blocks in hand, if any: every change it
+  // put off is made. parseT3D ends every run it starts; a caller that runs
+  // handlers itself ends the last one.
+  void EndRun();
   // The nearest line at or above `k` (line 0 excluded) holding
   // "Begin Actor"; `k` itself when none does.
   virtual size_t FindActorStart(size_t k);
@@ -160,6 +170,25 @@ class Converter {
     size_t lights = 0;
     size_t sounds = 0;
   } linked;
+  // The most lines the lightning links may add to one map. An ambient sound
+  // gets two lines for each random-lightning actor firing the event it
+  // carries, so the links grow with the product of the two counts: 20,000 of
+  // each would add 800 million lines. Past this limit, which no real map
+  // approaches, ProcessLightningEvents ends the run with an error naming the
+  // event before it adds a line, rather than filling the memory. Tests
+  // lower it.
+  static constexpr size_t kLinkLineLimit = 10'000'000;
+  size_t link_line_limit = kLinkLineLimit;
+  // A handler whose block holds at least this many lines below its opening
+  // line works through a run of unclosed blocks (UnclosedRun) rather than
+  // line by line; the result is the same. Tests set 0 (every block with a
+  // closing line) or SIZE_MAX (none) to compare the two ways.
+  static constexpr size_t kRunMinLines = 256;
+  size_t run_min_lines = kRunMinLines;
+  // The lines handlers have looked at so far: the whole block of each that
+  // works line by line, and what each run visited. It grows with the map,
+  // however its blocks are closed; tests check that it does.
+  size_t LinesScanned() const { return lines_scanned_ + (run_ ? run_->visits() : 0); }
 
  protected:
   // Inserts `text` at `pos`; the line there and all below move down by one.
@@ -179,6 +208,11 @@ class Converter {
   // Ends the run with `reason`, naming the input line that stands at
   // buffer position `pos` (a line at or below the current one of the pass).
   [[noreturn]] void FailAt(size_t pos, const std::string& reason) const;
+
+  // The run of unclosed blocks that the handler of the block from `index`
+  // to `end` (its End Actor line, 0 for none) works through, or nullptr
+  // when it goes over its block line by line.
+  UnclosedRun* RunFor(size_t index, size_t end);
 
   void Say(std::string_view message) const;
 
@@ -201,6 +235,10 @@ class Converter {
     std::vector<RuleLine> lines;
     size_t view_count = 0;
   } rule_lines_;
+  // The run of unclosed blocks in hand, and the lines looked at outside
+  // runs and in the runs ended.
+  std::unique_ptr<UnclosedRun> run_;
+  size_t lines_scanned_ = 0;
 };
 
 }  // namespace t3d

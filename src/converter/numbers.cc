@@ -1,5 +1,6 @@
 #include "converter/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +46,47 @@ Parsed<int32_t> ParseInt32Checked(std::string_view text) {
   return {static_cast<int32_t>(value), Problem::kNone};
 }
 
-Parsed<float> ParseFloatChecked(std::string_view text) {
-  size_t digits = 0, points = 0;
+// Where the digits of a mantissa put its first significant digit: n for a
+// digit worth 10^n; 0 for a mantissa of zeros.
+int64_t LeadingPower(std::string_view mantissa) {
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  if (first < point) return static_cast<int64_t>(point - first) - 1;
+  return -static_cast<int64_t>(first - point);
+}
+
+// The value of an exponent's digits with its sign, held within +-10^15:
+// beyond that no mantissa a map can hold brings the value back into range.
+int64_t ExponentValue(std::string_view exponent) {
+  constexpr int64_t kCap = 1'000'000'000'000'000;
+  bool negative = false;
+  if (exponent.front() == '+' || exponent.front() == '-') {
+    negative = exponent.front() == '-';
+    exponent.remove_prefix(1);
+  }
+  int64_t value = 0;
+  for (char c : exponent) value = std::min(kCap, value * 10 + (c - '0'));
+  return negative ? -value : value;
+}
+
+// An exponent's text after its e: an optional sign, then one or more
+// digits and nothing else.
+bool IsExponent(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
   for (char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+Parsed<float> ParseFloatChecked(std::string_view text) {
+  const size_t e = std::min(text.find_first_of("eE"), text.size());
+  const std::string_view mantissa = text.substr(0, e);
+  const std::string_view exponent = e < text.size() ? text.substr(e + 1) : std::string_view();
+  size_t digits = 0, points = 0;
+  for (char c : mantissa) {
     if (IsDigit(c)) {
       ++digits;
     } else if (c == '.') {
@@ -57,17 +96,18 @@ Parsed<float> ParseFloatChecked(std::string_view text) {
     }
   }
   if (digits == 0 || points > 1) return {0, Problem::kNotANumber};
+  if (e < text.size() && !IsExponent(exponent)) return {0, Problem::kNotANumber};
   double wide = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
   if (error == std::errc::result_out_of_range) {
-    // Beyond the double range: huge when the integer part is not zero,
-    // otherwise a tiny fraction whose nearest float is zero.
-    std::string_view integer_part = text.substr(0, text.find('.'));
-    bool huge = integer_part.find_first_not_of('0') != std::string_view::npos;
-    if (huge) return {0, Problem::kOutOfRange};
+    // Beyond the double range: huge when the first significant digit,
+    // moved by the exponent, stands left of the point; otherwise a tiny
+    // fraction whose nearest float is zero.
+    const int64_t power = LeadingPower(mantissa) + (exponent.empty() ? 0 : ExponentValue(exponent));
+    if (power > 0) return {0, Problem::kOutOfRange};
     return {0.0f, Problem::kNone};
   }
-  // Digits and one point always parse whole; anything else would be a fault
+  // A well-formed text always parses whole; anything else would be a fault
   // of the parser, not of the map's text.
   if (error != std::errc() || end != text.data() + text.size()) return {0, Problem::kOutOfRange};
   // Narrowing rounds to nearest, so values a little above the largest float

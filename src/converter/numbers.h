@@ -22,8 +22,10 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::optional<int32_t> ParseInt32(std::string_view text);
 
 // Digits and at most one '.', with at least one digit (".5" and "5." are
-// fine). Parsed in double precision and narrowed to the nearest float; a
-// value beyond the float range is rejected.
+// fine), then optionally an exponent: 'e' or 'E', an optional sign and one
+// or more digits ("5.64503e-05", "1E5"). Parsed in double precision and
+// narrowed to the nearest float; a value beyond the float range is
+// rejected, one too small for it is zero.
 std::optional<float> ParseFloat(std::string_view text);
 
 // Why ParseInt32 / ParseFloat rejected a text, for error messages.

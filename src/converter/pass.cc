@@ -22,6 +22,15 @@ bool Converter::parseT3D() {
     progress.UpdateRange(next, line.index, lines.size());
     progress.Update(line.index, lines.size());
     next = line.index + 1;
+    // The lines of a run above this one, and this one, are final before
+    // any rule looks at them.
+    if (run_) {
+      if (line.index < run_->end()) {
+        run_->SweepTo(line.index);
+      } else {
+        EndRun();
+      }
+    }
     const size_t pos = line.index + static_cast<size_t>(lineOffset);
     const Rule& rule = *line.rule;
     switch (rule.action) {
@@ -43,6 +52,7 @@ bool Converter::parseT3D() {
     }
   }
   progress.UpdateRange(next, view_count, lines.size());
+  EndRun();
   ProcessLightningEvents();
   return true;
 }

@@ -14,7 +14,7 @@ bool IsValueChar(char c, ValueChars chars) {
       return IsDigit(c);
     case ValueChars::kDigitsOrMinus:
       return IsDigit(c) || c == '-';
-    case ValueChars::kDigitsOrPoint:
+    case ValueChars::kDecimal:
       return IsDigit(c) || c == '.';
   }
   return false;
@@ -23,6 +23,15 @@ bool IsValueChar(char c, ValueChars chars) {
 size_t DigitRunEnd(std::string_view line, size_t pos) {
   while (pos < line.size() && IsDigit(line[pos])) ++pos;
   return pos;
+}
+
+// The end of "[eE][+-]?\d+" when it starts at `pos`, or `pos` itself.
+size_t ExponentEnd(std::string_view line, size_t pos) {
+  if (pos >= line.size() || (line[pos] != 'e' && line[pos] != 'E')) return pos;
+  size_t digits = pos + 1;
+  if (digits < line.size() && (line[digits] == '+' || line[digits] == '-')) ++digits;
+  const size_t end = DigitRunEnd(line, digits);
+  return end > digits ? end : pos;
 }
 
 bool PrecededBy(std::string_view line, size_t pos, std::string_view before) {
@@ -65,7 +74,9 @@ std::optional<Match> FindValueAfter(std::string_view line, std::string_view key,
     size_t start = hit + key.size();
     size_t end = start;
     while (end < line.size() && IsValueChar(line[end], chars)) ++end;
-    if (end > start) return Match{start, end - start};
+    if (end == start) continue;
+    if (chars == ValueChars::kDecimal) end = ExponentEnd(line, end);
+    return Match{start, end - start};
   }
   return std::nullopt;
 }

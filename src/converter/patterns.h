@@ -37,12 +37,16 @@ struct Match {
 enum class ValueChars {
   kDigits,         // \d+
   kDigitsOrMinus,  // [-\d]+ and [\d-]+
-  kDigitsOrPoint,  // [\d\.]+
+  // [\d\.]+([eE][+-]?\d+)?: digits and points, and an exponent directly
+  // after them when one follows whole ("1.5e-05"; the "e" of "1.5e" is not
+  // part of the value).
+  kDecimal,
 };
 
 // "(?<=KEY)[chars]+", first match: the longest run of value characters
 // directly after the first occurrence of `key` that is followed by at least
-// one of them. An occurrence followed by anything else is passed over.
+// one of them (for kDecimal, with its exponent). An occurrence followed by
+// anything else is passed over.
 std::optional<Match> FindValueAfter(std::string_view line, std::string_view key, ValueChars chars);
 
 // "(?<=KEY).*", first match: everything after the first occurrence of `key`

@@ -11,6 +11,7 @@
 // the tags and events are collected during the pass and linked afterwards.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ size_t Offset(const char* base, const void* at) {
 }
 
 constexpr std::string_view kTagKey = " Tag=";
+constexpr std::string_view kLightTagKey = "LightTag=";
 
 // Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
 // just after it. Found through its '=', which most lines of a map (brush
@@ -66,7 +68,7 @@ using LightningAction = std::optional<std::string> (*)(LightningScan&, std::stri
 
 std::optional<std::string> RecordLightTag(LightningScan& scan, std::string_view line) {
   scan.has_light_tag = true;
-  if (auto tag = RestAfter(line, "LightTag=")) scan.light_tags.emplace_back(*tag);
+  if (auto tag = RestAfter(line, kLightTagKey)) scan.light_tags.emplace_back(*tag);
   return std::nullopt;
 }
 
@@ -96,7 +98,7 @@ struct LightningRule {
 // Every rule is tried on every line, in this order, each on the line as the
 // previous rule left it.
 const LightningRule kLightningRules[] = {
-    {"LightTag=", RecordLightTag},
+    {kLightTagKey, RecordLightTag},
     {"ThunderSound=", RewriteThunderSound},
     {"ThunderRadius=", RenameThunderRadius},
 };
@@ -118,6 +120,72 @@ const RandomLightningRule kRandomLightningRules[] = {
     {"MaxLightningTime=", &Converter::S_RLEvent::maxLightningTime},
     {"MinLightningTime=", &Converter::S_RLEvent::minLightningTime},
     {"bSpawnsLightning=False", nullptr},
+};
+
+// ---------------------------------------------------------------------------
+// The lines of a run of unclosed blocks that lightning handlers read
+
+// Lines holding a light tag and no key that the rules rewrite are only read,
+// so each handler needs the tags of those among them it has not read
+// before: the handler above, whose block holds them all, read the same text.
+// The tags are kept as a set, so a text read once is enough. Lines the rules
+// rewrite are worked through line by line; each rewrite takes away the key
+// it found (or the quotes), so they are few.
+class LightningLines : public UnclosedRun::Index {
+ public:
+  explicit LightningLines(UnclosedRun& /*run*/) {}
+
+  void Note(size_t view, std::string_view text) override {
+    const bool rewritten = Contains(text, "ThunderSound=") || Contains(text, "ThunderRadius=");
+    const bool tag_only = !rewritten && Contains(text, kLightTagKey);
+    Mark(rewritten_, view, rewritten);
+    Mark(tag_only_, view, tag_only);
+    // A new text of the line is a tag not yet read.
+    Mark(unread_, view, tag_only);
+  }
+
+  const LineSet& rewritten() const { return rewritten_; }
+  const LineSet& tag_only() const { return tag_only_; }
+  const LineSet& unread() const { return unread_; }
+  void Read(size_t view) { unread_.erase(view); }
+
+ private:
+  static void Mark(LineSet& set, size_t view, bool in) {
+    if (in) {
+      set.insert(view);
+    } else {
+      set.erase(view);
+    }
+  }
+
+  LineSet rewritten_;
+  LineSet tag_only_;
+  LineSet unread_;
+};
+
+// The lines of a run by the random-lightning rule that applies to them: the
+// first whose key they hold. The last line of each kind within a block
+// gives the record its value, and any line of the last kind renames it.
+class RandomLightningLines : public UnclosedRun::Index {
+ public:
+  explicit RandomLightningLines(UnclosedRun& /*run*/) {}
+
+  void Note(size_t view, std::string_view text) override {
+    for (size_t r = 0; r < std::size(kRandomLightningRules); ++r) {
+      if (Contains(text, kRandomLightningRules[r].key)) {
+        for (size_t other = r + 1; other < std::size(kRandomLightningRules); ++other)
+          by_rule_[other].erase(view);
+        by_rule_[r].insert(view);
+        return;
+      }
+      by_rule_[r].erase(view);
+    }
+  }
+
+  const LineSet& ByRule(size_t r) const { return by_rule_[r]; }
+
+ private:
+  std::array<LineSet, std::size(kRandomLightningRules)> by_rule_;
 };
 
 // ---------------------------------------------------------------------------
@@ -167,6 +235,17 @@ class TagLinks {
     if (several_event_values) std::sort(links.events.begin(), links.events.end());
   }
 
+  // Calls `fn(event, records)` for every recorded event that `line` carries,
+  // with the number of records of that event.
+  template <typename Fn>
+  void ForEachEvent(std::string_view line, Fn fn) const {
+    ForEachTagKey(line, [&](size_t after) {
+      std::string_view value = line.substr(after);
+      if (value.size() >= has_length_.size() || !has_length_[value.size()]) return;
+      if (auto found = events_.find(value); found != events_.end()) fn(found->first, found->second.size());
+    });
+  }
+
  private:
   // Notes the length of a non-empty value; false for an empty one.
   bool Add(std::string_view value) {
@@ -210,16 +289,97 @@ class TagMarks {
   size_t next_ = 0;
 };
 
+constexpr std::string_view kAmbientSoundClass = "DynamicAmbientSound";
+
+// The lines the links would add, in all and for the one event that adds
+// most, with what makes it up.
+struct LinkGrowth {
+  size_t lines = 0;
+  std::string_view worst_event;
+  size_t worst_lines = 0;
+  size_t worst_records = 0;  // random-lightning actors firing it
+  size_t worst_sounds = 0;   // ambient sounds carrying it
+};
+
+// Counts the lines the links will add before any is added: an ambient
+// sound line that carries an event gets two for each random-lightning actor
+// firing it, so a few thousand of each make hundreds of millions of lines.
+// The walk is that of the links, without the insertions, at the cost of one
+// lookup per " Tag=". An inserted line that holds "Begin Actor" (a lightning
+// time may be any text) would move the opening line that the sound lines
+// below it find; then every line carrying an event counts, ambient sound or
+// not, which can only count more.
+LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links) {
+  bool times_open_blocks = false;
+  for (const Converter::S_RLEvent& record : converter.rlEvents) {
+    times_open_blocks = times_open_blocks || Contains(record.maxLightningTime, "Begin Actor") ||
+                        Contains(record.minLightningTime, "Begin Actor");
+  }
+  struct Tally {
+    size_t lines = 0;
+    size_t records = 0;
+    size_t sounds = 0;
+    size_t last_start = SIZE_MAX;
+  };
+  std::unordered_map<std::string_view, Tally> by_event;
+  LinkGrowth growth;
+  const Tally* worst = nullptr;
+  TagMarks marks(converter.lines.input());
+  const size_t count = converter.lines.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view text = converter.lines[i];
+    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
+    tag_links.ForEachEvent(text, [&](std::string_view event, size_t records) {
+      const size_t start = converter.FindActorStart(i);
+      if (!times_open_blocks && !Contains(converter.lines[start], kAmbientSoundClass)) return;
+      Tally& tally = by_event[event];
+      tally.lines += 2 * records;
+      tally.records = records;
+      if (start != tally.last_start) ++tally.sounds;
+      tally.last_start = start;
+      growth.lines += 2 * records;
+      if (!worst || tally.lines > worst->lines) worst = &tally, growth.worst_event = event;
+    });
+  }
+  if (worst) {
+    growth.worst_lines = worst->lines;
+    growth.worst_records = worst->records;
+    growth.worst_sounds = worst->sounds;
+  }
+  return growth;
+}
+
+// The error for links past the limit, naming the event that adds most.
+std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
+  return "the lightning links would add " + std::to_string(growth.lines) + " lines, more than the limit of " +
+         std::to_string(limit) + ": " + std::to_string(growth.worst_lines) + " of them for the event \"" +
+         std::string(growth.worst_event) + "\", which " + std::to_string(growth.worst_records) +
+         " random-lightning actors fire and " + std::to_string(growth.worst_sounds) +
+         " ambient sounds carry as their Tag";
+}
+
 }  // namespace
 
 void Converter::HandleLightning(size_t index) {
   const size_t end = FindActorEnd(index);
   LightningScan scan(lightTags);
-  for (size_t pos = index + 1; pos < end; ++pos) {
+  auto scan_line = [&](size_t pos) {
     for (const LightningRule& rule : kLightningRules) {
       const std::string_view line = lines[pos];
       if (Contains(line, rule.key)) SetLine(pos, rule.action(scan, line));
     }
+  };
+  if (UnclosedRun* run = RunFor(index, end)) {
+    LightningLines& found = run->Get<LightningLines>();
+    const size_t first = run->ViewOf(index) + 1;
+    scan.has_light_tag = run->First(found.tag_only(), first, run->end()).has_value();
+    for (size_t view : run->Within(found.unread(), first, run->end())) {
+      lightTags.emplace_back(*RestAfter(run->Line(view), kLightTagKey));
+      found.Read(view);
+    }
+    for (size_t view : run->Within(found.rewritten(), first, run->end())) scan_line(run->Position(view));
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) scan_line(pos);
   }
   // Both defaults go directly below the opening line, so the one inserted
   // last (the radius) ends up on top.
@@ -232,16 +392,30 @@ void Converter::HandleLightning(size_t index) {
 void Converter::HandleRandomLightning(size_t index) {
   const size_t end = FindActorEnd(index);
   S_RLEvent record;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    const std::string_view line = lines[pos];
-    for (const RandomLightningRule& rule : kRandomLightningRules) {
-      if (!Contains(line, rule.key)) continue;
-      if (rule.field) {
-        if (auto value = RestAfter(line, rule.key)) record.*rule.field = std::string(*value);
-      } else {
-        SetLine(index, RenameClass(lines[index], "RandomLightning", "SpecialEvent"));
+  auto apply = [&](const RandomLightningRule& rule, std::string_view line) {
+    if (rule.field) {
+      if (auto value = RestAfter(line, rule.key)) record.*rule.field = std::string(*value);
+    } else {
+      SetLine(index, RenameClass(lines[index], "RandomLightning", "SpecialEvent"));
+    }
+  };
+  if (UnclosedRun* run = RunFor(index, end)) {
+    // Later lines overwrite the values of earlier ones, so only the last
+    // line of each kind counts.
+    const RandomLightningLines& found = run->Get<RandomLightningLines>();
+    const size_t first = run->ViewOf(index) + 1;
+    for (size_t r = 0; r < std::size(kRandomLightningRules); ++r) {
+      if (auto last = run->Last(found.ByRule(r), first, run->end()))
+        apply(kRandomLightningRules[r], run->Line(*last));
+    }
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) {
+      const std::string_view line = lines[pos];
+      for (const RandomLightningRule& rule : kRandomLightningRules) {
+        if (!Contains(line, rule.key)) continue;
+        apply(rule, line);
+        break;
       }
-      break;
     }
   }
   // Without an event the times have nothing to attach to.
@@ -251,6 +425,10 @@ void Converter::HandleRandomLightning(size_t index) {
 void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
+  if (!rlEvents.empty()) {
+    const LinkGrowth growth = CountLinkGrowth(*this, tag_links);
+    if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
+  }
   Progress progress("Info: Post-processing ", messages_);
   TagLinks::Links links;
   // The walk covers the lines as they stand now. Every line it inserts goes
@@ -284,7 +462,7 @@ void Converter::ProcessLightningEvents() {
     for (size_t record_index : links.events) {
       const S_RLEvent& record = rlEvents[record_index];
       const size_t start = FindActorStart(here());
-      if (!Contains(lines[start], "DynamicAmbientSound")) continue;
+      if (!Contains(lines[start], kAmbientSoundClass)) continue;
       const std::string_view min_time = record.minLightningTime.empty()
                                             ? kDefaultMinReCheckTime
                                             : std::string_view(record.minLightningTime);

@@ -27,10 +27,15 @@ void Converter::HandlePathNode(size_t index) {
   // at. Without a closing line the block has no property lines at all.
   const size_t end = FindActorEnd(index);
   std::string_view target = kPlainNodeClass;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    if (Contains(lines[pos], kSniperSetting)) {
+  if (UnclosedRun* run = RunFor(index, end)) {
+    if (run->First(run->Holding(kSniperSetting), run->ViewOf(index) + 1, run->end()))
       target = kSniperNodeClass;
-      break;
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) {
+      if (Contains(lines[pos], kSniperSetting)) {
+        target = kSniperNodeClass;
+        break;
+      }
     }
   }
   SetLine(index, RenameClass(lines[index], kPathNodeClass, target));

@@ -13,9 +13,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "converter/converter.h"
+#include "converter/patterns.h"
 
 namespace t3d {
 
@@ -33,8 +36,8 @@ struct ScaleOperation {
 };
 
 // What a rule makes of a line that holds its key but no value it can work
-// on, such as "DrawScale=-1" (the value pattern takes digits and points
-// only) or "Rotation=None".
+// on, such as "DrawScale=-1" (the value pattern takes digits and points,
+// and an exponent after them, only) or "Rotation=None".
 enum class ValuelessLine {
   // The line stays as it is and stands for the property: no default line.
   kCountsAsFound,
@@ -110,5 +113,41 @@ struct DecorationFix {
 // run through the converter's number readers when a rotation or scale value
 // is not a valid number.
 void FixDecoration(Converter& converter, size_t index, const DecorationFix& fix);
+
+// What the loop over a fix's rules does on one line when no stop cuts it
+// short (on every line of a block but the one where a scan stops), read
+// without changing the line. Runs of unclosed blocks work out from it where
+// a scan stops and which lines it changes (DecorationLines). Bit r of a mask
+// stands for rules[r].
+struct LineEffect {
+  bool holds_key = false;  // the line holds a key of some rule: it counts as applying
+  uint8_t finds = 0;       // the rules the loop finds
+  uint8_t turns = 0;       // rotation rules that rewrite the line
+  uint8_t scales = 0;      // scale rules that rewrite the line
+  bool fails = false;      // a value that is not a number ends the run here
+
+  bool operator==(const LineEffect&) const = default;
+};
+LineEffect DryRun(const DecorationFix& fix, std::string_view line);
+
+// Where a rotation rule works on a line: the value of its component,
+// "(?<=Yaw=)[\d-]+" (or Roll), or else the parenthesis that opens the list,
+// "(?<=Rotation=)\(". Nothing when the line has neither.
+struct AngleSpot {
+  Match match;
+  bool has_value;  // the component's value; otherwise the parenthesis
+};
+std::optional<AngleSpot> FindAngle(std::string_view line, std::string_view component);
+// The line with `increment` added to `angle`, the component's value at
+// `spot`, wrapping as 32-bit integers do; or, at a parenthesis, with
+// "(COMPONENT=<increment>," in its place, so that the component leads the
+// list.
+std::string TurnAt(std::string_view line, const AngleSpot& spot, std::string_view component, int32_t angle,
+                   int32_t increment);
+
+// The DrawScale value `scale` scaled by `operation`, in the short float
+// form; and the line with the value found at `value` so replaced.
+std::string ScaledValue(float scale, const ScaleOperation& operation);
+std::string ScaleAt(std::string_view line, Match value, float scale, const ScaleOperation& operation);
 
 }  // namespace t3d

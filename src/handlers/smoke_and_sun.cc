@@ -17,11 +17,18 @@ void Converter::HandleSmoke(size_t index) {
   const size_t end = FindActorEnd(index);
   // The blank keeps properties whose name merely ends in Location (such as
   // OldLocation) out. The line is copied whole, indentation and all.
+  constexpr std::string_view kLocationKey = " Location=";
   std::string location;
-  for (size_t pos = index + 1; pos < end; ++pos) {
-    if (Contains(lines[pos], " Location=")) {
-      location = lines[pos];
-      break;
+  if (UnclosedRun* run = RunFor(index, end)) {
+    if (auto found = run->First(run->Holding(kLocationKey), run->ViewOf(index) + 1, run->end())) {
+      location = run->Line(*found);
+    }
+  } else {
+    for (size_t pos = index + 1; pos < end; ++pos) {
+      if (Contains(lines[pos], kLocationKey)) {
+        location = lines[pos];
+        break;
+      }
     }
   }
   SetLine(index, RenameClass(lines[index], "Smoke01", "SmokeHoseDest"));
@@ -34,9 +41,14 @@ void Converter::HandleSmoke(size_t index) {
 
 void Converter::HandleSunLight(size_t index) {
   const size_t end = FindActorEnd(index);
+  constexpr std::string_view kBrightnessKey = " LightBrightness=";
   bool has_brightness = false;
-  for (size_t pos = index + 1; pos < end && !has_brightness; ++pos) {
-    has_brightness = Contains(lines[pos], " LightBrightness=");
+  if (UnclosedRun* run = RunFor(index, end)) {
+    has_brightness = run->First(run->Holding(kBrightnessKey), run->ViewOf(index) + 1, run->end()).has_value();
+  } else {
+    for (size_t pos = index + 1; pos < end && !has_brightness; ++pos) {
+      has_brightness = Contains(lines[pos], kBrightnessKey);
+    }
   }
   SetLine(index, RenameClass(lines[index], "SunLight", "DistantLightActor"));
   InsertLine(index + 1, "    NewLightRadius=2816");

@@ -19,10 +19,13 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "converter/converter.h"
@@ -116,6 +119,139 @@ const std::array<std::string, kSpawnSlots> kFallsToGroundLines = [] {
   return lines;
 }();
 
+// The lines of a run of unclosed blocks that pool handlers look at, by slot
+// number: zero weights, and pool entries by what a pool makes of them. Most
+// of them stay as they are through every pool above them (an entry of a
+// switched-off slot, an item without a counterpart), so a pool asks for the
+// slots it needs instead of reading them all.
+class PoolLines : public UnclosedRun::Index {
+ public:
+  PoolLines(UnclosedRun& run, const TextMap<std::string>& class_map) : run_(run), class_map_(class_map) {}
+
+  void Note(size_t view, std::string_view text) override {
+    Forget(view);
+    Kinds kinds;
+    if (auto slot = FindDigitsBetween(text, kWeightSlotOpen, kZeroWeightClose)) {
+      kinds.zero = NormalisedSlot(text.substr(slot->pos, slot->len));
+      const bool was_off = SwitchedOff(kinds.zero);
+      zero_weights_[kinds.zero].insert(view);
+      Restate(kinds.zero, was_off);
+    }
+    if (auto slot = FindDigitsBetween(text, kPoolSlotOpen, kSlotClose)) {
+      kinds.pool = NormalisedSlot(text.substr(slot->pos, slot->len));
+      const PoolEntry entry = ReadPoolEntry(text, class_map_);
+      if (!entry.key) {
+        without_key_[kinds.pool].insert(view);
+      } else if (entry.target) {
+        with_target_[kinds.pool].insert(view);
+        if (!SwitchedOff(kinds.pool)) candidates_.insert(view);
+      }
+    }
+    if (!kinds.zero.empty() || !kinds.pool.empty()) kinds_.emplace(view, std::move(kinds));
+  }
+
+  // Whether a line from `first` up to `end` switches slot `number` off.
+  bool Zeroed(std::string_view number, size_t first, size_t end) const {
+    return run_.First(Of(zero_weights_, number), first, end).has_value();
+  }
+  // The entries of slot `number` that a pool rewrites, and those that take
+  // the slot without a key a pool can rewrite.
+  const LineSet& WithTarget(std::string_view number) const { return Of(with_target_, number); }
+  const LineSet& WithoutKey(std::string_view number) const { return Of(without_key_, number); }
+
+  // The entries with a target whose slot no zero weight from `first` on
+  // switches off: what may fill the room left by a pool whose block starts
+  // at `first`. A slot switched off for a pool stays off for every pool
+  // above it, whose block holds that one's, and comes on below its last
+  // zero weight; so pools ask in the order of the map, and each slot's
+  // entries join once.
+  const LineSet& Candidates(size_t first) {
+    opened_ = first - 1;
+    while (!plan_.empty() && plan_.begin()->first < first) {
+      const std::string number = plan_.begin()->second;
+      plan_.erase(plan_.begin());
+      planned_.erase(number);
+      for (size_t view : Of(with_target_, number)) candidates_.insert(view);
+    }
+    return candidates_;
+  }
+
+  // The slot number of the pool entry on line `view`.
+  std::string_view SlotOf(size_t view) const { return kinds_.at(view).pool; }
+
+ private:
+  struct Kinds {
+    std::string zero;  // the slot a zero weight switches off
+    std::string pool;  // the slot of a pool entry
+  };
+  using BySlot = std::map<std::string, LineSet, std::less<>>;
+
+  static const LineSet& Of(const BySlot& by_slot, std::string_view number) {
+    static const LineSet kNone;
+    const auto lines = by_slot.find(number);
+    return lines == by_slot.end() ? kNone : lines->second;
+  }
+
+  // Whether a zero weight below the last pool that asked switches `number`
+  // off.
+  bool SwitchedOff(std::string_view number) const {
+    const LineSet& lines = Of(zero_weights_, number);
+    return !lines.empty() && *lines.rbegin() > opened_;
+  }
+
+  // The zero weights of `number` changed: it waits for the pools to pass
+  // its last one, and its entries are candidates only when it is on.
+  void Restate(const std::string& number, bool was_off) {
+    if (auto planned = planned_.find(number); planned != planned_.end()) {
+      plan_.erase({planned->second, number});
+      planned_.erase(planned);
+    }
+    const bool off = SwitchedOff(number);
+    if (off) {
+      const size_t last = *zero_weights_.at(number).rbegin();
+      plan_.emplace(last, number);
+      planned_.emplace(number, last);
+    }
+    if (off == was_off) return;
+    for (size_t view : Of(with_target_, number)) {
+      if (off) {
+        candidates_.erase(view);
+      } else {
+        candidates_.insert(view);
+      }
+    }
+  }
+
+  void Forget(size_t view) {
+    const auto found = kinds_.find(view);
+    if (found == kinds_.end()) return;
+    const Kinds kinds = std::move(found->second);
+    kinds_.erase(found);
+    if (!kinds.zero.empty()) {
+      const bool was_off = SwitchedOff(kinds.zero);
+      zero_weights_[kinds.zero].erase(view);
+      Restate(kinds.zero, was_off);
+    }
+    if (!kinds.pool.empty()) {
+      without_key_[kinds.pool].erase(view);
+      with_target_[kinds.pool].erase(view);
+      candidates_.erase(view);
+    }
+  }
+
+  UnclosedRun& run_;
+  const TextMap<std::string>& class_map_;
+  std::unordered_map<size_t, Kinds> kinds_;
+  BySlot zero_weights_;
+  BySlot without_key_;
+  BySlot with_target_;
+  LineSet candidates_;
+  // Switched-off slots by their last zero weight, and the other way round.
+  std::set<std::pair<size_t, std::string>> plan_;
+  std::map<std::string, size_t, std::less<>> planned_;
+  size_t opened_ = 0;  // the opening line of the last pool that asked
+};
+
 }  // namespace
 
 // One pool block on its way to an ArbitItem, converted step by step (it is
@@ -128,11 +264,19 @@ class PoolConversion {
         end_(converter.FindActorEnd(index)),
         items_(items),
         taken_(items.size()),
-        entry_offset_(converter.lineOffset) {}
+        entry_offset_(converter.lineOffset),
+        run_(converter.RunFor(index, end_)) {
+    if (run_) {
+      run_lines_ = &run_->Get<PoolLines>(converter.angrealClassMap);
+      first_ = run_->ViewOf(index) + 1;
+    }
+  }
 
   // Notes the switched-off slots, by normalised number: a zero weight counts
-  // for any slot number, in the kind's list or not.
+  // for any slot number, in the kind's list or not. (Through a run, the
+  // index answers for each slot asked about.)
   void FindZeroWeights() {
+    if (run_) return;
     for (size_t pos = index_ + 1; pos < end_; ++pos) {
       const std::string_view line = converter_.lines[pos];
       if (auto slot = FindDigitsBetween(line, kWeightSlotOpen, kZeroWeightClose)) {
@@ -145,6 +289,10 @@ class PoolConversion {
   // those slots taken; entries for slots beyond the list wait for the room
   // the defaults leave. A switched-off slot's entry stays as it is.
   void ConvertListedSlots() {
+    if (run_) {
+      ConvertListedSlotsInRun();
+      return;
+    }
     for (size_t pos = index_ + 1; pos < end_; ++pos) {
       const std::string_view line = converter_.lines[pos];
       const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
@@ -173,7 +321,7 @@ class PoolConversion {
   // so the defaults after it move down by one.
   void InsertDefaults() {
     for (size_t slot = 0; slot < items_.size() && spawn_count_ < kSpawnSlots; ++slot) {
-      if (zero_weights_.contains(FormatInt(static_cast<int64_t>(slot)))) continue;
+      if (SlotZeroed(slot)) continue;
       if (!taken_[slot]) Insert(InsertedLine(kSpawnItemKey, FormatInt(spawn_count_), items_[slot]));
       ++spawn_count_;
     }
@@ -181,6 +329,10 @@ class PoolConversion {
 
   // Gives the waiting entries the numbers that are left, in order.
   void RenumberDeferred() {
+    if (run_) {
+      RenumberDeferredInRun();
+      return;
+    }
     for (const DeferredEntry& entry : deferred_) {
       if (spawn_count_ >= kSpawnSlots) break;
       // The block's lines have moved down by what this conversion inserted.
@@ -209,6 +361,57 @@ class PoolConversion {
   // Every new line goes directly below the opening line.
   void Insert(std::string_view text) { converter_.InsertLine(index_ + 1, text); }
 
+  // Whether slot `slot` of the kind's list is switched off.
+  bool SlotZeroed(size_t slot) const {
+    return run_ ? listed_zeroed_[slot] : zero_weights_.contains(FormatInt(static_cast<int64_t>(slot)));
+  }
+
+  // ConvertListedSlots through a run: slot by slot of the kind's list,
+  // whose entries all go the same way, and the waiting entries with them.
+  // Going line by line, a pool reads each line before it rewrites it, and
+  // a rewrite can move an entry to another slot ("Pool(0)x Pool(1)=None")
+  // or take a zero weight away: so everything is read first.
+  void ConvertListedSlotsInRun() {
+    std::vector<size_t> rewritten;
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+      const std::string number = FormatInt(static_cast<int64_t>(slot));
+      listed_zeroed_[slot] = run_lines_->Zeroed(number, first_, run_->end());
+      if (listed_zeroed_[slot]) continue;
+      if (run_->First(run_lines_->WithoutKey(number), first_, run_->end())) taken_[slot] = true;
+      for (size_t view : run_->Within(run_lines_->WithTarget(number), first_, run_->end())) {
+        taken_[slot] = true;
+        rewritten.push_back(view);
+      }
+    }
+    // No more than ten entries can ever get the room left.
+    const LineSet& candidates = run_lines_->Candidates(first_);
+    for (size_t next = first_; waiting_.size() < static_cast<size_t>(kSpawnSlots);) {
+      const auto view = run_->First(candidates, next, run_->end());
+      if (!view) break;
+      next = *view + 1;
+      if (!IndexInList(run_lines_->SlotOf(*view), items_.size())) waiting_.push_back(*view);
+    }
+    for (size_t view : rewritten) {
+      const std::string line(run_->Line(view));
+      converter_.SetLine(run_->Position(view),
+                         RewritePoolEntry(line, *ReadPoolEntry(line, converter_.angrealClassMap).target));
+    }
+  }
+
+  // RenumberDeferred through a run: the waiting entries, all with a
+  // target, as long as there is room.
+  void RenumberDeferredInRun() {
+    for (size_t view : waiting_) {
+      if (spawn_count_ >= kSpawnSlots) break;
+      const std::string_view line = run_->Line(view);
+      const auto slot = FindDigitsBetween(line, kPoolSlotOpen, kSlotClose);
+      const PoolEntry entry = ReadPoolEntry(line, converter_.angrealClassMap);
+      converter_.SetLine(run_->Position(view),
+                         RewritePoolEntry(ReplaceMatch(line, *slot, FormatInt(spawn_count_)), *entry.target));
+      ++spawn_count_;
+    }
+  }
+
   Converter& converter_;
   const size_t index_;
   const size_t end_;
@@ -218,6 +421,13 @@ class PoolConversion {
   std::vector<DeferredEntry> deferred_;
   const int64_t entry_offset_;
   int32_t spawn_count_ = 0;  // the slots accounted for so far
+  // Through a run of unclosed blocks: the run, its pool index, and the
+  // first line of the block.
+  UnclosedRun* const run_;
+  PoolLines* run_lines_ = nullptr;
+  size_t first_ = 0;
+  std::vector<bool> listed_zeroed_ = std::vector<bool>(items_.size());  // by slot of the kind's list
+  std::vector<size_t> waiting_;  // entries beyond the list that may get room, in order
 };
 
 void Converter::HandleASP(size_t index, std::span<const std::string_view> items,

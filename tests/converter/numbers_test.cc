@@ -39,7 +39,7 @@ TEST(ParseInt32, AcceptsExactlyOptionalSignAndDigitsWithin32Bits) {
   }
 }
 
-TEST(ParseFloat, AcceptsDigitsWithAtMostOnePoint) {
+TEST(ParseFloat, AcceptsDigitsWithAtMostOnePointAndAnExponent) {
   static const std::string kHuge(400, '9');
   struct Case {
     const char* text;
@@ -57,10 +57,24 @@ TEST(ParseFloat, AcceptsDigitsWithAtMostOnePoint) {
       {"1.2.3", std::nullopt},
       {"..", std::nullopt},
       {"-1", std::nullopt},
-      {"1e5", std::nullopt},
+      {"1e5", 100000.0f},
+      {"5.64503e-05", 5.64503e-05f},
+      {"1E+2", 100.0f},
+      {"2.5e-1", 0.25f},
+      {".5e1", 5.0f},
+      {"5.e1", 50.0f},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"1e5e5", std::nullopt},
+      {"1e5.5", std::nullopt},
+      {"e5", std::nullopt},
+      {".e5", std::nullopt},
       // Beyond the float range is not a usable scale.
       {"400000000000000000000000000000000000000", std::nullopt},
       {kHuge.c_str(), std::nullopt},
+      {"1e39", std::nullopt},
+      {"0.0001e400", std::nullopt},
+      {"1e99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseFloat(c.text), c.want) << "\"" << c.text << "\"";
@@ -72,6 +86,12 @@ TEST(ParseFloat, NarrowsFromDoubleAndKeepsTinyValuesAsZero) {
   EXPECT_EQ(ParseFloat("0.1"), static_cast<float>(0.1));
   EXPECT_EQ(ParseFloat("0." + std::string(400, '0') + "1"), 0.0f);
   EXPECT_EQ(ParseFloat("340282346638528859811704183484516925440"), 3.4028234663852886e38f);
+  // Also beyond the double range, however the exponent and the digits share
+  // the smallness.
+  EXPECT_EQ(ParseFloat("1e-50"), 0.0f);
+  EXPECT_EQ(ParseFloat("1000e-400"), 0.0f);
+  EXPECT_EQ(ParseFloat("0.0001e-99999999999999999999"), 0.0f);
+  EXPECT_EQ(ParseFloat("0.000e999"), 0.0f);
 }
 
 TEST(FormatShortFloat, WritesSixSignificantDigitsLikePrintfG) {
@@ -118,6 +138,7 @@ TEST(DescribeBadNumber, SaysWhatIsWrong) {
   EXPECT_EQ(DescribeBadInt32("2147483648"), "\"2147483648\" is outside the range of a 32-bit integer");
   EXPECT_EQ(DescribeBadInt32("1-"), "\"1-\" is not a whole number");
   EXPECT_EQ(DescribeBadFloat("1..2"), "\"1..2\" is not a decimal number");
+  EXPECT_EQ(DescribeBadFloat("1e39"), "\"1e39\" is too large for a decimal number");
   EXPECT_EQ(DescribeBadFloat(std::string(50, '9')),
             "\"" + std::string(40, '9') + "...\" (50 characters) is too large for a decimal number");
 }

@@ -17,10 +17,20 @@ TEST(FindValueAfter, FirstOccurrenceFollowedByAValueCharacter) {
     ValueChars chars;
     const char* want;
   } cases[] = {
-      {"    DrawScale=1.500000", "DrawScale=", ValueChars::kDigitsOrPoint, "1.500000"},
-      {"    DrawScale=-1.5", "DrawScale=", ValueChars::kDigitsOrPoint, "<none>"},
+      {"    DrawScale=1.500000", "DrawScale=", ValueChars::kDecimal, "1.500000"},
+      {"    DrawScale=-1.5", "DrawScale=", ValueChars::kDecimal, "<none>"},
       // A key not followed by a value does not stop the search.
-      {"DrawScale=x DrawScale=2", "DrawScale=", ValueChars::kDigitsOrPoint, "2"},
+      {"DrawScale=x DrawScale=2", "DrawScale=", ValueChars::kDecimal, "2"},
+      // An exponent directly after the digits belongs to the value; an "e"
+      // without digits, or a second exponent, stays behind it.
+      {"DrawScale=5.64503e-05", "DrawScale=", ValueChars::kDecimal, "5.64503e-05"},
+      {"DrawScale=1E+5)", "DrawScale=", ValueChars::kDecimal, "1E+5"},
+      {"DrawScale=1e5e5", "DrawScale=", ValueChars::kDecimal, "1e5"},
+      {"DrawScale=1.5e", "DrawScale=", ValueChars::kDecimal, "1.5"},
+      {"DrawScale=1.5e-x", "DrawScale=", ValueChars::kDecimal, "1.5"},
+      {"DrawScale=.e5", "DrawScale=", ValueChars::kDecimal, ".e5"},
+      {"DrawScale=e5", "DrawScale=", ValueChars::kDecimal, "<none>"},
+      {"Yaw=5e3", "Yaw=", ValueChars::kDigitsOrMinus, "5"},
       {"    Rotation=(Pitch=1,Yaw=16384,Roll=0)", "Yaw=", ValueChars::kDigitsOrMinus, "16384"},
       {"Rotation=(Yaw=-8192)", "Yaw=", ValueChars::kDigitsOrMinus, "-8192"},
       {"Rotation=(Yaw=1-2)", "Yaw=", ValueChars::kDigitsOrMinus, "1-2"},

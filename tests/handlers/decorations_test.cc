@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "converter/numbers.h"
 #include "test_support.h"
 
 namespace t3d {
@@ -93,6 +96,14 @@ TEST(Decorations, ScaledValuesInShortFloatForm) {
       {kGothicLamp, "0.142875", "0.100013"},
       {kSkullTorch, "1.666775", "1.00006"},
       {kCandleStandA, "0.012475", "0.0101047"},
+      // An exponent is read and replaced with the value; an "e" without
+      // digits after it is not part of the value and stays.
+      {kBoxyLamp, "1e5", "50000"},
+      {kMordethStatue, "5.64503e-05", "1.88168e-05"},
+      {kGothicLamp, "7E-5", "4.9e-05"},
+      {kAndilayRoot, "1.25e+1", "10"},
+      {kBoxyLamp, "1.5e", "0.75e"},
+      {kBoxyLamp, "1.5e-x", "0.75e-x"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> out = Fix(c.decoration, {std::string("    DrawScale=") + c.value});
@@ -251,6 +262,34 @@ TEST(Decorations, ScanControl) {
   for (const Case& c : cases) {
     std::vector<std::string> out = Fix(c.decoration, c.properties);
     EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end() - 1), c.want) << c.what;
+  }
+}
+
+// Each lamp's block runs on to the one End Actor at the bottom, so the scale
+// of lamp n is halved n + 1 times; once it is written in exponent form, it
+// must still be read whole, or the exponent is left behind again and again.
+TEST(Decorations, StackedUnclosedLampsKeepValidScales) {
+  for (int count : {32, 100}) {
+    std::vector<std::string> input;
+    for (int n = 0; n < count; ++n) {
+      input.push_back("Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(n));
+      input.push_back("    DrawScale=1.000000");
+    }
+    input.push_back("End Actor");
+    std::string output = Convert(Map(input)).text;
+    double want = 1;
+    int lamp = 0;
+    for (size_t at = output.find("DrawScale="); at != std::string::npos;
+         at = output.find("DrawScale=", at + 1)) {
+      const size_t start = at + std::string_view("DrawScale=").size();
+      const std::string value = output.substr(start, output.find('\n', start) - start);
+      want /= 2;
+      std::optional<float> read = ParseFloat(value);
+      ASSERT_TRUE(read.has_value()) << count << " lamps, lamp " << lamp << ": " << value;
+      EXPECT_NEAR(*read, want, want * 1e-4) << count << " lamps, lamp " << lamp;
+      ++lamp;
+    }
+    EXPECT_EQ(lamp, count);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -323,6 +324,63 @@ TEST(ProcessLightningEvents, ProgressOnlyWhenSomethingWasRecorded) {
   for (const Case& c : cases) {
     EXPECT_EQ(PostProcessingProgress(Convert(Map(c.input)).messages), c.want) << c.name;
   }
+}
+
+// A map of `records` random-lightning actors firing each event and
+// `sounds` actors of `sound_class` carrying it as their Tag.
+Lines LinkedMap(const std::vector<std::pair<std::string, std::array<int, 2>>>& events,
+                const char* sound_class = "DynamicAmbientSound") {
+  Lines map = {"Begin Map"};
+  for (const auto& [event, counts] : events) {
+    for (int n = 0; n < counts[0]; ++n) {
+      map.insert(map.end(), {"Begin Actor Class=RandomLightning Name=RandomLightning" + std::to_string(n),
+                             "    Event=" + event, "End Actor"});
+    }
+    for (int n = 0; n < counts[1]; ++n) {
+      map.insert(map.end(),
+                 {std::string("Begin Actor Class=") + sound_class + " Name=Sound" + std::to_string(n),
+                  "    Tag=" + event, "End Actor"});
+    }
+  }
+  map.push_back("End Map");
+  return map;
+}
+
+// The links grow with the product of actors and sounds; past the limit the
+// map fails before a line is added, naming the event that adds most.
+TEST(ProcessLightningEvents, LinksPastTheLimitEndTheMap) {
+  struct Case {
+    const char* name;
+    Lines input;
+    size_t limit;
+    std::string want_error;  // empty: converted, adding `limit` lines
+  } cases[] = {
+      {"three actors and two sounds add twelve lines: at the limit", LinkedMap({{"Storm", {3, 2}}}), 12, ""},
+      {"one line past it", LinkedMap({{"Storm", {3, 2}}}), 11,
+       "the lightning links would add 12 lines, more than the limit of 11: 12 of them for the event "
+       "\"Storm\", which 3 random-lightning actors fire and 2 ambient sounds carry as their Tag"},
+      {"the event that adds most is named, the total counts all",
+       LinkedMap({{"Rain", {1, 1}}, {"Storm", {2, 2}}, {"Hail", {1, 3}}}), 15,
+       "the lightning links would add 16 lines, more than the limit of 15: 8 of them for the event "
+       "\"Storm\", which 2 random-lightning actors fire and 2 ambient sounds carry as their Tag"},
+      {"actors that are no ambient sounds get no lines and count for nothing",
+       LinkedMap({{"Storm", {3, 2}}}, "Trigger"), 0, ""},
+  };
+  for (const Case& c : cases) {
+    Converter converter;
+    converter.link_line_limit = c.limit;
+    converter.LoadText(Map(c.input));
+    try {
+      converter.parseT3D();
+      EXPECT_EQ(c.want_error, "") << c.name;
+      EXPECT_EQ(converter.lines.size(), c.input.size() + c.limit) << c.name;
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), c.want_error) << c.name;
+      EXPECT_EQ(error.line(), 0u) << c.name;
+      EXPECT_EQ(converter.lines.size(), c.input.size()) << c.name << ": lines were added";
+    }
+  }
+  EXPECT_EQ(Converter().link_line_limit, 10'000'000u);
 }
 
 }  // namespace

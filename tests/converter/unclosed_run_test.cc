@@ -1,0 +1,325 @@
+// Runs of unclosed blocks: converted through the run's indexes, a map must
+// come out exactly as when every handler goes over its block line by line,
+// and the lines looked at must grow with the map, not with its square.
+
+#include "converter/unclosed_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/converter.h"
+#include "converter/renames.h"
+#include "test_support.h"
+
+namespace t3d {
+namespace {
+
+using testing::Map;
+
+// The classes whose handlers read and rewrite the lines of their block, a
+// few the pass only renames, and some it leaves alone.
+constexpr std::string_view kClasses[] = {
+    "BoxyLamp",
+    "GothicLamp",
+    "SkullTorchWith",
+    "SkullTorchWithout",
+    "CandleStandA",
+    "MordethStatue",
+    "BarrelTap",
+    "AndilayRoot",
+    "Lightning",
+    "RandomLightning",
+    "WotPathNode",
+    "Smoke01",
+    "SunLight",
+    "CommonAngrealSpawnPool",
+    "UncommonAngrealSpawnPool",
+    "RareAngrealSpawnPool",
+    "Light",
+    "DynamicAmbientSound",
+    "WOTZoneInfo",
+    "AngrealInvSeeker",
+    "ModActor",
+};
+
+// Property lines for every handler, ordinary and odd: values that are not
+// numbers or become too large, keys sharing a line, quotes whose removal
+// joins text into keys or into an End Actor line, times holding a block's
+// opening text.
+constexpr std::string_view kProperties[] = {
+    "    Rotation=(Yaw=16384)",
+    "    Rotation=(Pitch=1,Roll=2)",
+    "    Rotation=(Yaw=-40000,Roll=7)",
+    "    Rotation=None",
+    "    Rotation=(Yaw=+16)",
+    "    DesiredRotation=(Yaw=5)",
+    "    DrawScale=1.000000",
+    "    DrawScale=0.5",
+    "    DrawScale=-1",
+    "    DrawScale=1e5",
+    "    DrawScale=1.5e",
+    "    DrawScale=3e-45",
+    "    DrawScale=1e5e5",
+    "    DrawScale=3 Rotation=(Yaw=0)",
+    "    Rotation=(Roll=1) DrawScale=2",
+    "    LightType=LT_Steady",
+    "    CollisionRadius=20.000000",
+    "    bBlockActors=False",
+    "    LightTag=Storm",
+    "    LightTag=Rumble Rotation=(Yaw=1)",
+    "    ThunderSound=\"Amb.Thunder\"",
+    "    ThunderRadius=300.000000",
+    "    ThunderSound=LightTag=Storm",
+    "    ThunderSound=ThunderSound=\"Amb.Twice\"",
+    "    ThunderSound=Event=Rumble DrawScale=2",
+    "    Event=Storm",
+    "    Event=Rumble",
+    "    Event=Storm DrawScale=2",
+    "    MaxLightningTime=9.000000",
+    "    MinLightningTime=2 Rotation=(Yaw=3)",
+    "    bSpawnsLightning=False",
+    "    bSnipe=True",
+    "    LightBrightness=64",
+    "    Location=(X=1.000000,Y=2.000000,Z=3.000000)",
+    "    Location=(X=4.000000) Rotation=(Yaw=7)",
+    "    Tag=Storm",
+    "    Tag=Rumble",
+    "    Weight(1)=0",
+    "    Weight(12)=0",
+    "    Weight(0)=0.5",
+    "    Pool(0)=Class'Angreal.AngrealInvHeal'",
+    "    Pool(12)=Class'Angreal.AngrealInvIce'",
+    "    Pool(20)=Class'Angreal.AngrealInvFork'",
+    "    Pool(9)=Class'Angreal.AngrealInvSeeker'",
+    "    Pool(3)=Class'Angreal.Unknown'",
+    "    Pool(2)x",
+    "    Pool(007)=None",
+    "    Pool(1)=Class'Angreal.AngrealInvHeal' Rotation=(Yaw=1)",
+    "    Zone=WOTZoneInfo'MyLevel.WOTZoneInfo0'",
+    "    Zone=ModZone'MyLevel.ModZone0' DrawScale=0",
+    "    Base=ModActor'MyLevel.ModActor0' Rotation=(Yaw=1)",
+    "          Begin Polygon Flags=8208 Link=1",
+};
+
+// Rare lines that change what other handlers see: an End Actor, a zero
+// weight or a pool entry made by dropping quotes, a pool entry that a
+// rewrite moves to another slot or that takes a zero weight away with its
+// class, a lightning time that opens a block, an opening line with
+// properties.
+constexpr std::string_view kRareProperties[] = {
+    "    ThunderSound=End\" \"Actor",
+    "    ThunderSound=Weight(3)=\"0",
+    "    ThunderSound=Pool(12)=\"Class'Angreal.AngrealInvIce'",
+    "    MaxLightningTime=Begin Actor DynamicAmbientSound",
+    "Begin Actor Class=BoxyLamp Name=Opening DrawScale=2 Rotation=(Yaw=2)",
+    "    Weight(007)=0 Pool(7)=Class'Angreal.AngrealInvHeal'",
+    "    Pool(0)x Pool(1)=None",
+    "    Class'Weight(3)=0' Pool(1)=None",
+    "    ThunderSound=Rotation=(Yaw=1)",
+    "    ThunderRadius=2 DrawScale=3e-45",
+};
+
+// Values that end the conversion where a handler first reads them, one of
+// them only after a few lamps have scaled it.
+constexpr std::string_view kFatalProperties[] = {
+    "    DrawScale=4e5e38",
+    "    DrawScale=1e5.5.5",
+    "    Rotation=(Yaw=12-3)",
+    "    DrawScale=1.2.3",
+    "    Rotation=(Roll=99999999999) DrawScale=1",
+};
+
+struct MapShape {
+  size_t actors = 60;
+  int properties = 3;       // at most this many property lines per actor
+  int closed_percent = 10;  // actors with an End Actor line of their own
+  int rare_permille = 0;    // property lines drawn from the rare ones
+  int fatal_permille = 0;   // and from the fatal ones
+};
+
+std::string RandomMap(uint32_t seed, const MapShape& shape) {
+  std::mt19937 random(seed);
+  auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  std::vector<std::string> lines = {"Begin Map"};
+  for (size_t n = 0; n < shape.actors; ++n) {
+    lines.push_back("Begin Actor Class=" + std::string(kClasses[pick(std::size(kClasses))]) + " Name=A" +
+                    std::to_string(n));
+    const size_t count = pick(static_cast<size_t>(shape.properties) + 1);
+    for (size_t p = 0; p < count; ++p) {
+      const int draw = static_cast<int>(pick(1000));
+      if (draw < shape.fatal_permille) {
+        lines.emplace_back(kFatalProperties[pick(std::size(kFatalProperties))]);
+      } else if (draw < shape.fatal_permille + shape.rare_permille) {
+        lines.emplace_back(kRareProperties[pick(std::size(kRareProperties))]);
+      } else {
+        lines.emplace_back(kProperties[pick(std::size(kProperties))]);
+      }
+    }
+    if (static_cast<int>(pick(100)) < shape.closed_percent) lines.push_back("End Actor");
+  }
+  lines.push_back("End Actor");
+  lines.push_back("End Map");
+  return Map(lines);
+}
+
+// Renames of the user's own, which take only lines the conversion left as
+// they were read.
+const RenameTable& UserRenames() {
+  static const RenameTable renames = [] {
+    RenameTable table;
+    table.Add("renames", "ModActor=Thing\nModZone=ZoneInfo\n");
+    return table;
+  }();
+  return renames;
+}
+
+// What a conversion gives: the map or the error, and what the lightning
+// links start from.
+struct Outcome {
+  std::string text;
+  std::string error;
+  std::vector<std::string> messages;
+  std::string summary;
+  std::set<std::string> light_tags;
+  std::vector<std::string> events;
+  size_t lines_scanned = 0;
+};
+
+Outcome ConvertWith(const std::string& map, size_t run_min_lines) {
+  Outcome outcome;
+  Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); });
+  converter.run_min_lines = run_min_lines;
+  try {
+    converter.LoadText(map);
+    converter.parseT3D();
+    converter.ApplyRenames(UserRenames());
+    outcome.text = converter.OutputText();
+    const t3dconv::MapSummary summary = converter.Summarize();
+    outcome.summary = std::to_string(summary.linesRewritten) + " rewritten, " +
+                      std::to_string(summary.linesAdded) + " added, converted:";
+    for (const t3dconv::ClassChange& change : summary.converted) {
+      outcome.summary += " " + std::to_string(change.actors) + " " + change.from + " -> " + change.to;
+    }
+  } catch (const ConversionError& error) {
+    outcome.error = std::to_string(error.line()) + ": " + error.what();
+  }
+  outcome.light_tags.insert(converter.lightTags.begin(), converter.lightTags.end());
+  for (const Converter::S_RLEvent& record : converter.rlEvents) {
+    outcome.events.push_back(record.event + "|" + record.maxLightningTime + "|" + record.minLightningTime);
+  }
+  outcome.lines_scanned = converter.LinesScanned();
+  return outcome;
+}
+
+// Every block through a run, or every block line by line: the same map,
+// the same error, the same tags and events.
+void ExpectSameBothWays(const std::string& map, const std::string& what) {
+  const Outcome by_runs = ConvertWith(map, 0);
+  const Outcome by_lines = ConvertWith(map, SIZE_MAX);
+  EXPECT_EQ(by_runs.error, by_lines.error) << what;
+  EXPECT_EQ(by_runs.text, by_lines.text) << what;
+  EXPECT_EQ(by_runs.light_tags, by_lines.light_tags) << what;
+  EXPECT_EQ(by_runs.events, by_lines.events) << what;
+  EXPECT_EQ(by_runs.messages, by_lines.messages) << what;
+  EXPECT_EQ(by_runs.summary, by_lines.summary) << what;
+}
+
+TEST(UnclosedRun, ConvertsAsLineByLine) {
+  const struct {
+    const char* name;
+    MapShape shape;
+    uint32_t maps;
+  } kinds[] = {
+      {"mostly unclosed", {60, 3, 10, 0, 0}, 300},
+      {"half closed", {60, 3, 50, 0, 0}, 100},
+      {"long blocks", {30, 8, 5, 0, 0}, 100},
+      {"with rare lines", {60, 3, 10, 50, 0}, 300},
+      {"with values that end the conversion", {60, 3, 10, 0, 10}, 200},
+  };
+  for (const auto& kind : kinds) {
+    for (uint32_t seed = 1; seed <= kind.maps; ++seed) {
+      ExpectSameBothWays(RandomMap(seed, kind.shape),
+                         std::string(kind.name) + ", seed " + std::to_string(seed));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// A map of `count` blocks of `properties` lines each under opening lines
+// of `classes` in turn, and one End Actor line below them all.
+std::string OneRun(std::initializer_list<std::string_view> classes, size_t count,
+                   std::initializer_list<std::string_view> properties) {
+  std::string map;
+  for (size_t n = 0; n < count; ++n) {
+    map.append("Begin Actor Class=").append(classes.begin()[n % classes.size()]);
+    map.append(" Name=A").append(std::to_string(n)).append("\n");
+    for (std::string_view line : properties) map.append(line).append("\n");
+  }
+  return map + "End Actor\n";
+}
+
+// Doubling a run of unclosed blocks doubles the lines handlers look at: no
+// block is scanned line by line to the End Actor at the bottom. (Going over
+// each block line by line, the count grows fourfold.) A scale is rewritten
+// by every lamp above it until its value stops shrinking, after a few
+// hundred lamps from 1 (the candle stand's 0.81 takes longest): the maps
+// start lower where that would hide the doubling at these sizes.
+TEST(UnclosedRun, LinesLookedAtGrowWithTheMap) {
+  struct Case {
+    const char* name;
+    std::function<std::string(size_t)> map;
+  } cases[] = {
+      {"bare lamps", [](size_t n) { return OneRun({"BoxyLamp"}, n, {}); }},
+      {"lamps with a rotation and a scale",
+       [](size_t n) {
+         return OneRun({"BoxyLamp"}, n, {"    Rotation=(Yaw=16384)", "    DrawScale=1.000000"});
+       }},
+      {"candle stands, statues and torches with values",
+       [](size_t n) {
+         return OneRun({"CandleStandA", "MordethStatue", "GothicLamp", "BarrelTap"}, n,
+                       {"    Rotation=(Yaw=16384)", "    DrawScale=1e-40", "    bBlockActors=False"});
+       }},
+      {"lightning with tags, sounds and events",
+       [](size_t n) {
+         return OneRun({"Lightning", "RandomLightning"}, n,
+                       {"    LightTag=Storm", "    ThunderSound=\"Amb.Thunder\"", "    ThunderRadius=300",
+                        "    Event=Storm", "    MaxLightningTime=9.000000"});
+       }},
+      {"pools with weights and entries",
+       [](size_t n) {
+         return OneRun({"CommonAngrealSpawnPool", "UncommonAngrealSpawnPool", "RareAngrealSpawnPool"}, n,
+                       {"    Weight(12)=0", "    Pool(12)=Class'Angreal.AngrealInvIce'", "    Weight(1)=0",
+                        "    Pool(3)=Class'Angreal.Unknown'", "    Pool(20)=Class'Angreal.AngrealInvFork'"});
+       }},
+      {"path nodes, smoke and sun lights",
+       [](size_t n) {
+         return OneRun({"WotPathNode", "Smoke01", "SunLight"}, n,
+                       {"    bSnipe=True", "    Location=(X=1.000000)", "    LightBrightness=64"});
+       }},
+      {"every kind, some blocks closed",
+       [](size_t n) {
+         return RandomMap(7, {n, 3, 10, 0, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    const size_t small = ConvertWith(c.map(1000), Converter::kRunMinLines).lines_scanned;
+    const size_t large = ConvertWith(c.map(2000), Converter::kRunMinLines).lines_scanned;
+    EXPECT_LT(large, small * 5 / 2) << c.name << ": " << small << " lines looked at, then " << large;
+  }
+  // The count does see the square when blocks go line by line.
+  const size_t small = ConvertWith(OneRun({"BoxyLamp"}, 1000, {}), SIZE_MAX).lines_scanned;
+  const size_t large = ConvertWith(OneRun({"BoxyLamp"}, 2000, {}), SIZE_MAX).lines_scanned;
+  EXPECT_GT(large, small * 7 / 2);
+}
+
+}  // namespace
+}  // namespace t3d
