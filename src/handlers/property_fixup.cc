@@ -51,7 +51,11 @@ std::optional<AngleSpot> FindAngle(std::string_view line, std::string_view compo
 std::string TurnAt(std::string_view line, const AngleSpot& spot, std::string_view component, int32_t angle,
                    int32_t increment) {
   if (spot.has_value) return ReplaceMatch(line, spot.match, FormatInt(AddAngles(angle, increment)));
-  return ReplaceMatch(line, spot.match, "(" + std::string(component) + "=" + FormatInt(increment) + ",");
+  // Built by appending: GCC's -O3 warns wrongly (-Wrestrict) about a chain
+  // of string concatenations here.
+  std::string opened = "(";
+  opened.append(component).append("=").append(FormatInt(increment)).append(",");
+  return ReplaceMatch(line, spot.match, opened);
 }
 
 std::string ScaledValue(float scale, const ScaleOperation& operation) {
