@@ -207,7 +207,8 @@ Outcome ConvertWith(const std::string& map, size_t run_min_lines) {
     outcome.summary = std::to_string(summary.linesRewritten) + " rewritten, " +
                       std::to_string(summary.linesAdded) + " added, converted:";
     for (const t3dconv::ClassChange& change : summary.converted) {
-      outcome.summary += " " + std::to_string(change.actors) + " " + change.from + " -> " + change.to;
+      outcome.summary.append(" ").append(std::to_string(change.actors)).append(" ").append(change.from);
+      outcome.summary.append(" -> ").append(change.to);
     }
   } catch (const ConversionError& error) {
     outcome.error = std::to_string(error.line()) + ": " + error.what();
