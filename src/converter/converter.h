@@ -158,6 +158,10 @@ class Converter {
   const LineBuffer& lines = buffer_;
   // Lines inserted since the pass began: view line i stands at i + lineOffset.
   int64_t lineOffset = 0;
+  // The light tags and events the lightning handlers recorded, for the
+  // links after the pass. The tags count as a set: through a run of
+  // unclosed blocks each text of a tag line is recorded once, not once for
+  // every lightning actor above it.
   std::vector<std::string> lightTags;
   std::vector<S_RLEvent> rlEvents;
   // The item tables, built once for every converter: whole class
@@ -181,8 +185,8 @@ class Converter {
   size_t link_line_limit = kLinkLineLimit;
   // A handler whose block holds at least this many lines below its opening
   // line works through a run of unclosed blocks (UnclosedRun) rather than
-  // line by line; the result is the same. Tests set 0 (every block with a
-  // closing line) or SIZE_MAX (none) to compare the two ways.
+  // line by line; the result is the same. Tests set 0 (every handler whose
+  // block has a closing line) or SIZE_MAX (none) to compare the two ways.
   static constexpr size_t kRunMinLines = 256;
   size_t run_min_lines = kRunMinLines;
   // The lines handlers have looked at so far: the whole block of each that

@@ -12,13 +12,7 @@ class UnclosedRun::KeyLines : public UnclosedRun::Index {
  public:
   explicit KeyLines(std::string_view key) : key_(key) {}
 
-  void Note(size_t view, std::string_view text) override {
-    if (Contains(text, key_)) {
-      lines_.insert(view);
-    } else {
-      lines_.erase(view);
-    }
-  }
+  void Note(size_t view, std::string_view text) override { SetMember(lines_, view, Contains(text, key_)); }
 
   const std::string& key() const { return key_; }
   const LineSet& lines() const { return lines_; }

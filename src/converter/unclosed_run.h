@@ -43,6 +43,15 @@ class Converter;
 // Lines of a run, by view index, in the order of the map.
 using LineSet = std::set<size_t>;
 
+// Puts `line` into `set`, or takes it out.
+inline void SetMember(LineSet& set, size_t line, bool member) {
+  if (member) {
+    set.insert(line);
+  } else {
+    set.erase(line);
+  }
+}
+
 class UnclosedRun {
  public:
   // A family's index of the run's lines.

@@ -17,14 +17,6 @@ constexpr std::string_view kDrawScaleKey = "DrawScale=";
 
 uint8_t Bit(size_t r) { return static_cast<uint8_t>(1u << r); }
 
-void Mark(LineSet& set, size_t view, bool in) {
-  if (in) {
-    set.insert(view);
-  } else {
-    set.erase(view);
-  }
-}
-
 // Whether the fix's turns can be counted: its scan may go past its own
 // block, and its only rotation rule turns Yaw.
 bool CountsTurns(const DecorationFix& fix, int32_t& increment) {
@@ -94,20 +86,20 @@ void DecorationLines::Note(size_t view, std::string_view text) {
 
 void DecorationLines::File(FixLines& lines, size_t view, LineInfo& info, const LineEffect& effect) {
   info.effects[lines.slot] = effect;
-  Mark(lines.holding, view, effect.holds_key);
+  SetMember(lines.holding, view, effect.holds_key);
   for (size_t r = 0; r < lines.finding.size(); ++r)
-    Mark(lines.finding[r], view, (effect.finds & Bit(r)) != 0);
-  Mark(lines.failing, view, effect.fails);
-  Mark(lines.scaling, view, !effect.fails && effect.scales != 0);
+    SetMember(lines.finding[r], view, (effect.finds & Bit(r)) != 0);
+  SetMember(lines.failing, view, effect.fails);
+  SetMember(lines.scaling, view, !effect.fails && effect.scales != 0);
   const bool counted = lines.counts_turns && !effect.fails && effect.turns != 0 && !info.read_whole;
-  Mark(lines.turning, view, !effect.fails && effect.turns != 0 && !counted);
+  SetMember(lines.turning, view, !effect.fails && effect.turns != 0 && !counted);
   const bool was_counted = (info.counted & Bit(lines.slot)) != 0;
   // Turns counted before the line was counted were made at once, or did
   // not apply to it.
   if (counted && !was_counted) lines.given[Offset(view)] = Scans(lines, view);
   info.counted =
       static_cast<uint8_t>(counted ? info.counted | Bit(lines.slot) : info.counted & ~Bit(lines.slot));
-  Mark(counted_, view, info.counted != 0);
+  SetMember(counted_, view, info.counted != 0);
 }
 
 LineEffect DecorationLines::EffectOf(const FixLines& lines, size_t view) const {

@@ -138,10 +138,10 @@ class LightningLines : public UnclosedRun::Index {
   void Note(size_t view, std::string_view text) override {
     const bool rewritten = Contains(text, "ThunderSound=") || Contains(text, "ThunderRadius=");
     const bool tag_only = !rewritten && Contains(text, kLightTagKey);
-    Mark(rewritten_, view, rewritten);
-    Mark(tag_only_, view, tag_only);
+    SetMember(rewritten_, view, rewritten);
+    SetMember(tag_only_, view, tag_only);
     // A new text of the line is a tag not yet read.
-    Mark(unread_, view, tag_only);
+    SetMember(unread_, view, tag_only);
   }
 
   const LineSet& rewritten() const { return rewritten_; }
@@ -150,14 +150,6 @@ class LightningLines : public UnclosedRun::Index {
   void Read(size_t view) { unread_.erase(view); }
 
  private:
-  static void Mark(LineSet& set, size_t view, bool in) {
-    if (in) {
-      set.insert(view);
-    } else {
-      set.erase(view);
-    }
-  }
-
   LineSet rewritten_;
   LineSet tag_only_;
   LineSet unread_;
