@@ -1,6 +1,7 @@
 #include "converter/renames.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "converter/encoding.h"
 #include "converter/item_tables.h"
@@ -132,11 +133,27 @@ std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view te
   return {};
 }
 
+namespace {
+
+// The two names of a rename line, "A=B", each trimmed of blanks; nothing
+// without an "=".
+struct NamePair {
+  std::string_view before;
+  std::string_view after;
+};
+
+std::optional<NamePair> SplitPair(std::string_view content) {
+  const size_t equals = content.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return NamePair{Trim(content.substr(0, equals)), Trim(content.substr(equals + 1))};
+}
+
+}  // namespace
+
 std::string RenameTable::AddClass(std::string_view content, size_t file, size_t line) {
-  size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return "expected Source=Target";
-  std::string_view source = Trim(content.substr(0, equals));
-  std::string_view target = Trim(content.substr(equals + 1));
+  const std::optional<NamePair> pair = SplitPair(content);
+  if (!pair) return "expected Source=Target";
+  const auto [source, target] = *pair;
   if (std::string reason = CheckName("source", "class", source); !reason.empty()) return reason;
   if (std::string reason = CheckName("target", "class", target); !reason.empty()) return reason;
   if (std::string reason = CheckNotBuiltIn(source); !reason.empty()) return reason;
@@ -144,10 +161,9 @@ std::string RenameTable::AddClass(std::string_view content, size_t file, size_t 
 }
 
 std::string RenameTable::AddPackage(std::string_view content, size_t file, size_t line) {
-  size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return "expected package Old=New";
-  std::string_view old = Trim(content.substr(0, equals));
-  std::string_view renamed = Trim(content.substr(equals + 1));
+  const std::optional<NamePair> pair = SplitPair(content);
+  if (!pair) return "expected package Old=New";
+  const auto [old, renamed] = *pair;
   if (std::string reason = CheckName("old", "package", old); !reason.empty()) return reason;
   if (std::string reason = CheckName("new", "package", renamed); !reason.empty()) return reason;
   // The map's own objects stand in it: renamed, they would be looked for
