@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // whichever way it reads the text.
   for (t3d::ScanPath path : {t3d::ScanPath::kAvx2, t3d::ScanPath::kSse2, t3d::ScanPath::kPlain}) {
     if (!t3d::CanScan(path)) continue;
-    std::vector<t3d::RuleLine> found = t3d::FindRuleLines(bytes, input, path);
+    t3d::RuleLines found = t3d::FindRuleLines(bytes, input, path);
     size_t next = 0;
     for (size_t i = 0; i < input.size(); ++i) {
       const t3d::Rule* got = next < found.size() && found[next].index == i ? found[next++].rule : nullptr;

@@ -236,7 +236,7 @@ class Converter {
   // What the pass will visit: the lines some rule applies to, and the
   // number of lines of the map as read.
   struct {
-    std::vector<RuleLine> lines;
+    RuleLines lines;
     size_t view_count = 0;
   } rule_lines_;
   // The run of unclosed blocks in hand, and the lines looked at outside

@@ -63,6 +63,9 @@ std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_vi
   gap_end_ = slots_.size();
   end_known_ = begin_known_ = false;
   end_free_from_ = SIZE_MAX;
+  // Rewrites and insertions take a few percent of a map's size; a quarter
+  // of it is reserved address space, not memory, until written.
+  first_chunk_ = std::clamp(input_.size() / 4, kMinChunk, kMaxChunk);
   return {slots_.data(), count};
 }
 
@@ -233,7 +236,7 @@ std::string_view LineBuffer::Keep(std::string_view text, size_t room, std::strin
   // send a line and its terminator as one piece, and preceded by its header.
   const size_t needed = sizeof(KeptHeader) + room;
   if (needed > chunk_size_ - chunk_used_) {
-    chunk_size_ = std::max({kMinChunk, needed, std::min(kMaxChunk, 2 * chunk_size_)});
+    chunk_size_ = std::max({first_chunk_, needed, std::min(kMaxChunk, 2 * chunk_size_)});
     chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
     chunk_used_ = 0;
   }

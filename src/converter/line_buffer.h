@@ -146,6 +146,10 @@ class LineBuffer {
   std::vector<ByteBlock> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;
+  // The size of the first chunk, set by the size of the map: a large map
+  // starts with large chunks, which come in huge pages, rather than faulting
+  // the small ones in a page at a time.
+  size_t first_chunk_ = 0;
   size_t arena_bytes_ = 0;
 
   // Remembered "End Actor" answer: no line in [end_from_, end_at_) contains

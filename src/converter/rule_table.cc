@@ -261,10 +261,12 @@ const Rule* FindRule(std::string_view line, ScanPath path) {
   return best < kRuleCount ? &kRules[best] : nullptr;
 }
 
-std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
-                                    ScanPath path) {
+RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines, ScanPath path) {
   const RuleIndex& index = Index();
-  std::vector<RuleLine> found;
+  RuleLines found;
+  // Room for every line: growing would copy the list and fault its pages
+  // in one by one, while room reserved and never used costs no memory.
+  found.reserve(lines.size());
   size_t line = 0;
   index.ForEachCandidate(text, path, [&](size_t pos) {
     size_t rule = index.BestAt(text, pos, kRuleCount);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/simd.h"
 
 namespace t3d {
@@ -59,6 +60,9 @@ struct RuleLine {
   const Rule* rule;       // the first rule whose text it contains
 };
 
+// The lines of a map that some rule applies to, in order.
+using RuleLines = BigVector<RuleLine>;
+
 // The lines of a whole map that some rule applies to, in order, each with
 // its first rule. `lines` are the map's lines as views into `text`.
 //
@@ -66,7 +70,7 @@ struct RuleLine {
 // that hold no rule text at all: one pass over the text notes where rule
 // texts occur (they never hold a line terminator, so each lies within one
 // line), and only the lines holding one are looked at.
-std::vector<RuleLine> FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
-                                    ScanPath path = ScanPath::kFastest);
+RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
+                        ScanPath path = ScanPath::kFastest);
 
 }  // namespace t3d

@@ -166,6 +166,8 @@ class PosixTemporaryFile : public TemporaryFile {
       Fail();
       return std::nullopt;
     }
+    written_ += static_cast<size_t>(written);
+    StartWriteback();
     return static_cast<size_t>(written);
   }
 
@@ -250,6 +252,24 @@ class PosixTemporaryFile : public TemporaryFile {
     }
   }
 
+  // Sends each full stretch of kWritebackStretch bytes behind the end of
+  // what was written to the disk at once, without waiting for it, so that
+  // the disk works while the rest of the map is written and the fsync at
+  // the end waits for less. A hint: where the file system refuses it, the
+  // fsync does all the work as before.
+  void StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    const size_t full = written_ - written_ % kWritebackStretch;
+    if (full <= writeback_from_) return;
+    ::sync_file_range(file_.get(), static_cast<off_t>(writeback_from_),
+                      static_cast<off_t>(full - writeback_from_), SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = full;
+#endif
+  }
+
+  static constexpr size_t kWritebackStretch = size_t{8} << 20;
+  size_t written_ = 0;         // bytes written to the file so far
+  size_t writeback_from_ = 0;  // bytes already sent to the disk
   Descriptor directory_;
   Descriptor file_;
   std::string name_;               // the output's name in its directory

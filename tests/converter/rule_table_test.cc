@@ -95,7 +95,7 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
         text += terminators[random() % 5];
       }
       LineViews lines = SplitLines(text);
-      std::vector<RuleLine> found = FindRuleLines(text, lines, p.path);
+      RuleLines found = FindRuleLines(text, lines, p.path);
       size_t next = 0;
       for (size_t i = 0; i < lines.size(); ++i) {
         const Rule* want = FirstRuleByTrying(lines[i]);
