@@ -164,10 +164,9 @@ class Converter {
   // every lightning actor above it.
   std::vector<std::string> lightTags;
   std::vector<S_RLEvent> rlEvents;
-  // The item tables, built once for every converter: whole class
-  // references as they stand in a spawn pool, and bare class names.
+  // The item table of whole class references as they stand in a spawn
+  // pool, built once for every converter.
   const TextMap<std::string>& angrealClassMap;
-  const std::span<const ItemRow> angrealNameMap = kAngrealNameRows;
   // What the lightning links did: lights renamed DistanceLightning, and
   // ambient sounds given re-check times.
   struct {

@@ -1,5 +1,8 @@
 #include "converter/item_tables.h"
 
+#include <algorithm>
+#include <array>
+
 namespace t3d {
 
 namespace {
@@ -114,6 +117,25 @@ constexpr std::string_view kRare[] = {
 };
 
 }  // namespace
+
+const ItemRow* FindItemNameRow(std::string_view text) {
+  // The rows in the order of their sources. A source that `text` begins
+  // with sorts at or before `text`, and any source between the two would
+  // begin with it too, which no source does: so the one candidate is the
+  // last source at or before `text`.
+  static const auto sorted = [] {
+    std::array<const ItemRow*, std::size(kNameRows)> rows;
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = &kNameRows[i];
+    std::sort(rows.begin(), rows.end(),
+              [](const ItemRow* a, const ItemRow* b) { return a->source < b->source; });
+    return rows;
+  }();
+  auto after = std::upper_bound(sorted.begin(), sorted.end(), text,
+                                [](std::string_view t, const ItemRow* row) { return t < row->source; });
+  if (after == sorted.begin()) return nullptr;
+  const ItemRow* row = *(after - 1);
+  return text.starts_with(row->source) ? row : nullptr;
+}
 
 const std::span<const ItemRow> kAngrealClassRows = kClassRows;
 const std::span<const ItemRow> kAngrealNameRows = kNameRows;

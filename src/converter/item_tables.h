@@ -20,6 +20,11 @@ extern const std::span<const ItemRow> kAngrealClassRows;
 // has no row here: a placed one keeps its class.
 extern const std::span<const ItemRow> kAngrealNameRows;
 
+// The row of kAngrealNameRows whose source `text` begins with, or nullptr.
+// No source begins with another, so at most one row fits; it is found by
+// a binary search rather than by trying every row.
+const ItemRow* FindItemNameRow(std::string_view text);
+
 // What each spawn-pool kind spawns when a map leaves a slot alone; entry n
 // is the item of slot n.
 extern const std::span<const std::string_view> kCommonPoolItems;

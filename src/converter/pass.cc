@@ -8,6 +8,12 @@
 
 namespace t3d {
 
+namespace {
+
+constexpr size_t kPrefetchAhead = 8;
+
+}  // namespace
+
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
   // The walk covers the lines as they were when it began (the view), so
@@ -18,7 +24,14 @@ bool Converter::parseT3D() {
   // applied to the whole stretch at once.
   const size_t view_count = rule_lines_.view_count;
   size_t next = 0;
-  for (const RuleLine& line : rule_lines_.lines) {
+  const std::span<const RuleLine> rule_lines = rule_lines_.lines;
+  for (size_t k = 0; k < rule_lines.size(); ++k) {
+    const RuleLine& line = rule_lines[k];
+    // The lines a rule applies to lie far apart in a large map, so each
+    // would be read from memory when its turn came; asking for one a few
+    // turns ahead has it in the cache by then.
+    if (k + kPrefetchAhead < rule_lines.size())
+      __builtin_prefetch(rule_lines[k + kPrefetchAhead].text.data());
     progress.UpdateRange(next, line.index, lines.size());
     progress.Update(line.index, lines.size());
     next = line.index + 1;
@@ -105,12 +118,9 @@ void Converter::RenameItemClass(size_t pos, std::string_view text) {
   constexpr std::string_view kClassKey = "Class=";
   for (size_t hit = text.find(kClassKey); hit != std::string_view::npos;
        hit = text.find(kClassKey, hit + 1)) {
-    std::string_view rest = text.substr(hit + kClassKey.size());
-    for (const ItemRow& row : angrealNameMap) {
-      if (rest.starts_with(row.source)) {
-        SetLine(pos, RenameClass(lines[pos], row.source, row.target));
-        return;
-      }
+    if (const ItemRow* row = FindItemNameRow(text.substr(hit + kClassKey.size()))) {
+      SetLine(pos, RenameClass(lines[pos], row->source, row->target));
+      return;
     }
   }
 }

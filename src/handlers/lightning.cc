@@ -272,10 +272,16 @@ class TagMarks {
   // asked for in text order.
   bool AnyWithin(std::string_view line) {
     while (next_ < marks_.size() && marks_[next_] < line.data()) ++next_;
-    return next_ < marks_.size() && marks_[next_] < line.data() + line.size();
+    const bool within = next_ < marks_.size() && marks_[next_] < line.data() + line.size();
+    // Lines that hold a mark lie far apart in a large map: the caller reads
+    // this one now, so ask for one a few marks ahead to be in the cache by
+    // its turn.
+    if (within && next_ + kPrefetchAhead < marks_.size()) __builtin_prefetch(marks_[next_ + kPrefetchAhead]);
+    return within;
   }
 
  private:
+  static constexpr size_t kPrefetchAhead = 8;
   std::string_view text_;
   std::vector<const char*> marks_;
   size_t next_ = 0;
