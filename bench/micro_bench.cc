@@ -82,6 +82,23 @@ BENCHMARK_CAPTURE(BM_RuleLines, avx2, t3d::ScanPath::kAvx2);
 BENCHMARK_CAPTURE(BM_RuleLines, sse2, t3d::ScanPath::kSse2);
 BENCHMARK_CAPTURE(BM_RuleLines, plain, t3d::ScanPath::kPlain);
 
+// Lines and rule lines of a realistic map: in one walk (avx2) or in the two
+// steps the other paths take.
+void BM_ScanMap(benchmark::State& state, t3d::ScanPath path) {
+  if (!t3d::CanScan(path)) {
+    state.SkipWithError("this processor cannot take the path");
+    return;
+  }
+  std::mt19937 random(1);
+  t3d::bench::Writer map;
+  t3d::bench::Realistic(map, random, 16 << 20);
+  const std::string& text = map.text();
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::ScanMap(text, path));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_ScanMap, avx2, t3d::ScanPath::kAvx2);
+BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2);
+
 void BM_FindValueAfter(benchmark::State& state) {
   std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";
   for (auto _ : state) {

@@ -212,6 +212,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(got == t3d::FindRuleByScanning(input[i]), "rule search agrees with the plain one");
     }
   }
+  // The one walk that finds the lines and the rule lines together agrees
+  // with the two steps, view for view.
+  for (t3d::ScanPath path : {t3d::ScanPath::kAvx2, t3d::ScanPath::kPlain}) {
+    if (!t3d::CanScan(path)) continue;
+    const t3d::ScannedMap scanned = t3d::ScanMap(bytes, path);
+    const t3d::RuleLines found = t3d::FindRuleLines(bytes, input, t3d::ScanPath::kPlain);
+    auto same = [](std::string_view a, std::string_view b) {
+      return a.data() == b.data() && a.size() == b.size();
+    };
+    Check(scanned.lines.size() == input.size() && scanned.rules.size() == found.size(),
+          "the one-walk scan finds the lines and rule lines of the two steps");
+    for (size_t i = 0; i < input.size(); ++i) Check(same(scanned.lines[i], input[i]), "one-walk lines agree");
+    for (size_t i = 0; i < found.size(); ++i) {
+      Check(scanned.rules[i].index == found[i].index && scanned.rules[i].rule == found[i].rule &&
+                same(scanned.rules[i].text, found[i].text),
+            "one-walk rule lines agree");
+    }
+  }
   Check(first.line_count >= input.size(), "no line is removed");
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");

@@ -33,7 +33,16 @@ void Converter::LoadText(std::string text) {
   LoadValidText(std::move(text));
 }
 
-void Converter::LoadValidText(std::string text) { TakeLines(buffer_.Assign(std::move(text))); }
+void Converter::LoadValidText(std::string text) {
+  // The lines and the lines a rule applies to are found in one walk.
+  RuleLines rules;
+  const std::span<const std::string_view> view = buffer_.Assign(std::move(text), [&](std::string_view input) {
+    ScannedMap scanned = ScanMap(input);
+    rules = std::move(scanned.rules);
+    return std::move(scanned.lines);
+  });
+  TakeLines(view, std::move(rules));
+}
 
 void Converter::LoadLines(std::span<const std::string> input) {
   size_t total = 0;
@@ -50,13 +59,14 @@ void Converter::LoadLines(std::span<const std::string> input) {
   std::string text;
   text.reserve(total);
   for (const std::string& line : input) text.append(line).push_back('\n');
-  TakeLines(buffer_.AssignLines(std::move(text), sizes));
+  const std::span<const std::string_view> view = buffer_.AssignLines(std::move(text), sizes);
+  TakeLines(view, FindRuleLines(buffer_.input(), view));
 }
 
-void Converter::TakeLines(std::span<const std::string_view> view) {
+void Converter::TakeLines(std::span<const std::string_view> view, RuleLines rules) {
   run_.reset();
   lines_scanned_ = 0;
-  rule_lines_.lines = FindRuleLines(buffer_.input(), view);
+  rule_lines_.lines = std::move(rules);
   rule_lines_.view_count = view.size();
   lineOffset = 0;
 }

@@ -224,8 +224,9 @@ class Converter {
   // The two steps of ApplyRenames.
   void RenameClassesAsRead(const RenameTable& renames);
   void RenamePackagesEverywhere(const RenameTable& renames);
-  // Readies the pass for the lines just given to the buffer.
-  void TakeLines(std::span<const std::string_view> view);
+  // Readies the pass for the lines just given to the buffer, of which
+  // `rules` are those some rule applies to.
+  void TakeLines(std::span<const std::string_view> view, RuleLines rules);
   // LoadText for text known to be valid.
   void LoadValidText(std::string text);
 

@@ -31,10 +31,15 @@ struct KeptHeader {
 }  // namespace
 
 std::span<const std::string_view> LineBuffer::Assign(std::string text) {
+  return Assign(std::move(text), [](std::string_view input) { return SplitLines(input); });
+}
+
+std::span<const std::string_view> LineBuffer::Assign(
+    std::string text, const std::function<BigVector<std::string_view>(std::string_view)>& split) {
   // The buffer is neither copied nor moved, so views into input_ stay valid
   // even for a short text kept inside the string object itself.
   input_ = std::move(text);
-  return TakeLines(SplitLines(input_));
+  return TakeLines(split(input_));
 }
 
 std::span<const std::string_view> LineBuffer::AssignLines(std::string text,

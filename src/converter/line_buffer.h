@@ -57,6 +57,10 @@ class LineBuffer {
   // of SplitLines. Returns them as split; the span is valid until the
   // buffer next changes.
   std::span<const std::string_view> Assign(std::string text);
+  // The same with the lines that `split` finds in the text once the buffer
+  // holds it: views into its argument, split by the rules of SplitLines.
+  std::span<const std::string_view> Assign(
+      std::string text, const std::function<BigVector<std::string_view>(std::string_view)>& split);
   // The same with the lines cut by `line_sizes`: line i is the next
   // line_sizes[i] bytes of `text`, and the one byte after each (its
   // terminator) is skipped. `text` must hold exactly that.

@@ -120,6 +120,8 @@ static_assert(CountFirstBytes() <= kMaxFirstBytes,
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
+constexpr unsigned char kSeparatorLead = 0xE2;  // U+2028 and U+2029 begin with it
+
 // Finds rule texts without trying every rule at every position.
 //
 // Rules are grouped by the first byte of their text, and the many rules that
@@ -230,6 +232,116 @@ class RuleIndex {
   }
 #endif
 
+ public:
+#if T3DCONV_HAVE_AVX2
+  // ScanMap's one walk: each block of thirty-two bytes is compared with the
+  // bytes that may begin a line terminator and with those that begin a rule
+  // text, and the two kinds of position are taken in text order.
+  __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole) const {
+    MapCollector collector(*this, whole);
+    const std::string_view text = collector.text();
+    const char* data = text.data();
+    const size_t size = text.size();
+    __m256i splats[kMaxFirstBytes];
+    for (size_t k = 0; k < first_byte_count_; ++k) {
+      splats[k] = _mm256_set1_epi8(static_cast<char>(first_bytes_[k]));
+    }
+    const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+    const __m256i lead = _mm256_set1_epi8(static_cast<char>(kSeparatorLead));
+    size_t pos = 0;
+    for (; pos + 32 <= size; pos += 32) {
+      const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+      const __m256i ends =
+          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, cr)),
+                          _mm256_cmpeq_epi8(chunk, lead));
+      __m256i starts = _mm256_setzero_si256();
+      for (size_t k = 0; k < first_byte_count_; ++k) {
+        starts = _mm256_or_si256(starts, _mm256_cmpeq_epi8(chunk, splats[k]));
+      }
+      const auto end_mask = static_cast<uint32_t>(_mm256_movemask_epi8(ends));
+      const auto start_mask = static_cast<uint32_t>(_mm256_movemask_epi8(starts));
+      for (uint32_t mask = end_mask | start_mask; mask != 0; mask &= mask - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+        if (end_mask >> bit & 1) {
+          collector.Terminator(pos + bit);
+        } else {
+          collector.Candidate(pos + bit);
+        }
+      }
+    }
+    for (; pos < size; ++pos) collector.Byte(pos);
+    return collector.Finish();
+  }
+#endif
+
+  // Builds a ScannedMap from the positions of a text that may end a line or
+  // begin a rule text, given in text order.
+  class MapCollector {
+   public:
+    MapCollector(const RuleIndex& index, std::string_view whole)
+        : index_(index),
+          whole_(whole),
+          text_(whole.substr(0, whole.size() - TrailingTerminatorLength(whole))) {
+      // As SplitLines does; and a line a rule applies to takes at least
+      // twelve bytes with its terminator. Room never used costs no memory.
+      map_.lines.reserve(whole.size() / 16 + 16);
+      map_.rules.reserve(whole.size() / 12 + 16);
+    }
+
+    // The text to walk: the whole text but for its final terminator, which
+    // opens no further line.
+    std::string_view text() const { return text_; }
+
+    void Terminator(size_t pos) {
+      if (pos < line_start_) return;  // the LF of a CR LF pair
+      const size_t length = TerminatorLength(text_, pos);
+      if (length == 0) return;  // an E2 that begins some other character
+      EndLine(pos);
+      line_start_ = pos + length;
+    }
+
+    void Candidate(size_t pos) {
+      const size_t rule = index_.BestAt(whole_, pos, kRuleCount);
+      if (rule == kRuleCount) return;
+      const size_t line = map_.lines.size();
+      if (!map_.rules.empty() && map_.rules.back().index == line) {
+        if (&kRules[rule] < map_.rules.back().rule) map_.rules.back().rule = &kRules[rule];
+      } else {
+        map_.rules.push_back({line, {}, &kRules[rule]});
+      }
+    }
+
+    // A position the vector loop left over.
+    void Byte(size_t pos) {
+      const unsigned char byte = t3d::Byte(text_[pos]);
+      if (byte == '\n' || byte == '\r' || byte == kSeparatorLead) {
+        Terminator(pos);
+      } else if (index_.starts_rule_[byte]) {
+        Candidate(pos);
+      }
+    }
+
+    ScannedMap Finish() {
+      if (line_start_ < text_.size()) EndLine(text_.size());
+      return std::move(map_);
+    }
+
+   private:
+    // The line in hand ends at `end`; a rule found in it learns its text.
+    void EndLine(size_t end) {
+      const std::string_view line = text_.substr(line_start_, end - line_start_);
+      if (!map_.rules.empty() && map_.rules.back().index == map_.lines.size()) map_.rules.back().text = line;
+      map_.lines.push_back(line);
+    }
+
+    const RuleIndex& index_;
+    std::string_view whole_;
+    std::string_view text_;
+    ScannedMap map_;
+    size_t line_start_ = 0;
+  };
+
+ private:
   // Most candidates differ from the rule text in their second byte; test
   // that before calling on a full comparison.
   static bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -282,6 +394,16 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
     }
   });
   return found;
+}
+
+ScannedMap ScanMap(std::string_view text, ScanPath path) {
+#if T3DCONV_HAVE_AVX2
+  if (ResolveScanPath(path) == ScanPath::kAvx2) return Index().ScanMapAvx2(text);
+#endif
+  ScannedMap map;
+  map.lines = SplitLines(text);
+  map.rules = FindRuleLines(text, map.lines, path);
+  return map;
 }
 
 const Rule* FindRuleByScanning(std::string_view line) {

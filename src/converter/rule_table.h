@@ -9,6 +9,7 @@
 
 #include "converter/big_vector.h"
 #include "converter/simd.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -72,5 +73,17 @@ using RuleLines = BigVector<RuleLine>;
 // line), and only the lines holding one are looked at.
 RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
                         ScanPath path = ScanPath::kFastest);
+
+// A map's lines and the lines some rule applies to.
+struct ScannedMap {
+  LineViews lines;
+  RuleLines rules;
+};
+
+// SplitLines(text), then FindRuleLines on those lines, in one walk over the
+// text where `path` allows thirty-two bytes at a time: each block of the
+// text is read once for its line ends and its rule texts together, rather
+// than once by each. Other paths take the two steps in turn.
+ScannedMap ScanMap(std::string_view text, ScanPath path = ScanPath::kFastest);
 
 }  // namespace t3d

@@ -79,7 +79,8 @@ Sequence DecodeSequence(const unsigned char* bytes, size_t size, size_t i) {
   return {length, {}};
 }
 
-// Length of the terminator starting at `pos`, or 0 when none starts there.
+}  // namespace
+
 size_t TerminatorLength(std::string_view text, size_t pos) {
   unsigned char c = static_cast<unsigned char>(text[pos]);
   if (c == '\n') return 1;
@@ -99,8 +100,6 @@ size_t TrailingTerminatorLength(std::string_view text) {
   if (text.size() >= 3 && TerminatorLength(text, text.size() - 3) == 3) return 3;
   return 0;
 }
-
-}  // namespace
 
 std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

@@ -39,6 +39,14 @@ size_t LineNumberAt(std::string_view text, size_t offset);
 // sixteen bytes at a time where `path` allows.
 size_t NextCandidate(std::string_view text, size_t from, ScanPath path = ScanPath::kFastest);
 
+// Length of the line terminator that starts at `pos` of `text` (1 to 3), or
+// 0 when none starts there. A CR followed by LF counts as one terminator.
+size_t TerminatorLength(std::string_view text, size_t pos);
+
+// Length of the terminator that ends `text`, or 0; SplitLines drops it
+// before splitting.
+size_t TrailingTerminatorLength(std::string_view text);
+
 // Hands out the lines of a text one by one, by the rules of SplitLines.
 class LineSplitter {
  public:

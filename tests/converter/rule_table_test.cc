@@ -77,23 +77,33 @@ TEST(FindRule, AgreesWithTryingEveryRuleInOrder) {
   }
 }
 
-TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
-  std::vector<std::string> pieces;
-  for (const Rule& rule : Rules()) {
-    pieces.emplace_back(rule.contains);
-    pieces.emplace_back(rule.contains.substr(1));
-    pieces.emplace_back(rule.contains.substr(0, rule.contains.size() - 1));
-  }
-  pieces.insert(pieces.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
+// A random map text of rule texts, pieces of them and line terminators of
+// every kind.
+std::string RandomMapText(std::mt19937& random) {
+  static const std::vector<std::string> pieces = [] {
+    std::vector<std::string> built;
+    for (const Rule& rule : Rules()) {
+      built.emplace_back(rule.contains);
+      built.emplace_back(rule.contains.substr(1));
+      built.emplace_back(rule.contains.substr(0, rule.contains.size() - 1));
+    }
+    built.insert(built.end(), {" ", "=", "    Vertex +0001.0,-0002.0", "Actor ", "Class=", "A", "\xE2\x80"});
+    return built;
+  }();
   const char* terminators[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+  std::string text;
+  for (size_t line = 0, lines = random() % 40; line < lines; ++line) {
+    for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
+    text += terminators[random() % 5];
+  }
+  return text;
+}
+
+TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
   for (const PathCase& p : AvailablePaths()) {
     std::mt19937 random(11);
     for (int map = 0; map < 300; ++map) {
-      std::string text;
-      for (size_t line = 0, lines = random() % 40; line < lines; ++line) {
-        for (size_t k = 0, count = random() % 5; k < count; ++k) text += pieces[random() % pieces.size()];
-        text += terminators[random() % 5];
-      }
+      const std::string text = RandomMapText(random);
       LineViews lines = SplitLines(text);
       RuleLines found = FindRuleLines(text, lines, p.path);
       size_t next = 0;
@@ -104,6 +114,46 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
       }
       ASSERT_EQ(next, found.size()) << p.name;
     }
+  }
+}
+
+// Views must agree as views: the same bytes of the same text.
+bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
+void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p) {
+  const ScannedMap got = ScanMap(text, p.path);
+  const LineViews lines = SplitLines(text);
+  const RuleLines rules = FindRuleLines(text, lines, ScanPath::kPlain);
+  ASSERT_EQ(got.lines.size(), lines.size()) << p.name << ": " << ::testing::PrintToString(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(SameView(got.lines[i], lines[i]))
+        << p.name << ": line " << i << " of " << ::testing::PrintToString(text);
+  }
+  ASSERT_EQ(got.rules.size(), rules.size()) << p.name << ": " << ::testing::PrintToString(text);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    ASSERT_EQ(got.rules[i].index, rules[i].index) << p.name << ": " << ::testing::PrintToString(text);
+    ASSERT_EQ(got.rules[i].rule, rules[i].rule) << p.name << ": " << ::testing::PrintToString(text);
+    ASSERT_TRUE(SameView(got.rules[i].text, rules[i].text))
+        << p.name << ": " << ::testing::PrintToString(text);
+  }
+}
+
+TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
+  const std::string long_line(100, 'x');
+  const std::vector<std::string> texts = {
+      "", "\n", "\r\n", "\r", "a", "a\n", "a\n\n", "a\n\n\n", "a\r\r\n", "\n\nBegin Polygon", "Begin Polygon",
+      "Begin Polygon\r\n",
+      "x\xE2\x80\xA8"
+      "Begin Polygon\xE2\x80\xA9",
+      "x\xE2\x80", "\xE2\x80\xA8",
+      // Terminators, rule texts and CR LF pairs across a block of 32 bytes.
+      std::string(31, ' ') + "\r\nBegin Actor Class=BoxyLamp Name=B\n",
+      std::string(30, ' ') + "\xE2\x80\xA9" + std::string(29, ' ') + "Actor Class=Skull \rActor Class=Skull",
+      long_line + "WOTZoneInfo" + long_line + "Actor Class=WOTZoneInfo\n" + long_line};
+  for (const PathCase& p : AvailablePaths()) {
+    for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p);
+    std::mt19937 random(12);
+    for (int map = 0; map < 500; ++map) ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p);
   }
 }
 
