@@ -119,6 +119,22 @@ class LineBuffer {
     for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s]);
   }
 
+  // The first position at or after `from` whose line `keep_going` refuses,
+  // or size(). A walk that passes over most lines unread reads the slots
+  // directly here.
+  template <typename Fn>
+  size_t SkipWhile(size_t from, Fn keep_going) const {
+    size_t pos = from;
+    for (; pos < gap_begin_; ++pos) {
+      if (!keep_going(slots_[pos])) return pos;
+    }
+    const size_t gap = GapSize();
+    for (const size_t count = size(); pos < count; ++pos) {
+      if (!keep_going(slots_[pos + gap])) return pos;
+    }
+    return pos;
+  }
+
   // Bytes taken from the arena since the buffer was made, room left behind
   // by rewrites included.
   size_t arena_bytes() const { return arena_bytes_; }

@@ -268,6 +268,16 @@ class TagMarks {
     return line.data() >= text_.data() && line.data() < text_.data() + text_.size();
   }
 
+  // The first position at or after `from` of `lines` whose line is not an
+  // unchanged one that ends before the next mark not yet passed: most lines
+  // are, and such a line holds no mark.
+  size_t SkipUnmarked(const LineBuffer& lines, size_t from) const {
+    const char* next_mark = next_ < marks_.size() ? marks_[next_] : text_.data() + text_.size();
+    return lines.SkipWhile(from, [&](std::string_view line) {
+      return IsUnchangedLine(line) && line.data() + line.size() <= next_mark;
+    });
+  }
+
   // Whether " Tag=" starts inside `line`, an unchanged line. Lines must be
   // asked for in text order.
   bool AnyWithin(std::string_view line) {
@@ -325,6 +335,8 @@ LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links) {
   TagMarks marks(converter.lines.input());
   const size_t count = converter.lines.size();
   for (size_t i = 0; i < count; ++i) {
+    i = marks.SkipUnmarked(converter.lines, i);
+    if (i >= count) break;
     const std::string_view text = converter.lines[i];
     if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     tag_links.ForEachEvent(text, [&](std::string_view event, size_t records) {
@@ -442,6 +454,8 @@ void Converter::ProcessLightningEvents() {
   for (size_t i = 0; i < view_count; ++i) {
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };
+    i = marks.SkipUnmarked(lines, here()) - static_cast<size_t>(inserted);
+    if (i >= view_count) break;
     const std::string_view text = lines[here()];
     if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     // Nothing was inserted since `next`, so the stretch is reported at once.
