@@ -10,6 +10,9 @@
 //               the very end: every lamp's block runs to it, so each lamp
 //               rewrites the lines of every lamp below
 //   longlines   a few lines of several megabytes each
+//   repeat      one realistic map of 584 KB written again and again, as a
+//               real map repeated to make a large one: every name and tag
+//               recurs in each copy
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,16 @@ class Writer {
     buffer_ += '\n';
     written_ += text.size() + 1;
     if (file_ && buffer_.size() > (1 << 20) - 4096) Flush();
+  }
+  // Lines already joined, each with its line feed.
+  void Text(const std::string& lines) {
+    Flush();
+    if (file_) {
+      std::fwrite(lines.data(), 1, lines.size(), file_);
+    } else {
+      buffer_ += lines;
+    }
+    written_ += lines.size();
   }
   uint64_t written() const { return written_; }
   const std::string& text() const { return buffer_; }
@@ -158,6 +171,12 @@ inline void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
     }
   }
   w.Line("End Map");
+}
+
+inline void Repeated(Writer& w, std::mt19937& r, int copies) {
+  Writer one;
+  Realistic(one, r, 584 << 10);
+  for (int k = 0; k < copies; ++k) w.Text(one.text());
 }
 
 inline void Pools(Writer& w, int count) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Times t3dconv against cp on generated maps.
+"""Times t3dconv against cp and a durable copy on generated maps.
 
-For each map, runs `cp MAP OUT` and `t3dconv MAP` alternately, and prints
-the median wall time of each, their ratio, and t3dconv's peak resident
-memory. Usage: run_bench.py BUILD_DIR [--quick] [--reps N]
+For each map, runs in turn `cp MAP OUT`, `dd bs=1M conv=fsync` (a copy as
+durable as t3dconv's output, which is synced before it replaces the old
+one), `t3dconv MAP` and the dry run `t3dconv -n MAP`, and prints the median
+wall time of the copies and the conversion, the conversion's ratio to each
+copy, the dry run's CPU throughput (input bytes per CPU second, user and
+system), and the peak resident memory against the input and against input
+plus output. Usage: run_bench.py BUILD_DIR [--quick] [--reps N]
 """
 import argparse
 import os
@@ -17,6 +21,7 @@ import time
 FULL = [
     ("realistic-100MB", "realistic", 100),
     ("realistic-400MB", "realistic", 400),
+    ("repeat-117MB", "repeat", 200),
     ("pools-200k", "pools", 200),
     ("lightning-20k", "lightning", 20),
     ("unclosed-100k", "unclosed", 100),
@@ -26,6 +31,7 @@ FULL = [
 ]
 QUICK = [
     ("realistic-1MB", "realistic", 1),
+    ("repeat-1MB", "repeat", 2),
     ("pools-2k", "pools", 2),
     ("lightning-1k", "lightning", 1),
     ("unclosed-2k", "unclosed", 2),
@@ -35,7 +41,7 @@ QUICK = [
 
 
 def run(argv):
-    """Runs a command; returns (seconds, peak RSS in bytes)."""
+    """Runs a command; returns (seconds, peak RSS in bytes, CPU seconds)."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -43,7 +49,7 @@ def run(argv):
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         sys.exit(f"{argv[0]} failed with status {proc.returncode}: {proc.stderr.read().decode()}")
-    return elapsed, usage.ru_maxrss * 1024
+    return elapsed, usage.ru_maxrss * 1024, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -59,29 +65,39 @@ def main():
     data = os.path.join(args.build_dir, "bench-data")
     os.makedirs(data, exist_ok=True)
 
-    print(f"{'map':18} {'MB':>7} {'cp s':>8} {'t3dconv s':>10} {'ratio':>6} {'peak MB':>8} {'peak/in':>8}")
+    print(f"{'map':18} {'MB':>7} {'cp s':>7} {'dd s':>7} {'t3dconv s':>9} {'/cp':>6} {'/dd':>5} "
+          f"{'dry MB/s':>8} {'peak MB':>8} {'/in':>5} {'/in+out':>7}")
     medians = {}
     for name, shape, size in maps:
         path = os.path.join(data, name + ".t3d")
         if not os.path.exists(path):
             subprocess.run([make_map, shape, str(size), "1", path], check=True)
-        mb = os.path.getsize(path) / 1e6
+        in_bytes = os.path.getsize(path)
         copy_out = os.path.join(data, name + ".copy")
         conv_out = os.path.join(data, name + "-Unreal.t3d")
-        copies, converts, peaks = [], [], []
+        copies, syncs, converts, dry_cpus, peaks = [], [], [], [], []
+        out_bytes = 0
         for _ in range(reps):
             for out in (copy_out, conv_out):
                 if os.path.exists(out):
                     os.unlink(out)
             copies.append(run(["cp", path, copy_out])[0])
-            seconds, peak = run([tool, path])
+            os.unlink(copy_out)
+            syncs.append(run(["dd", f"if={path}", f"of={copy_out}", "bs=1M", "conv=fsync", "status=none"])[0])
+            seconds, peak, _ = run([tool, path])
             converts.append(seconds)
             peaks.append(peak)
-        cp_s, tool_s = statistics.median(copies), statistics.median(converts)
+            out_bytes = os.path.getsize(conv_out)
+            _, peak, cpu = run([tool, "-n", path])
+            dry_cpus.append(cpu)
+            peaks.append(peak)
+        cp_s, dd_s, tool_s = statistics.median(copies), statistics.median(syncs), statistics.median(converts)
+        dry_cpu = statistics.median(dry_cpus)
         medians[name] = tool_s
         peak = max(peaks)
-        print(f"{name:18} {mb:7.1f} {cp_s:8.3f} {tool_s:10.3f} {tool_s / cp_s:6.2f} "
-              f"{peak / 1e6:8.1f} {peak / os.path.getsize(path):8.2f}")
+        print(f"{name:18} {in_bytes / 1e6:7.1f} {cp_s:7.3f} {dd_s:7.3f} {tool_s:9.3f} {tool_s / cp_s:6.2f} "
+              f"{tool_s / dd_s:5.2f} {in_bytes / 1e6 / max(dry_cpu, 1e-6):8.0f} {peak / 1e6:8.1f} "
+              f"{peak / in_bytes:5.2f} {peak / (in_bytes + out_bytes):7.2f}")
         for out in (copy_out, conv_out):
             if os.path.exists(out):
                 os.unlink(out)
