@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/occurrences.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
 
@@ -28,24 +28,14 @@ namespace t3d {
 
 namespace {
 
-size_t Offset(const char* base, const void* at) {
-  return static_cast<size_t>(static_cast<const char*>(at) - base);
-}
-
 constexpr std::string_view kTagKey = " Tag=";
 constexpr std::string_view kLightTagKey = "LightTag=";
 
 // Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
-// just after it. Found through its '=', which most lines of a map (brush
-// vertices) lack while they are full of blanks.
+// just after it.
 template <typename Fn>
 void ForEachTagKey(std::string_view text, Fn fn) {
-  const char* data = text.data();
-  for (const void* eq = std::memchr(data, '=', text.size()); eq != nullptr;
-       eq = std::memchr(static_cast<const char*>(eq) + 1, '=', text.size() - Offset(data, eq) - 1)) {
-    const size_t after = Offset(data, eq) + 1;
-    if (after >= kTagKey.size() && text.substr(after - kTagKey.size(), kTagKey.size()) == kTagKey) fn(after);
-  }
+  ForEachOccurrence(text, kTagKey, [&](size_t pos) { fn(pos + kTagKey.size()); });
 }
 
 // ---------------------------------------------------------------------------

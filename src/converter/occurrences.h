@@ -1,0 +1,53 @@
+// Finding every place a short key stands in a text.
+//
+// The keys searched for in whole maps (" Tag=") are rare, while their first
+// bytes are everywhere (blanks), so a search byte by byte, or by the first
+// byte, stops at nearly every line. The vector path tests sixteen positions
+// at once on the key's first and last bytes together, which few positions
+// pass, and compares only those whole.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "converter/simd.h"
+
+#if T3DCONV_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace t3d {
+
+// Calls `fn(pos)` for every position of `text` at which `key` (two bytes or
+// more) starts, in order, overlapping ones included.
+template <typename Fn>
+void ForEachOccurrence(std::string_view text, std::string_view key, Fn fn,
+                       ScanPath path = ScanPath::kFastest) {
+  const size_t size = text.size();
+  const size_t last = key.size() - 1;
+  if (key.size() < 2 || size < key.size()) return;
+  const char* data = text.data();
+  size_t pos = 0;  // the next position to test
+#if T3DCONV_HAVE_SSE2
+  if (TakesSse2(path)) {
+    const __m128i first = _mm_set1_epi8(key.front());
+    const __m128i final = _mm_set1_epi8(key.back());
+    // Positions pos..pos+15 need bytes up to pos + 15 + last.
+    for (; pos + 16 + last <= size; pos += 16) {
+      const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+      const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + last));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, final))));
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t at = pos + static_cast<size_t>(__builtin_ctz(mask));
+        if (text.substr(at + 1, last - 1) == key.substr(1, last - 1)) fn(at);
+      }
+    }
+  }
+#endif
+  for (; pos + key.size() <= size; ++pos) {
+    if (data[pos] == key.front() && text.substr(pos, key.size()) == key) fn(pos);
+  }
+}
+
+}  // namespace t3d
