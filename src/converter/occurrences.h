@@ -22,14 +22,14 @@ namespace t3d {
 // more) starts, in order, overlapping ones included.
 template <typename Fn>
 void ForEachOccurrence(std::string_view text, std::string_view key, Fn fn,
-                       ScanPath path = ScanPath::kFastest) {
+                       [[maybe_unused]] ScanPath path = ScanPath::kFastest) {
   const size_t size = text.size();
-  const size_t last = key.size() - 1;
   if (key.size() < 2 || size < key.size()) return;
   const char* data = text.data();
   size_t pos = 0;  // the next position to test
 #if T3DCONV_HAVE_SSE2
   if (TakesSse2(path)) {
+    const size_t last = key.size() - 1;
     const __m128i first = _mm_set1_epi8(key.front());
     const __m128i final = _mm_set1_epi8(key.back());
     // Positions pos..pos+15 need bytes up to pos + 15 + last.
