@@ -12,7 +12,6 @@
 #include "library/file_system_posix.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -23,7 +22,6 @@
 #include <cstring>
 #include <random>
 #include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -57,26 +55,6 @@ class Descriptor {
   int fd_;
 };
 
-// Reads the rest of `fd` into `text`, after the `used` bytes it holds: the
-// read goes on until the end of the file, and `text` doubles whenever it is
-// full. Clears `text` and gives the reason when a read fails.
-bool ReadRest(int fd, std::string& text, size_t used, std::string& reason) {
-  for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = SystemReason(errno);
-      text.clear();
-      return false;
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  text.resize(used);
-  return true;
-}
-
 // Reads `fd` to its end. `size_hint` is the size the file is expected to
 // have: one read then takes it whole (the byte more lets the read see the
 // end), and more follow only if it grew meanwhile. A pipe gives no size in
@@ -88,99 +66,21 @@ FileContent ReadToEnd(int fd, size_t size_hint) {
   text.reserve(size_hint + 1);
   AdviseHugePages(text.data(), size_hint + 1);
   text.resize(size_hint + 1);
-  if (ReadRest(fd, text, 0, content.reason)) content.status = FileContent::Status::kRead;
-  return content;
-}
-
-// Runs `first` here and `second` on a thread of its own, and returns when
-// both are done; both run here, one after the other, when no thread can be
-// had.
-template <typename First, typename Second>
-void RunBoth(First first, Second second) {
-  std::thread helper;
-  try {
-    helper = std::thread(second);
-  } catch (const std::system_error&) {
-    first();
-    second();
-    return;
-  }
-  first();
-  helper.join();
-}
-
-// Maps the whole pages within `size` bytes at `data` in, ready to be
-// written: the cost of a first touch (the system zeroes each page) is paid
-// here, by the thread that calls this, rather than by whoever writes first.
-void Populate([[maybe_unused]] char* data, [[maybe_unused]] size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (begin + page - 1) & ~(page - 1);
-  const uintptr_t last = (begin + size) & ~(page - 1);
-  // An older system refuses the request; the pages then come on first touch.
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#endif
-}
-
-// Reads bytes [from, to) of `fd` into the same places of `data`; how many
-// came (fewer at the end of the file), or -1 with errno set.
-ssize_t ReadRange(int fd, char* data, size_t from, size_t to) {
-  size_t done = from;
-  while (done < to) {
-    ssize_t got = ::pread(fd, data + done, to - done, static_cast<off_t>(done));
+  size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) {
+      content.reason = SystemReason(errno);
+      text.clear();
+      return content;
+    }
     if (got == 0) break;
-    done += static_cast<size_t>(got);
+    used += static_cast<size_t>(got);
   }
-  return static_cast<ssize_t>(done - from);
-}
-
-// A large map is read in two halves at once. Most of the cost of reading
-// it is the system's, in giving the buffer its memory and copying the file
-// into it, and the two halves share that between two processors.
-constexpr size_t kSplitReadSize = size_t{16} << 20;
-
-// Reads `fd`, a regular file at offset 0 of `size` bytes, to its end, as
-// ReadToEnd does.
-FileContent ReadRegularFile(int fd, size_t size) {
-  if (size < kSplitReadSize) return ReadToEnd(fd, size);
-  FileContent content;
-  std::string& text = content.text;
-  text.reserve(size + 1);
-  AdviseHugePages(text.data(), size + 1);
-  const size_t half = size / 2;
-  RunBoth([&] { Populate(text.data(), half); }, [&] { Populate(text.data() + half, size + 1 - half); });
-  text.resize(size + 1);
-  ssize_t first = 0;
-  ssize_t second = 0;
-  int first_error = 0;
-  int second_error = 0;
-  RunBoth(
-      [&] {
-        first = ReadRange(fd, text.data(), 0, half);
-        first_error = errno;
-      },
-      [&] {
-        second = ReadRange(fd, text.data(), half, size + 1);
-        second_error = errno;
-      });
-  if (first < 0 || second < 0) {
-    content.reason = SystemReason(first < 0 ? first_error : second_error);
-    text.clear();
-    return content;
-  }
-  // A file that shrank meanwhile ends where the first half came short.
-  const size_t used =
-      static_cast<size_t>(first) < half ? static_cast<size_t>(first) : half + static_cast<size_t>(second);
-  // The rest, if the file grew, comes as ReadToEnd would read it.
-  if (::lseek(fd, static_cast<off_t>(used), SEEK_SET) < 0) {
-    content.reason = SystemReason(errno);
-    text.clear();
-    return content;
-  }
-  if (ReadRest(fd, text, used, content.reason)) content.status = FileContent::Status::kRead;
+  text.resize(used);
+  content.status = FileContent::Status::kRead;
   return content;
 }
 
@@ -403,7 +303,7 @@ FileContent PosixFileSystem::ReadFile(const std::string& path) {
     content.reason = S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : "not a regular file";
     return content;
   }
-  return ReadRegularFile(fd.get(), static_cast<size_t>(info.st_size));
+  return ReadToEnd(fd.get(), static_cast<size_t>(info.st_size));
 }
 
 FileContent PosixFileSystem::ReadStandardInput() {

@@ -52,25 +52,6 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
   ::alarm(0);
 }
 
-TEST(ReadWholeFile, LargeFilesReadInTwoHalvesComeWhole) {
-  // From 16 MiB up, a map is read in two halves at once; every byte must
-  // land in its place, whatever the parity of the size.
-  ScratchDir dir;
-  for (size_t size : {(size_t{16} << 20) - 1, size_t{16} << 20, (size_t{16} << 20) + 3}) {
-    std::string bytes(size, '\0');
-    uint32_t state = static_cast<uint32_t>(size);
-    for (char& byte : bytes) {
-      state = state * 1664525u + 1013904223u;
-      byte = static_cast<char>(state >> 24);
-    }
-    dir.Write("large.t3d", bytes);
-    FileContent content = PosixFileSystem().ReadFile(dir / "large.t3d");
-    ASSERT_EQ(content.status, FileContent::Status::kRead) << size;
-    EXPECT_EQ(content.text.size(), size);
-    EXPECT_TRUE(content.text == bytes) << size;
-  }
-}
-
 // Runs `test` once with the unnamed temporary file and once with the named
 // one that file systems without O_TMPFILE get.
 template <typename Test>
