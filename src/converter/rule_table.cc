@@ -101,8 +101,18 @@ constexpr Rule kRules[] = {
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
 // The vector scans compare every byte of the text with each byte that
-// starts a rule text, so they can afford only a few such bytes.
+// starts a rule text, so they can afford only a few such bytes; the pair
+// filter gives each of them one bit of a byte.
 constexpr size_t kMaxFirstBytes = 8;
+
+// The pair filter reads the first two bytes of every rule text.
+constexpr bool EveryRuleTextHasTwoBytes() {
+  for (const Rule& rule : kRules) {
+    if (rule.contains.size() < 2) return false;
+  }
+  return true;
+}
+static_assert(EveryRuleTextHasTwoBytes(), "a rule text of one byte would slip through the pair filter");
 
 constexpr size_t CountFirstBytes() {
   std::array<bool, 256> seen{};
@@ -145,6 +155,7 @@ class RuleIndex {
       }
       if (!starts_rule_[Byte(text[0])]) first_bytes_[first_byte_count_++] = Byte(text[0]);
       starts_rule_[Byte(text[0])] = true;
+      AddPair(Byte(text[0]), Byte(text[1]));
     }
   }
 
@@ -235,31 +246,33 @@ class RuleIndex {
  public:
 #if T3DCONV_HAVE_AVX2
   // ScanMap's one walk: each block of thirty-two bytes is compared with the
-  // bytes that may begin a line terminator and with those that begin a rule
-  // text, and the two kinds of position are taken in text order.
+  // bytes that may begin a line terminator, and each byte and the one after
+  // it go through the pair filter for rule texts; the two kinds of position
+  // are taken in text order. The capitals that begin rule texts begin many
+  // other words of a map, but few of those go on as a rule text does, so
+  // the filter spares most of the comparisons that BestAt would make.
   __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole) const {
     MapCollector collector(*this, whole);
     const std::string_view text = collector.text();
     const char* data = text.data();
     const size_t size = text.size();
-    __m256i splats[kMaxFirstBytes];
-    for (size_t k = 0; k < first_byte_count_; ++k) {
-      splats[k] = _mm256_set1_epi8(static_cast<char>(first_bytes_[k]));
-    }
+    const __m256i first_low = PairTable(first_low_), first_high = PairTable(first_high_);
+    const __m256i second_low = PairTable(second_low_), second_high = PairTable(second_high_);
     const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     const __m256i lead = _mm256_set1_epi8(static_cast<char>(kSeparatorLead));
+    const __m256i zero = _mm256_setzero_si256();
     size_t pos = 0;
-    for (; pos + 32 <= size; pos += 32) {
+    // Each block needs the byte after it too.
+    for (; pos + 33 <= size; pos += 32) {
       const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + 1));
       const __m256i ends =
           _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, cr)),
                           _mm256_cmpeq_epi8(chunk, lead));
-      __m256i starts = _mm256_setzero_si256();
-      for (size_t k = 0; k < first_byte_count_; ++k) {
-        starts = _mm256_or_si256(starts, _mm256_cmpeq_epi8(chunk, splats[k]));
-      }
+      const __m256i pairs =
+          _mm256_and_si256(PairGroups(chunk, first_low, first_high), PairGroups(next, second_low, second_high));
       const auto end_mask = static_cast<uint32_t>(_mm256_movemask_epi8(ends));
-      const auto start_mask = static_cast<uint32_t>(_mm256_movemask_epi8(starts));
+      const auto start_mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, zero)));
       for (uint32_t mask = end_mask | start_mask; mask != 0; mask &= mask - 1) {
         const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
         if (end_mask >> bit & 1) {
@@ -273,6 +286,21 @@ class RuleIndex {
     return collector.Finish();
   }
 #endif
+
+  // A table of the pair filter, once in each 128-bit lane: a shuffle looks
+  // up the bytes of a lane in that lane's own copy.
+  __attribute__((target("avx2"))) static __m256i PairTable(const std::array<unsigned char, 16>& entries) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+  }
+
+  // For each byte of `bytes`, the groups that the tables of its low and
+  // high halves both name.
+  __attribute__((target("avx2"))) static __m256i PairGroups(__m256i bytes, __m256i low, __m256i high) {
+    const __m256i low_half = _mm256_set1_epi8(0x0F);
+    const __m256i low_index = _mm256_and_si256(bytes, low_half);
+    const __m256i high_index = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_half);
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, low_index), _mm256_shuffle_epi8(high, high_index));
+  }
 
   // Builds a ScannedMap from the positions of a text that may end a line or
   // begin a rule text, given in text order.
@@ -349,6 +377,27 @@ class RuleIndex {
            text.starts_with(prefix);
   }
 
+  // The pair filter of ScanMapAvx2. Rule texts are grouped by their first
+  // byte, group k owning bit k; a table entry holds the bits of the groups
+  // whose first (or second) byte has that low (or high) half. A position
+  // whose byte and the byte after it both carry some common bit may start
+  // a rule text: the two halves of each byte are looked up separately, so
+  // the filter lets some other pairs through as well, but never stops a
+  // rule text.
+  void AddPair(unsigned char first, unsigned char second) {
+    const auto group = static_cast<size_t>(
+        std::find(first_bytes_.begin(), first_bytes_.begin() + first_byte_count_, first) - first_bytes_.begin());
+    const auto bit = static_cast<unsigned char>(1u << group);
+    first_low_[first & 0x0F] |= bit;
+    first_high_[first >> 4] |= bit;
+    second_low_[second & 0x0F] |= bit;
+    second_high_[second >> 4] |= bit;
+  }
+
+  std::array<unsigned char, 16> first_low_{};
+  std::array<unsigned char, 16> first_high_{};
+  std::array<unsigned char, 16> second_low_{};
+  std::array<unsigned char, 16> second_high_{};
   std::array<std::vector<size_t>, 256> by_byte_;
   std::array<std::vector<size_t>, 256> by_class_byte_;
   std::array<bool, 256> starts_rule_{};

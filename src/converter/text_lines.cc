@@ -9,6 +9,9 @@
 #if T3DCONV_HAVE_SSE2
 #include <emmintrin.h>
 #endif
+#if T3DCONV_HAVE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace t3d {
 
@@ -18,10 +21,27 @@ constexpr unsigned char kSeparatorLead = 0xE2;  // U+2028 is E2 80 A8, U+2029 E2
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+#if T3DCONV_HAVE_AVX2
+// SkipAscii's widest loop: sixty-four bytes at a time, then thirty-two.
+__attribute__((target("avx2"))) size_t SkipAsciiAvx2(const unsigned char* bytes, size_t size, size_t i) {
+  auto at = [bytes](size_t offset) { return reinterpret_cast<const __m256i*>(bytes + offset); };
+  while (i + 64 <= size &&
+         _mm256_movemask_epi8(_mm256_or_si256(_mm256_loadu_si256(at(i)), _mm256_loadu_si256(at(i + 32)))) == 0) {
+    i += 64;
+  }
+  while (i + 32 <= size && _mm256_movemask_epi8(_mm256_loadu_si256(at(i))) == 0) i += 32;
+  return i;
+}
+#endif
+
 // The first position at or after `i` whose byte is not ASCII, or `size`.
-// Most of a map is ASCII: it is skipped sixteen bytes at a time when `sse2`
-// is set, eight otherwise.
-size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i, [[maybe_unused]] bool sse2) {
+// Most of a map is ASCII: it is skipped sixty-four or thirty-two bytes at a
+// time when `avx2` is set, sixteen when `sse2` is, eight otherwise.
+size_t SkipAscii(const unsigned char* bytes, size_t size, size_t i, [[maybe_unused]] bool avx2,
+                 [[maybe_unused]] bool sse2) {
+#if T3DCONV_HAVE_AVX2
+  if (avx2) i = SkipAsciiAvx2(bytes, size, i);
+#endif
 #if T3DCONV_HAVE_SSE2
   while (sse2 && i + 16 <= size &&
          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))) == 0) {
@@ -104,8 +124,9 @@ size_t TrailingTerminatorLength(std::string_view text) {
 std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
+  const bool avx2 = ResolveScanPath(path) == ScanPath::kAvx2;
   const bool sse2 = TakesSse2(path);
-  for (size_t i = SkipAscii(bytes, size, 0, sse2); i < size; i = SkipAscii(bytes, size, i, sse2)) {
+  for (size_t i = SkipAscii(bytes, size, 0, avx2, sse2); i < size; i = SkipAscii(bytes, size, i, avx2, sse2)) {
     Sequence sequence = DecodeSequence(bytes, size, i);
     if (sequence.length == 0) return Utf8Error{i, std::move(sequence.problem)};
     i += sequence.length;
