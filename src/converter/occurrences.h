@@ -28,7 +28,7 @@ namespace t3d {
 // position it left.
 template <typename Fn>
 __attribute__((target("avx2"))) size_t ForEachOccurrenceAvx2(std::string_view text, std::string_view key,
-                                                              Fn& fn) {
+                                                             Fn& fn) {
   const char* data = text.data();
   const size_t last = key.size() - 1;
   const __m256i first = _mm256_set1_epi8(key.front());
@@ -37,8 +37,8 @@ __attribute__((target("avx2"))) size_t ForEachOccurrenceAvx2(std::string_view te
   for (; pos + 32 + last <= text.size(); pos += 32) {
     const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
     const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + last));
-    auto mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, final))));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, final))));
     for (; mask != 0; mask &= mask - 1) {
       const size_t at = pos + static_cast<size_t>(__builtin_ctz(mask));
       if (text.substr(at + 1, last - 1) == key.substr(1, last - 1)) fn(at);

@@ -269,8 +269,8 @@ class RuleIndex {
       const __m256i ends =
           _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, cr)),
                           _mm256_cmpeq_epi8(chunk, lead));
-      const __m256i pairs =
-          _mm256_and_si256(PairGroups(chunk, first_low, first_high), PairGroups(next, second_low, second_high));
+      const __m256i pairs = _mm256_and_si256(PairGroups(chunk, first_low, first_high),
+                                             PairGroups(next, second_low, second_high));
       const auto end_mask = static_cast<uint32_t>(_mm256_movemask_epi8(ends));
       const auto start_mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, zero)));
       for (uint32_t mask = end_mask | start_mask; mask != 0; mask &= mask - 1) {
@@ -385,8 +385,9 @@ class RuleIndex {
   // the filter lets some other pairs through as well, but never stops a
   // rule text.
   void AddPair(unsigned char first, unsigned char second) {
-    const auto group = static_cast<size_t>(
-        std::find(first_bytes_.begin(), first_bytes_.begin() + first_byte_count_, first) - first_bytes_.begin());
+    const auto group =
+        static_cast<size_t>(std::find(first_bytes_.begin(), first_bytes_.begin() + first_byte_count_, first) -
+                            first_bytes_.begin());
     const auto bit = static_cast<unsigned char>(1u << group);
     first_low_[first & 0x0F] |= bit;
     first_high_[first >> 4] |= bit;

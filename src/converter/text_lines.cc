@@ -25,8 +25,8 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // SkipAscii's widest loop: sixty-four bytes at a time, then thirty-two.
 __attribute__((target("avx2"))) size_t SkipAsciiAvx2(const unsigned char* bytes, size_t size, size_t i) {
   auto at = [bytes](size_t offset) { return reinterpret_cast<const __m256i*>(bytes + offset); };
-  while (i + 64 <= size &&
-         _mm256_movemask_epi8(_mm256_or_si256(_mm256_loadu_si256(at(i)), _mm256_loadu_si256(at(i + 32)))) == 0) {
+  while (i + 64 <= size && _mm256_movemask_epi8(_mm256_or_si256(_mm256_loadu_si256(at(i)),
+                                                                _mm256_loadu_si256(at(i + 32)))) == 0) {
     i += 64;
   }
   while (i + 32 <= size && _mm256_movemask_epi8(_mm256_loadu_si256(at(i))) == 0) i += 32;
@@ -126,7 +126,8 @@ std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path) {
   const size_t size = text.size();
   const bool avx2 = ResolveScanPath(path) == ScanPath::kAvx2;
   const bool sse2 = TakesSse2(path);
-  for (size_t i = SkipAscii(bytes, size, 0, avx2, sse2); i < size; i = SkipAscii(bytes, size, i, avx2, sse2)) {
+  for (size_t i = SkipAscii(bytes, size, 0, avx2, sse2); i < size;
+       i = SkipAscii(bytes, size, i, avx2, sse2)) {
     Sequence sequence = DecodeSequence(bytes, size, i);
     if (sequence.length == 0) return Utf8Error{i, std::move(sequence.problem)};
     i += sequence.length;
