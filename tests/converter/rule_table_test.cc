@@ -152,9 +152,9 @@ TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
       long_line + "WOTZoneInfo" + long_line + "Actor Class=WOTZoneInfo\n" + long_line,
       // A rule text whose first two bytes stand on either side of a block's
       // end, and one cut off after its first byte by the end of the text.
-      std::string(31, ' ') + "Begin Polygon\n" + std::string(30, ' ') + "\nWotPathNode" + std::string(50, ' '),
-      std::string(63, ' ') + "Actor Class=BoxyLamp" + std::string(12, ' ') + "B",
-      std::string(32, ' ') + "B"};
+      std::string(31, ' ') + "Begin Polygon\n" + std::string(30, ' ') + "\nWotPathNode" +
+          std::string(50, ' '),
+      std::string(63, ' ') + "Actor Class=BoxyLamp" + std::string(12, ' ') + "B", std::string(32, ' ') + "B"};
   for (const PathCase& p : AvailablePaths()) {
     for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p);
     std::mt19937 random(12);
