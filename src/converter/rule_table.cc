@@ -322,7 +322,8 @@ class RuleIndex {
 
     void Terminator(size_t pos) {
       if (pos < line_start_) return;  // the LF of a CR LF pair
-      const size_t length = TerminatorLength(text_, pos);
+      // Nearly every terminator is a line feed, which needs no call to tell.
+      const size_t length = text_[pos] == '\n' ? 1 : TerminatorLength(text_, pos);
       if (length == 0) return;  // an E2 that begins some other character
       EndLine(pos);
       line_start_ = pos + length;
