@@ -120,16 +120,27 @@ std::string Shown(const testing::PathCase& p, std::string_view text) {
   return std::string(p.name) + ": " + ::testing::PrintToString(std::string(text));
 }
 
-// The vector scans read sixteen bytes at a time and leave the rest to the
-// plain loops: each path must find what the plain loops alone find, for a
-// text of ASCII around one special byte or sequence at every offset of up
-// to three chunks, and for random texts of several.
+// The vector scans read sixteen bytes at a time (the UTF-8 check up to
+// sixty-four) and leave the rest to narrower loops: each path must find
+// what the plain loops alone find, for a text of ASCII around one special
+// byte or sequence at every offset of up to three chunks of sixteen, at the
+// edges of the wider blocks in longer texts, and for random texts of
+// several chunks.
 TEST(ScanPaths, EachFindsWhatThePlainLoopsFind) {
   const std::string kSpecials[] = {"\n",       "\r",   "\xE2\x80\xA8", "\xE2\x82\xAC",     "\xE2",
                                    "\xC3\xA9", "\x80", "\xFF",         "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
   std::vector<std::string> texts;
   for (size_t length = 0; length <= 48; ++length) {
     for (size_t at = 0; at <= length; ++at) {
+      for (const std::string& special : kSpecials) {
+        texts.push_back(std::string(length, 'a').insert(at, special));
+      }
+    }
+  }
+  for (size_t length = 49; length <= 140; ++length) {
+    for (size_t at : {size_t{0}, size_t{31}, size_t{32}, size_t{63}, size_t{64}, size_t{95}, size_t{96},
+                      size_t{127}, size_t{128}, length}) {
+      if (at > length) continue;
       for (const std::string& special : kSpecials) {
         texts.push_back(std::string(length, 'a').insert(at, special));
       }
