@@ -7,6 +7,7 @@
 
 #include "converter/encoding.h"
 #include "converter/numbers.h"
+#include "converter/occurrences.h"
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
@@ -44,12 +45,40 @@ void BM_SplitLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLines);
 
-void BM_FindInvalidUtf8(benchmark::State& state) {
+void BM_FindInvalidUtf8(benchmark::State& state, t3d::ScanPath path) {
+  if (!t3d::CanScan(path)) {
+    state.SkipWithError("this processor cannot take the path");
+    return;
+  }
   std::string text = BrushText(100000);
-  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindInvalidUtf8(text));
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::FindInvalidUtf8(text, path));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_FindInvalidUtf8);
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8, avx2, t3d::ScanPath::kAvx2);
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8, sse2, t3d::ScanPath::kSse2);
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8, plain, t3d::ScanPath::kPlain);
+
+// Every " Tag=" of a realistic map, as the lightning links find them.
+void BM_TagKeys(benchmark::State& state, t3d::ScanPath path) {
+  if (!t3d::CanScan(path)) {
+    state.SkipWithError("this processor cannot take the path");
+    return;
+  }
+  std::mt19937 random(1);
+  t3d::bench::Writer map;
+  t3d::bench::Realistic(map, random, 16 << 20);
+  const std::string& text = map.text();
+  for (auto _ : state) {
+    size_t count = 0;
+    t3d::ForEachOccurrence(
+        text, " Tag=", [&](size_t) { ++count; }, path);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_TagKeys, avx2, t3d::ScanPath::kAvx2);
+BENCHMARK_CAPTURE(BM_TagKeys, sse2, t3d::ScanPath::kSse2);
+BENCHMARK_CAPTURE(BM_TagKeys, plain, t3d::ScanPath::kPlain);
 
 template <const t3d::Rule* (*Find)(std::string_view)>
 void BM_RuleTest(benchmark::State& state) {
