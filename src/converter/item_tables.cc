@@ -130,6 +130,14 @@ const ItemRow* FindItemNameRow(std::string_view text) {
               [](const ItemRow* a, const ItemRow* b) { return a->source < b->source; });
     return rows;
   }();
+  // Most texts asked about are the classes of a map's other actors (lights,
+  // brushes), whose first letter begins no item name at all.
+  static const auto first_letters = [] {
+    std::array<bool, 256> letters{};
+    for (const ItemRow& row : kNameRows) letters[static_cast<unsigned char>(row.source.front())] = true;
+    return letters;
+  }();
+  if (text.empty() || !first_letters[static_cast<unsigned char>(text.front())]) return nullptr;
   auto after = std::upper_bound(sorted.begin(), sorted.end(), text,
                                 [](std::string_view t, const ItemRow* row) { return t < row->source; });
   if (after == sorted.begin()) return nullptr;
