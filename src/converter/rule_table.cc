@@ -285,7 +285,6 @@ class RuleIndex {
     for (; pos < size; ++pos) collector.Byte(pos);
     return collector.Finish();
   }
-#endif
 
   // A table of the pair filter, once in each 128-bit lane: a shuffle looks
   // up the bytes of a lane in that lane's own copy.
@@ -301,6 +300,7 @@ class RuleIndex {
     const __m256i high_index = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_half);
     return _mm256_and_si256(_mm256_shuffle_epi8(low, low_index), _mm256_shuffle_epi8(high, high_index));
   }
+#endif
 
   // Builds a ScannedMap from the positions of a text that may end a line or
   // begin a rule text, given in text order.
