@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "library/background_flush.h"
 #include "library/line_writer.h"
 #include "library/pending_removals.h"
 
@@ -167,11 +168,15 @@ class PosixTemporaryFile : public TemporaryFile {
       return std::nullopt;
     }
     written_ += static_cast<size_t>(written);
-    StartWriteback();
+    flush_.Written(written_);
     return static_cast<size_t>(written);
   }
 
   bool Sync() override {
+    if (const int error = flush_.Finish(); error != 0) {
+      reason_ = SystemReason(error);
+      return false;
+    }
     if (keep_old_) {
       // Only the permission bits: a set-user-ID or set-group-ID bit kept on
       // a file whose content and owner are now another's would hand out
@@ -186,6 +191,7 @@ class PosixTemporaryFile : public TemporaryFile {
 
   bool Replace() override {
     if (temporary_name_.empty() && !GiveName()) return Fail();
+    flush_.Finish();
     file_.Reset();
     {
       CleanupSignalsBlocked until_disarmed;
@@ -243,6 +249,7 @@ class PosixTemporaryFile : public TemporaryFile {
   }
 
   void Discard() {
+    flush_.Finish();
     file_.Reset();
     if (!temporary_name_.empty()) {
       ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
@@ -252,24 +259,11 @@ class PosixTemporaryFile : public TemporaryFile {
     }
   }
 
-  // Sends each full stretch of kWritebackStretch bytes behind the end of
-  // what was written to the disk at once, without waiting for it, so that
-  // the disk works while the rest of the map is written and the fsync at
-  // the end waits for less. A hint: where the file system refuses it, the
-  // fsync does all the work as before.
-  void StartWriteback() {
-#ifdef SYNC_FILE_RANGE_WRITE
-    const size_t full = written_ - written_ % kWritebackStretch;
-    if (full <= writeback_from_) return;
-    ::sync_file_range(file_.get(), static_cast<off_t>(writeback_from_),
-                      static_cast<off_t>(full - writeback_from_), SYNC_FILE_RANGE_WRITE);
-    writeback_from_ = full;
-#endif
-  }
-
-  static constexpr size_t kWritebackStretch = size_t{8} << 20;
-  size_t written_ = 0;         // bytes written to the file so far
-  size_t writeback_from_ = 0;  // bytes already sent to the disk
+  // Large outputs are synced a stretch at a time while they are written;
+  // see BackgroundFlush. Sixteen megabytes keeps the syncs few: a few
+  // dozen for the largest maps, none for most.
+  static constexpr size_t kFlushStretch = size_t{16} << 20;
+  size_t written_ = 0;  // bytes written to the file so far
   Descriptor directory_;
   Descriptor file_;
   std::string name_;               // the output's name in its directory
@@ -280,6 +274,8 @@ class PosixTemporaryFile : public TemporaryFile {
   struct stat old_ = {};
   bool replaced_ = false;
   std::string reason_;
+  // Last, so that it stops before the descriptor it syncs is closed.
+  BackgroundFlush flush_{kFlushStretch, [this] { return ::fdatasync(file_.get()) == 0 ? 0 : errno; }};
 };
 
 }  // namespace
