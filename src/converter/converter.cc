@@ -185,9 +185,12 @@ void Converter::InsertLine(size_t pos, std::string_view text, int64_t& count) {
 }
 
 void Converter::SetLine(size_t pos, const std::optional<std::string>& text) {
-  if (!text) return;
-  buffer_.Set(pos, *text);
-  if (run_) run_->NoteRewrite(static_cast<int64_t>(pos) - lineOffset, *text);
+  if (text) SetLineText(pos, *text);
+}
+
+void Converter::SetLineText(size_t pos, std::string_view text) {
+  buffer_.Set(pos, text);
+  if (run_) run_->NoteRewrite(static_cast<int64_t>(pos) - lineOffset, text);
 }
 
 int32_t Converter::ReadInt32(size_t pos, std::string_view text) const {

@@ -202,6 +202,8 @@ class Converter {
   void InsertLine(size_t pos, std::string_view text) { InsertLine(pos, text, lineOffset); }
   // Rewrites line `pos` when `text` holds a new version of it.
   void SetLine(size_t pos, const std::optional<std::string>& text);
+  // Rewrites line `pos` to `text`, which the buffer copies.
+  void SetLineText(size_t pos, std::string_view text);
 
   // Reads a number from line `pos`, ending the run when it is not one.
   // Handlers read their numbers before inserting any line, so that the
@@ -231,6 +233,9 @@ class Converter {
   void LoadValidText(std::string text);
 
   MessageSink messages_;
+  // Where the polygon handler puts a line together, kept from one line to
+  // the next: most polygon lines of a large map are rewritten.
+  std::string polygon_line_;
   Encoding encoding_ = Encoding::kUtf8;
   TextForm form_;
   // What the pass will visit: the lines some rule applies to, and the

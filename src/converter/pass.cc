@@ -59,9 +59,14 @@ bool Converter::parseT3D() {
       case Rule::Action::kItemRename:
         RenameItemClass(pos, line.text);
         break;
-      case Rule::Action::kPolygonFlags:
-        if (Contains(line.text, "Flags=")) HandleFlags(pos);
+      case Rule::Action::kPolygonFlags: {
+        // The handler looks for "Flags=" itself and leaves a line without
+        // one alone, so a line still as scanned needs no search here.
+        const std::string_view now = lines[pos];
+        const bool as_scanned = now.data() == line.text.data() && now.size() == line.text.size();
+        if (as_scanned || Contains(line.text, "Flags=")) HandleFlags(pos);
         break;
+      }
     }
   }
   progress.UpdateRange(next, view_count, lines.size());

@@ -20,7 +20,8 @@ void Converter::HandleFlags(size_t index) {
   // Zero and negative words are left as they stand, even with those bits
   // set in their two's-complement form.
   if (flags <= 0 || (flags & kClearedFlagBits) == 0) return;
-  SetLine(index, ReplaceMatch(line, *match, FormatInt(flags & ~kClearedFlagBits)));
+  ReplaceMatchInto(polygon_line_, line, *match, FormatInt(flags & ~kClearedFlagBits));
+  SetLineText(index, polygon_line_);
 }
 
 }  // namespace t3d
