@@ -273,6 +273,14 @@ class RuleIndex {
                                              PairGroups(next, second_low, second_high));
       const auto end_mask = static_cast<uint32_t>(_mm256_movemask_epi8(ends));
       const auto start_mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, zero)));
+      if (start_mask == 0) {
+        // Most blocks hold no candidate: their terminators need no telling
+        // apart from candidates, a branch that would often go wrong.
+        for (uint32_t mask = end_mask; mask != 0; mask &= mask - 1) {
+          collector.Terminator(pos + static_cast<unsigned>(__builtin_ctz(mask)));
+        }
+        continue;
+      }
       for (uint32_t mask = end_mask | start_mask; mask != 0; mask &= mask - 1) {
         const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
         if (end_mask >> bit & 1) {
