@@ -27,10 +27,10 @@ namespace {
 // feed follows it in memory goes with it (LineBuffer guarantees that the
 // byte after every line can be read), and lines that stand next to each
 // other in the input join into one piece, so an unchanged part of the map
-// is written without being copied. Short scattered pieces (rewritten and
-// inserted lines, the stretches between them) are gathered into a staging
-// buffer instead, as the system's cost per piece would outweigh copying
-// them.
+// is written without being copied. Every stretch starts as such a piece;
+// one that ends short (a rewritten or inserted line, or the few lines
+// between two of them) is moved into a staging buffer instead, as the
+// system's cost per piece would outweigh copying it.
 class LineWriter {
  public:
   explicit LineWriter(const PieceSink& sink) : sink_(sink) { staging_.reserve(kStagingSize); }
@@ -53,7 +53,10 @@ class LineWriter {
   static constexpr char kNewline[] = "\n";
   static constexpr size_t kMaxPieces = 1024;
   static constexpr size_t kStagingSize = size_t{1} << 20;
-  static constexpr size_t kDirectPiece = 4096;  // shorter pieces are copied
+  // Shorter stretches are copied. A large map has a rewritten line every
+  // kilobyte or so; below this size the system's cost per piece is above
+  // that of copying it.
+  static constexpr size_t kDirectPiece = 512;
 
   void Append(const char* data, size_t size) {
     if (size == 0) return;
@@ -67,11 +70,7 @@ class LineWriter {
       pieces_.pop_back();
       Stage(last.data(), last.size());
     }
-    if (size < kDirectPiece && size <= kStagingSize) {
-      Stage(data, size);
-    } else {
-      Push(data, size);
-    }
+    Push(data, size);  // a new stretch
   }
 
   void Stage(const char* data, size_t size) {

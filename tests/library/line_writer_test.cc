@@ -69,6 +69,44 @@ TEST(WriteLines, ManyLongLinesBetweenShortOnes) {
   EXPECT_EQ(files.files["out.t3d"], Joined(lines));
 }
 
+TEST(WriteLines, LongUnchangedStretchesGoOutUncopied) {
+  // Lines of 40 bytes, every `every`-th one rewritten: the unchanged lines
+  // between two rewritten ones make one stretch, sent from the input text
+  // itself when it is long and copied when it is short.
+  struct Case {
+    size_t every;
+    bool uncopied;
+  } cases[] = {{2, false}, {6, false}, {14, true}, {30, true}, {5000, true}};
+  for (const Case& c : cases) {
+    std::string input;
+    for (int i = 0; i < 4000; ++i) {
+      std::string line = "input line " + std::to_string(i);
+      input += line + std::string(39 - line.size(), '.') + "\n";
+    }
+    LineBuffer lines;
+    lines.Assign(input);
+    for (size_t pos = 0; pos < lines.size(); pos += c.every)
+      lines.Set(pos, "rewritten " + std::to_string(pos));
+    const std::string_view text = lines.input();
+    std::string written;
+    size_t uncopied = 0;  // bytes sent from the input text itself
+    ASSERT_TRUE(WriteLines(lines, [&](std::span<const std::string_view> pieces) {
+      for (std::string_view piece : pieces) {
+        written.append(piece);
+        if (piece.data() >= text.data() && piece.data() < text.data() + text.size()) uncopied += piece.size();
+      }
+      return true;
+    }));
+    EXPECT_EQ(written, Joined(lines)) << c.every;
+    if (c.uncopied) {
+      EXPECT_GT(uncopied, written.size() * 8 / 10) << c.every;
+    } else {
+      // But for the odd piece that ends a batch.
+      EXPECT_LT(uncopied, written.size() / 100) << c.every;
+    }
+  }
+}
+
 TEST(WriteLines, EmptyBufferGivesAnEmptyFile) {
   FakeFileSystem files;
   LineBuffer lines;
