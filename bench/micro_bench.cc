@@ -5,12 +5,14 @@
 #include <random>
 #include <string>
 
+#include "converter/converter.h"
 #include "converter/encoding.h"
 #include "converter/numbers.h"
 #include "converter/occurrences.h"
 #include "converter/patterns.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "library/line_writer.h"
 #include "map_shapes.h"
 
 namespace {
@@ -127,6 +129,28 @@ void BM_ScanMap(benchmark::State& state, t3d::ScanPath path) {
 }
 BENCHMARK_CAPTURE(BM_ScanMap, avx2, t3d::ScanPath::kAvx2);
 BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2);
+
+// Gathering the lines of a converted realistic map into the pieces of
+// gathering writes, without the writes.
+void BM_WriteLines(benchmark::State& state) {
+  std::mt19937 random(1);
+  t3d::bench::Writer map;
+  t3d::bench::Realistic(map, random, 16 << 20);
+  t3d::Converter converter(nullptr);
+  converter.LoadText(map.text());
+  converter.parseT3D();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    t3d::WriteLines(converter.lines, [&](std::span<const std::string_view> pieces) {
+      for (std::string_view piece : pieces) bytes += piece.size();
+      return true;
+    });
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteLines);
 
 void BM_FindValueAfter(benchmark::State& state) {
   std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";

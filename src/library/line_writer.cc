@@ -27,24 +27,31 @@ namespace {
 // feed follows it in memory goes with it (LineBuffer guarantees that the
 // byte after every line can be read), and lines that stand next to each
 // other in the input join into one piece, so an unchanged part of the map
-// is written without being copied. Every stretch starts as such a piece;
-// one that ends short (a rewritten or inserted line, or the few lines
-// between two of them) is moved into a staging buffer instead, as the
-// system's cost per piece would outweigh copying it.
+// is written without being copied. A stretch that ends short (a rewritten
+// or inserted line, or the few lines between two of them) is copied into a
+// staging buffer instead, as the system's cost per piece would outweigh
+// copying it.
 class LineWriter {
  public:
   explicit LineWriter(const PieceSink& sink) : sink_(sink) { staging_.reserve(kStagingSize); }
 
   void Add(std::string_view line) {
     const char* data = line.data();
-    size_t size = line.size();
-    bool ends_with_newline = data != nullptr && data[size] == '\n';
-    if (ends_with_newline) ++size;
-    Append(data, size);
-    if (!ends_with_newline) Append(kNewline, 1);
+    const size_t size = line.size();
+    if (data != nullptr && data[size] == '\n') {
+      // Most lines go on from where the stretch in hand ends.
+      if (data != stretch_end_) StartStretch(data);
+      stretch_end_ = data + size + 1;
+      return;
+    }
+    StartStretch(data);
+    stretch_end_ = data + size;
+    StartStretch(kNewline);
+    stretch_end_ = kNewline + 1;
   }
 
   bool Finish() {
+    EndStretch();
     Flush();
     return ok_;
   }
@@ -58,19 +65,22 @@ class LineWriter {
   // that of copying it.
   static constexpr size_t kDirectPiece = 512;
 
-  void Append(const char* data, size_t size) {
+  // Ends the stretch in hand and starts an empty one at `data`.
+  void StartStretch(const char* data) {
+    EndStretch();
+    stretch_begin_ = stretch_end_ = data;
+  }
+
+  // Hands the stretch in hand on: from where it stands, or copied if short.
+  void EndStretch() {
+    const auto size = static_cast<size_t>(stretch_end_ - stretch_begin_);
     if (size == 0) return;
-    if (!pieces_.empty() && End(pieces_.back()) == data && !InStaging(pieces_.back())) {
-      Extend(pieces_.back(), size);  // the next bytes of the same stretch
-      return;
+    if (size < kDirectPiece) {
+      Stage(stretch_begin_, size);
+    } else {
+      Push(stretch_begin_, size);
     }
-    if (!pieces_.empty() && !InStaging(pieces_.back()) && pieces_.back().size() < kDirectPiece) {
-      // The previous stretch ended short: copy it rather than send it alone.
-      std::string_view last = pieces_.back();
-      pieces_.pop_back();
-      Stage(last.data(), last.size());
-    }
-    Push(data, size);  // a new stretch
+    stretch_begin_ = stretch_end_;
   }
 
   void Stage(const char* data, size_t size) {
@@ -104,6 +114,10 @@ class LineWriter {
 
   const PieceSink& sink_;
   bool ok_ = true;
+  // The stretch in hand: bytes that follow each other in memory, not yet
+  // among the pieces.
+  const char* stretch_begin_ = nullptr;
+  const char* stretch_end_ = nullptr;
   std::vector<std::string_view> pieces_;
   std::vector<char> staging_;  // never grows past its reserved size
 };
