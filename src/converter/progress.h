@@ -23,15 +23,10 @@ class Progress {
   // percentage, so it can appear again after insertions pulled it down.
   void Update(size_t i, size_t count) {
     // The percentage never falls while the count stays, so lines before the
-    // next change need not be computed again.
+    // next change need not be computed again. The pass asks for every line
+    // it visits, so this test is kept apart from the rest to be inlined.
     if (count == count_ && i < next_change_) return;
-    int32_t percentage = Percentage(i, count);
-    if (percentage % 10 == 0 && percentage != last_ && messages_) {
-      messages_(std::string(label_) + std::to_string(percentage) + "%");
-    }
-    last_ = percentage;
-    count_ = count;
-    next_change_ = NextChange(i, count, percentage);
+    Recompute(i, count);
   }
 
   // Update for every position from `from` up to, not including, `to`,
@@ -49,6 +44,18 @@ class Progress {
   }
 
  private:
+  // The percentage at `i`, printed if it is a new tenth, and where it next
+  // changes.
+  [[gnu::noinline]] void Recompute(size_t i, size_t count) {
+    int32_t percentage = Percentage(i, count);
+    if (percentage % 10 == 0 && percentage != last_ && messages_) {
+      messages_(std::string(label_) + std::to_string(percentage) + "%");
+    }
+    last_ = percentage;
+    count_ = count;
+    next_change_ = NextChange(i, count, percentage);
+  }
+
   // The first position after `i` whose percentage of `count` is above
   // `percentage` (positions past the end count as 100 %).
   static size_t NextChange(size_t i, size_t count, int32_t percentage) {
