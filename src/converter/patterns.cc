@@ -130,16 +130,11 @@ std::optional<Match> FindClassReference(std::string_view line) {
 
 std::string ReplaceMatch(std::string_view line, Match match, std::string_view replacement) {
   std::string out;
-  ReplaceMatchInto(out, line, match, replacement);
-  return out;
-}
-
-void ReplaceMatchInto(std::string& out, std::string_view line, Match match, std::string_view replacement) {
-  out.clear();
   out.reserve(line.size() - match.len + replacement.size());
   out.append(line.substr(0, match.pos));
   out.append(replacement);
   out.append(line.substr(match.end()));
+  return out;
 }
 
 std::optional<std::string> RenameClass(std::string_view line, std::string_view from, std::string_view to) {

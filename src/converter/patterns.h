@@ -70,9 +70,6 @@ std::optional<Match> FindClassReference(std::string_view line);
 
 // Replaces the matched text by `replacement`.
 std::string ReplaceMatch(std::string_view line, Match match, std::string_view replacement);
-// The same into `out`, whose room is kept from one call to the next: for
-// rewrites made on a great many lines.
-void ReplaceMatchInto(std::string& out, std::string_view line, Match match, std::string_view replacement);
 
 // Class rename "(?<=(Class=))FROM", flag g: every `from` that directly
 // follows "Class=" becomes `to`; a class name that merely begins with `from`

@@ -20,7 +20,10 @@ void Converter::HandleFlags(size_t index) {
   // Zero and negative words are left as they stand, even with those bits
   // set in their two's-complement form.
   if (flags <= 0 || (flags & kClearedFlagBits) == 0) return;
-  ReplaceMatchInto(polygon_line_, line, *match, FormatInt(flags & ~kClearedFlagBits));
+  // The new line is put together where the last one was: no allocation.
+  polygon_line_.assign(line.substr(0, match->pos))
+      .append(FormatInt(flags & ~kClearedFlagBits))
+      .append(line.substr(match->end()));
   SetLineText(index, polygon_line_);
 }
 
