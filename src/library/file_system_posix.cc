@@ -190,8 +190,11 @@ class PosixTemporaryFile : public TemporaryFile {
   }
 
   bool Replace() override {
-    if (temporary_name_.empty() && !GiveName()) return Fail();
+    // The sync thread has stopped by now (Sync stops it), but nothing may
+    // come between naming the file and the rename: a SIGKILL there leaves
+    // the named file behind.
     flush_.Finish();
+    if (temporary_name_.empty() && !GiveName()) return Fail();
     file_.Reset();
     {
       CleanupSignalsBlocked until_disarmed;

@@ -1192,9 +1192,10 @@ TEST(Cli, MessagesToAFullStandardError) {
 }
 
 // Killing a conversion at any moment leaves either the old output or the
-// complete new one at the output path, and no stray file. The kills fall at
-// fractions of the time a whole run takes here, most of them early, while
-// the map is read and converted.
+// complete new one at the output path, and no stray file but, for a kill in
+// the moment between naming the finished temporary file and renaming it, that
+// file, complete. The kills fall at fractions of the time a whole run takes
+// here, most of them early, while the map is read and converted.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
   if (!testing::kEmulator.empty())
     GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
@@ -1232,7 +1233,13 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
     const std::string when = std::to_string(percent) + "% of a run after start";
     std::string left = dir.Read("big-Unreal.t3d");
     EXPECT_TRUE(left == "old output\n" || left == complete) << when << ": " << left.size() << " bytes";
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << when;
+    std::vector<std::string> entries = dir.Entries();
+    if (entries.size() == 3 && entries[0].starts_with(".t3dconv-")) {
+      EXPECT_EQ(dir.Read(entries[0]), complete) << when << ": " << entries[0];
+      ::unlink((dir / entries[0]).c_str());
+      entries.erase(entries.begin());
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"big-Unreal.t3d", "big.t3d"})) << when;
   }
 }
 
