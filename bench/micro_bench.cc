@@ -113,9 +113,11 @@ BENCHMARK_CAPTURE(BM_RuleLines, avx2, t3d::ScanPath::kAvx2);
 BENCHMARK_CAPTURE(BM_RuleLines, sse2, t3d::ScanPath::kSse2);
 BENCHMARK_CAPTURE(BM_RuleLines, plain, t3d::ScanPath::kPlain);
 
-// Lines and rule lines of a realistic map: in one walk (avx2) or in the two
-// steps the other paths take.
-void BM_ScanMap(benchmark::State& state, t3d::ScanPath path) {
+// Lines and rule lines of a realistic map: in one walk (avx2), split in
+// two halves on two threads as large maps are (the default) or whole, or
+// in the two steps the other paths take. The split walk works on two
+// threads, so the times are wall times.
+void BM_ScanMap(benchmark::State& state, t3d::ScanPath path, size_t split_size) {
   if (!t3d::CanScan(path)) {
     state.SkipWithError("this processor cannot take the path");
     return;
@@ -124,11 +126,12 @@ void BM_ScanMap(benchmark::State& state, t3d::ScanPath path) {
   t3d::bench::Writer map;
   t3d::bench::Realistic(map, random, 16 << 20);
   const std::string& text = map.text();
-  for (auto _ : state) benchmark::DoNotOptimize(t3d::ScanMap(text, path));
+  for (auto _ : state) benchmark::DoNotOptimize(t3d::ScanMap(text, path, split_size));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_ScanMap, avx2, t3d::ScanPath::kAvx2);
-BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2);
+BENCHMARK_CAPTURE(BM_ScanMap, avx2, t3d::ScanPath::kAvx2, t3d::kSplitScanSize)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScanMap, avx2_whole, t3d::ScanPath::kAvx2, SIZE_MAX)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2, t3d::kSplitScanSize)->UseRealTime();
 
 // Gathering the lines of a converted realistic map into the pieces of
 // gathering writes, without the writes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <vector>
 
 #include "converter/converter.h"
@@ -251,17 +252,21 @@ class RuleIndex {
   // are taken in text order. The capitals that begin rule texts begin many
   // other words of a map, but few of those go on as a rule text does, so
   // the filter spares most of the comparisons that BestAt would make.
-  __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole) const {
-    MapCollector collector(*this, whole);
-    const std::string_view text = collector.text();
-    const char* data = text.data();
-    const size_t size = text.size();
+  //
+  // The walk covers the lines that begin in [begin, end) of the text
+  // without its final terminator: `begin` is where a line begins, and `end`
+  // too, or the end of that text.
+  __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole, size_t begin,
+                                                         size_t end) const {
+    MapCollector collector(*this, whole, begin, end);
+    const char* data = collector.text().data();
+    const size_t size = end;
     const __m256i first_low = PairTable(first_low_), first_high = PairTable(first_high_);
     const __m256i second_low = PairTable(second_low_), second_high = PairTable(second_high_);
     const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     const __m256i lead = _mm256_set1_epi8(static_cast<char>(kSeparatorLead));
     const __m256i zero = _mm256_setzero_si256();
-    size_t pos = 0;
+    size_t pos = begin;
     // Each block needs the byte after it too.
     for (; pos + 33 <= size; pos += 32) {
       const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
@@ -314,14 +319,20 @@ class RuleIndex {
   // begin a rule text, given in text order.
   class MapCollector {
    public:
-    MapCollector(const RuleIndex& index, std::string_view whole)
+    // Collects the lines that begin in [begin, end) of text(). Room is
+    // reserved as for the whole text whatever the stretch: the lines of the
+    // stretches after the first are appended to the first's. A line a rule
+    // applies to takes at least twelve bytes with its terminator. Room
+    // never used costs no memory.
+    MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end)
         : index_(index),
           whole_(whole),
-          text_(whole.substr(0, whole.size() - TrailingTerminatorLength(whole))) {
-      // As SplitLines does; and a line a rule applies to takes at least
-      // twelve bytes with its terminator. Room never used costs no memory.
-      map_.lines.reserve(whole.size() / 16 + 16);
-      map_.rules.reserve(whole.size() / 12 + 16);
+          text_(whole.substr(0, whole.size() - TrailingTerminatorLength(whole))),
+          end_(end),
+          line_start_(begin) {
+      const size_t room = begin == 0 ? whole.size() : end - begin;
+      map_.lines.reserve(room / 16 + 16);
+      map_.rules.reserve(room / 12 + 16);
     }
 
     // The text to walk: the whole text but for its final terminator, which
@@ -358,8 +369,10 @@ class RuleIndex {
       }
     }
 
+    // A stretch that stops short of the end of the text stops where a line
+    // begins, so only the last one can hold a line without a terminator.
     ScannedMap Finish() {
-      if (line_start_ < text_.size()) EndLine(text_.size());
+      if (end_ == text_.size() && line_start_ < end_) EndLine(end_);
       return std::move(map_);
     }
 
@@ -375,7 +388,8 @@ class RuleIndex {
     std::string_view whole_;
     std::string_view text_;
     ScannedMap map_;
-    size_t line_start_ = 0;
+    size_t end_;
+    size_t line_start_;
   };
 
  private:
@@ -455,9 +469,29 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
   return found;
 }
 
-ScannedMap ScanMap(std::string_view text, ScanPath path) {
+ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size) {
 #if T3DCONV_HAVE_AVX2
-  if (ResolveScanPath(path) == ScanPath::kAvx2) return Index().ScanMapAvx2(text);
+  if (ResolveScanPath(path) == ScanPath::kAvx2) {
+    const RuleIndex& index = Index();
+    const size_t walked = text.size() - TrailingTerminatorLength(text);
+    // The second half begins after the first line feed past the middle: a
+    // line feed always ends a line (alone or after a carriage return) and
+    // is never part of a longer character. Without one, or with nothing
+    // after it, the text is walked whole.
+    const size_t feed = walked >= split_size ? text.find('\n', walked / 2) : std::string_view::npos;
+    if (feed == std::string_view::npos || feed + 1 >= walked) return index.ScanMapAvx2(text, 0, walked);
+    std::future<ScannedMap> second_half =
+        std::async(std::launch::async, [&] { return index.ScanMapAvx2(text, feed + 1, walked); });
+    ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1);
+    ScannedMap second = second_half.get();
+    const size_t lines_before = map.lines.size();
+    map.lines.insert(map.lines.end(), second.lines.begin(), second.lines.end());
+    for (RuleLine& rule : second.rules) rule.index += lines_before;
+    map.rules.insert(map.rules.end(), second.rules.begin(), second.rules.end());
+    return map;
+  }
+#else
+  (void)split_size;
 #endif
   ScannedMap map;
   map.lines = SplitLines(text);

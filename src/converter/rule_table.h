@@ -80,10 +80,19 @@ struct ScannedMap {
   RuleLines rules;
 };
 
+// Texts of at least this many bytes are walked in two halves at once.
+inline constexpr size_t kSplitScanSize = size_t{4} << 20;
+
 // SplitLines(text), then FindRuleLines on those lines, in one walk over the
 // text where `path` allows thirty-two bytes at a time: each block of the
 // text is read once for its line ends and its rule texts together, rather
 // than once by each. Other paths take the two steps in turn.
-ScannedMap ScanMap(std::string_view text, ScanPath path = ScanPath::kFastest);
+//
+// The walk of a text of `split_size` bytes or more is split at a line feed
+// near the middle, and the second half is walked on a thread of its own
+// while this one walks the first: on a large map the walk is the costliest
+// step before the conversion proper, and it needs nothing but the text.
+ScannedMap ScanMap(std::string_view text, ScanPath path = ScanPath::kFastest,
+                   size_t split_size = kSplitScanSize);
 
 }  // namespace t3d

@@ -120,8 +120,10 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
 // Views must agree as views: the same bytes of the same text.
 bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
-void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p) {
-  const ScannedMap got = ScanMap(text, p.path);
+// `split_size` 1 makes the walk split every text that has a line feed
+// past its middle with something after it.
+void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p, size_t split_size) {
+  const ScannedMap got = ScanMap(text, p.path, split_size);
   const LineViews lines = SplitLines(text);
   const RuleLines rules = FindRuleLines(text, lines, ScanPath::kPlain);
   ASSERT_EQ(got.lines.size(), lines.size()) << p.name << ": " << ::testing::PrintToString(text);
@@ -154,11 +156,20 @@ TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
       // end, and one cut off after its first byte by the end of the text.
       std::string(31, ' ') + "Begin Polygon\n" + std::string(30, ' ') + "\nWotPathNode" +
           std::string(50, ' '),
-      std::string(63, ' ') + "Actor Class=BoxyLamp" + std::string(12, ' ') + "B", std::string(32, ' ') + "B"};
+      std::string(63, ' ') + "Actor Class=BoxyLamp" + std::string(12, ' ') + "B", std::string(32, ' ') + "B",
+      // Where a split walk cuts: after a CR LF pair, among empty lines, at
+      // a separator, before a rule text, before the last line or its
+      // terminator.
+      "Begin Polygon\r\nBegin Polygon\r\n", "a\n\n\n\n\nb", "a\n\n\n\n\n\n",
+      "aaaa\xE2\x80\xA8\nBegin Polygon", "aaaaaaa\n\rBegin Actor Class=BoxyLamp\n",
+      std::string(40, 'x') + "\n" + std::string(40, 'y'), std::string(40, 'x') + "\n\n",
+      std::string(40, 'x') + "\r\n\r\n"};
   for (const PathCase& p : AvailablePaths()) {
-    for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p);
-    std::mt19937 random(12);
-    for (int map = 0; map < 500; ++map) ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p);
+    for (size_t split_size : {SIZE_MAX, size_t{1}}) {
+      for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p, split_size);
+      std::mt19937 random(12);
+      for (int map = 0; map < 500; ++map) ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p, split_size);
+    }
   }
 }
 
