@@ -168,7 +168,8 @@ TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
     for (size_t split_size : {SIZE_MAX, size_t{1}}) {
       for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p, split_size);
       std::mt19937 random(12);
-      for (int map = 0; map < 500; ++map) ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p, split_size);
+      for (int map = 0; map < 500; ++map)
+        ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p, split_size);
     }
   }
 }
