@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <system_error>
 #include <vector>
 
 #include "converter/converter.h"
@@ -480,8 +481,12 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size) {
     // after it, the text is walked whole.
     const size_t feed = walked >= split_size ? text.find('\n', walked / 2) : std::string_view::npos;
     if (feed == std::string_view::npos || feed + 1 >= walked) return index.ScanMapAvx2(text, 0, walked);
-    std::future<ScannedMap> second_half =
-        std::async(std::launch::async, [&] { return index.ScanMapAvx2(text, feed + 1, walked); });
+    std::future<ScannedMap> second_half;
+    try {
+      second_half = std::async(std::launch::async, [&] { return index.ScanMapAvx2(text, feed + 1, walked); });
+    } catch (const std::system_error&) {
+      return index.ScanMapAvx2(text, 0, walked);  // no thread to be had
+    }
     ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1);
     ScannedMap second = second_half.get();
     const size_t lines_before = map.lines.size();

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@
 namespace t3d {
 
 namespace {
+
+// Files of at least this many bytes are read in two halves at once.
+constexpr size_t kReadInHalvesSize = size_t{8} << 20;
 
 // The system's words for `error` (strerror's, without its shared buffer).
 std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
@@ -56,11 +60,49 @@ class Descriptor {
   int fd_;
 };
 
+// Reads bytes [from, to) of `fd` into `data` + from; false if they are not
+// all there or a read fails.
+bool ReadRange(int fd, char* data, size_t from, size_t to) {
+  while (from < to) {
+    const ssize_t got = ::pread(fd, data + from, to - from, static_cast<off_t>(from));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    from += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Reads the first `size` bytes of `fd` into `data`, the second half on a
+// thread of its own: copying a large file out of the system's cache, and
+// the faults of the fresh memory it lands in, then go at twice the speed.
+// The halves meet at a huge-page boundary, so no page is faulted from both
+// threads. False if a half came short or failed.
+bool ReadInHalves(int fd, char* data, size_t size) {
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t boundary = (start + size / 2) / kHugePage * kHugePage;
+  const size_t middle = boundary > start ? boundary - start : size / 2;
+  bool second_read = false;
+  std::thread second;
+  try {
+    second = std::thread([&] { second_read = ReadRange(fd, data, middle, size); });
+  } catch (const std::system_error&) {
+    // No thread to be had: this one reads both halves.
+    return ReadRange(fd, data, 0, size);
+  }
+  const bool first_read = ReadRange(fd, data, 0, middle);
+  second.join();
+  return first_read && second_read;
+}
+
 // Reads `fd` to its end. `size_hint` is the size the file is expected to
 // have: one read then takes it whole (the byte more lets the read see the
 // end), and more follow only if it grew meanwhile. A pipe gives no size in
 // advance and is read in doubling steps.
-FileContent ReadToEnd(int fd, size_t size_hint) {
+//
+// `in_halves` asks for the first `size_hint` bytes to be read in two halves
+// at once (see ReadInHalves); `fd` must then be a regular file opened at its
+// start.
+FileContent ReadToEnd(int fd, size_t size_hint, bool in_halves = false) {
   FileContent content;
   std::string& text = content.text;
   // Huge pages make filling a large buffer several times cheaper.
@@ -68,6 +110,18 @@ FileContent ReadToEnd(int fd, size_t size_hint) {
   AdviseHugePages(text.data(), size_hint + 1);
   text.resize(size_hint + 1);
   size_t used = 0;
+  if (in_halves) {
+    // A half that came short or failed is read again, with the rest, by the
+    // plain loop below from the start.
+    const auto hint = static_cast<off_t>(size_hint);
+    if (ReadInHalves(fd, text.data(), size_hint) && ::lseek(fd, hint, SEEK_SET) == hint) {
+      used = size_hint;
+    } else if (::lseek(fd, 0, SEEK_SET) != 0) {
+      content.reason = SystemReason(errno);
+      text.clear();
+      return content;
+    }
+  }
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);
     ssize_t got = ::read(fd, text.data() + used, text.size() - used);
@@ -302,7 +356,8 @@ FileContent PosixFileSystem::ReadFile(const std::string& path) {
     content.reason = S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : "not a regular file";
     return content;
   }
-  return ReadToEnd(fd.get(), static_cast<size_t>(info.st_size));
+  const auto size = static_cast<size_t>(info.st_size);
+  return ReadToEnd(fd.get(), size, size >= kReadInHalvesSize);
 }
 
 FileContent PosixFileSystem::ReadStandardInput() {

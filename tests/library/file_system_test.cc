@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "library/line_writer.h"
@@ -42,6 +43,23 @@ TEST(ReadWholeFile, KeepsEveryByte) {
   content = files.ReadFile(dir / "empty.t3d");
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
   EXPECT_EQ(content.text, "");
+}
+
+// Large files are read in parts, which must meet exactly: every byte here
+// tells its own position.
+TEST(ReadWholeFile, KeepsEveryByteOfALargeFile) {
+  Scratch dir;
+  for (size_t size : {size_t{8} << 20, (size_t{9} << 20) + 12345}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    dir.Write("large.t3d", bytes);
+    FileContent content = files.ReadFile(dir / "large.t3d");
+    ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+    ASSERT_EQ(content.text.size(), size);
+    EXPECT_TRUE(content.text == bytes)
+        << "the bytes differ at "
+        << std::mismatch(bytes.begin(), bytes.end(), content.text.begin()).first - bytes.begin();
+  }
 }
 
 TEST(ReadWholeFile, MissingFilesAndDirectoriesAreNotRegular) {
