@@ -37,7 +37,7 @@ void Converter::LoadValidText(std::string text) {
   // The lines and the lines a rule applies to are found in one walk.
   RuleLines rules;
   const std::span<const std::string_view> view = buffer_.Assign(std::move(text), [&](std::string_view input) {
-    ScannedMap scanned = ScanMap(input);
+    ScannedMap scanned = ScanMap(input, ScanPath::kFastest, thread_min_bytes);
     rules = std::move(scanned.rules);
     return std::move(scanned.lines);
   });
@@ -66,6 +66,7 @@ void Converter::LoadLines(std::span<const std::string> input) {
 void Converter::TakeLines(std::span<const std::string_view> view, RuleLines rules) {
   run_.reset();
   lines_scanned_ = 0;
+  tag_marks_.reset();
   rule_lines_.lines = std::move(rules);
   rule_lines_.view_count = view.size();
   lineOffset = 0;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,9 @@ class ConversionError : public std::runtime_error {
  private:
   size_t line_;
 };
+
+// Positions in a map's text as read where " Tag=" stands.
+using TagMarkList = std::vector<const char*>;
 
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
@@ -188,6 +192,11 @@ class Converter {
   // block has a closing line) or SIZE_MAX (none) to compare the two ways.
   static constexpr size_t kRunMinLines = 256;
   size_t run_min_lines = kRunMinLines;
+  // A map of at least this many bytes has work that needs nothing but its
+  // text done on a thread of its own: its lines are found in two halves at
+  // once, and what the lightning links look for while the pass runs. The
+  // result is the same. Tests set 0 to have every map do so.
+  size_t thread_min_bytes = kSplitScanSize;
   // The lines handlers have looked at so far: the whole block of each that
   // works line by line, and what each run visited. It grows with the map,
   // however its blocks are closed; tests check that it does.
@@ -231,6 +240,13 @@ class Converter {
   void TakeLines(std::span<const std::string_view> view, RuleLines rules);
   // LoadText for text known to be valid.
   void LoadValidText(std::string text);
+  // Where " Tag=" stands in the map's text as read: the only places a line
+  // still as read can link to lightning. StartFindingTagMarks sets a thread
+  // looking for them while the pass runs, when the map is large and has a
+  // lightning actor (an invalid future otherwise); TakeTagMarks gives what
+  // it found, or looks for them itself.
+  std::future<TagMarkList> StartFindingTagMarks() const;
+  TagMarkList TakeTagMarks();
 
   MessageSink messages_;
   // Where the polygon handler puts a line together, kept from one line to
@@ -248,6 +264,8 @@ class Converter {
   // runs and in the runs ended.
   std::unique_ptr<UnclosedRun> run_;
   size_t lines_scanned_ = 0;
+  // The marks found during the pass, for ProcessLightningEvents.
+  std::optional<TagMarkList> tag_marks_;
 };
 
 }  // namespace t3d

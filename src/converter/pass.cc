@@ -16,6 +16,9 @@ constexpr size_t kPrefetchAhead = 8;
 
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
+  // Waited for before the pass is left, whether it ends or fails, so the
+  // thread never outlives the text it reads.
+  std::future<TagMarkList> tag_marks = StartFindingTagMarks();
   // The walk covers the lines as they were when it began (the view), so
   // lines that handlers insert are never visited and a handler's rewrite of
   // a later line never triggers a rule. View line i stands at
@@ -71,6 +74,7 @@ bool Converter::parseT3D() {
   }
   progress.UpdateRange(next, view_count, lines.size());
   EndRun();
+  if (tag_marks.valid()) tag_marks_ = tag_marks.get();
   ProcessLightningEvents();
   return true;
 }

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -244,15 +246,20 @@ class TagLinks {
   std::unordered_map<std::string_view, std::vector<size_t>> events_;
 };
 
-// Where " Tag=" stands in the map's text as read. Most lines reach the
-// linking step unchanged, as views into that text; a line among them can
-// only link if one of these marks falls inside it, which is cheaper to ask
-// than to search the line.
+// Where " Tag=" stands in `text`.
+TagMarkList FindTagMarks(std::string_view text) {
+  TagMarkList marks;
+  ForEachTagKey(text, [&](size_t after) { marks.push_back(text.data() + after - kTagKey.size()); });
+  return marks;
+}
+
+// A walk over the marks of " Tag=" in the map's text as read. Most lines
+// reach the linking step unchanged, as views into that text; a line among
+// them can only link if one of these marks falls inside it, which is
+// cheaper to ask than to search the line.
 class TagMarks {
  public:
-  explicit TagMarks(std::string_view text) : text_(text) {
-    ForEachTagKey(text, [&](size_t after) { marks_.push_back(text.data() + after - kTagKey.size()); });
-  }
+  TagMarks(std::string_view text, std::span<const char* const> marks) : text_(text), marks_(marks) {}
 
   bool IsUnchangedLine(std::string_view line) const {
     return line.data() >= text_.data() && line.data() < text_.data() + text_.size();
@@ -283,7 +290,7 @@ class TagMarks {
  private:
   static constexpr size_t kPrefetchAhead = 8;
   std::string_view text_;
-  std::vector<const char*> marks_;
+  std::span<const char* const> marks_;
   size_t next_ = 0;
 };
 
@@ -307,7 +314,8 @@ struct LinkGrowth {
 // time may be any text) would move the opening line that the sound lines
 // below it find; then every line carrying an event counts, ambient sound or
 // not, which can only count more.
-LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links) {
+LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links,
+                           std::span<const char* const> tag_marks) {
   bool times_open_blocks = false;
   for (const Converter::S_RLEvent& record : converter.rlEvents) {
     times_open_blocks = times_open_blocks || Contains(record.maxLightningTime, "Begin Actor") ||
@@ -322,7 +330,7 @@ LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links) {
   std::unordered_map<std::string_view, Tally> by_event;
   LinkGrowth growth;
   const Tally* worst = nullptr;
-  TagMarks marks(converter.lines.input());
+  TagMarks marks(converter.lines.input(), tag_marks);
   const size_t count = converter.lines.size();
   for (size_t i = 0; i < count; ++i) {
     i = marks.SkipUnmarked(converter.lines, i);
@@ -425,8 +433,9 @@ void Converter::HandleRandomLightning(size_t index) {
 void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
+  const TagMarkList tag_marks = TakeTagMarks();
   if (!rlEvents.empty()) {
-    const LinkGrowth growth = CountLinkGrowth(*this, tag_links);
+    const LinkGrowth growth = CountLinkGrowth(*this, tag_links, tag_marks);
     if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
   }
   Progress progress("Info: Post-processing ", messages_);
@@ -437,7 +446,7 @@ void Converter::ProcessLightningEvents() {
   // had when the walk began: only opening lines at or above the line in hand
   // are ever rewritten.
   const size_t view_count = lines.size();
-  TagMarks marks(lines.input());
+  TagMarks marks(lines.input(), tag_marks);
   int64_t inserted = 0;
   size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
   size_t next = 0;               // the first position whose progress is not yet reported
@@ -480,6 +489,30 @@ void Converter::ProcessLightningEvents() {
     }
   }
   progress.UpdateRange(next, view_count, lines.size());
+}
+
+std::future<TagMarkList> Converter::StartFindingTagMarks() const {
+  const std::string_view text = buffer_.input();
+  if (text.size() < thread_min_bytes) return {};
+  // Only a lightning actor records what the links look for.
+  const bool any_lightning =
+      std::any_of(rule_lines_.lines.begin(), rule_lines_.lines.end(), [](const RuleLine& line) {
+        return line.rule->handler == &Converter::HandleLightning ||
+               line.rule->handler == &Converter::HandleRandomLightning;
+      });
+  if (!any_lightning) return {};
+  try {
+    return std::async(std::launch::async, [text] { return FindTagMarks(text); });
+  } catch (const std::system_error&) {
+    return {};  // no thread to be had: the links look for themselves
+  }
+}
+
+TagMarkList Converter::TakeTagMarks() {
+  if (!tag_marks_) return FindTagMarks(lines.input());
+  TagMarkList marks = std::move(*tag_marks_);
+  tag_marks_.reset();
+  return marks;
 }
 
 }  // namespace t3d

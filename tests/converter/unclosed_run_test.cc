@@ -194,10 +194,11 @@ struct Outcome {
   size_t lines_scanned = 0;
 };
 
-Outcome ConvertWith(const std::string& map, size_t run_min_lines) {
+Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX) {
   Outcome outcome;
   Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); });
   converter.run_min_lines = run_min_lines;
+  converter.thread_min_bytes = thread_min_bytes;
   try {
     converter.LoadText(map);
     converter.parseT3D();
@@ -221,17 +222,19 @@ Outcome ConvertWith(const std::string& map, size_t run_min_lines) {
   return outcome;
 }
 
-// Every block through a run, or every block line by line: the same map,
-// the same error, the same tags and events.
+// The same map, the same error, the same tags and events.
+void ExpectSameOutcome(const Outcome& got, const Outcome& want, const std::string& what) {
+  EXPECT_EQ(got.error, want.error) << what;
+  EXPECT_EQ(got.text, want.text) << what;
+  EXPECT_EQ(got.light_tags, want.light_tags) << what;
+  EXPECT_EQ(got.events, want.events) << what;
+  EXPECT_EQ(got.messages, want.messages) << what;
+  EXPECT_EQ(got.summary, want.summary) << what;
+}
+
+// Every block through a run, or every block line by line.
 void ExpectSameBothWays(const std::string& map, const std::string& what) {
-  const Outcome by_runs = ConvertWith(map, 0);
-  const Outcome by_lines = ConvertWith(map, SIZE_MAX);
-  EXPECT_EQ(by_runs.error, by_lines.error) << what;
-  EXPECT_EQ(by_runs.text, by_lines.text) << what;
-  EXPECT_EQ(by_runs.light_tags, by_lines.light_tags) << what;
-  EXPECT_EQ(by_runs.events, by_lines.events) << what;
-  EXPECT_EQ(by_runs.messages, by_lines.messages) << what;
-  EXPECT_EQ(by_runs.summary, by_lines.summary) << what;
+  ExpectSameOutcome(ConvertWith(map, 0), ConvertWith(map, SIZE_MAX), what);
 }
 
 TEST(UnclosedRun, ConvertsAsLineByLine) {
@@ -250,6 +253,21 @@ TEST(UnclosedRun, ConvertsAsLineByLine) {
     for (uint32_t seed = 1; seed <= kind.maps; ++seed) {
       ExpectSameBothWays(RandomMap(seed, kind.shape),
                          std::string(kind.name) + ", seed " + std::to_string(seed));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// Work handed to other threads (the map's lines found in two halves, the
+// marks of " Tag=" found during the pass) changes nothing, in a conversion
+// that ends or one that fails halfway.
+TEST(ConverterThreads, ConvertAsOneThreadDoes) {
+  const MapShape shapes[] = {{60, 3, 50, 20, 0}, {60, 3, 10, 50, 10}};
+  for (const MapShape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+      const std::string map = RandomMap(seed, shape);
+      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
+                        ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), "seed " + std::to_string(seed));
       if (::testing::Test::HasFailure()) return;
     }
   }
