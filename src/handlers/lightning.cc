@@ -268,10 +268,18 @@ class TagMarks {
   // The first position at or after `from` of `lines` whose line is not an
   // unchanged one that ends before the next mark not yet passed: most lines
   // are, and such a line holds no mark.
+  //
+  // One comparison of offsets from the start of the text tells both: a
+  // line of the arena, a separate allocation, lies wholly below the text
+  // (its end's offset wraps around to a huge number) or wholly above it
+  // (past every mark).
   size_t SkipUnmarked(const LineBuffer& lines, size_t from) const {
-    const char* next_mark = next_ < marks_.size() ? marks_[next_] : text_.data() + text_.size();
-    return lines.SkipWhile(from, [&](std::string_view line) {
-      return IsUnchangedLine(line) && line.data() + line.size() <= next_mark;
+    const auto text_start = reinterpret_cast<uintptr_t>(text_.data());
+    const uintptr_t mark_offset =
+        (next_ < marks_.size() ? reinterpret_cast<uintptr_t>(marks_[next_]) : text_start + text_.size()) -
+        text_start;
+    return lines.SkipWhile(from, [=](std::string_view line) {
+      return reinterpret_cast<uintptr_t>(line.data() + line.size()) - text_start <= mark_offset;
     });
   }
 
