@@ -29,7 +29,8 @@ Converter::Converter(MessageSink messages)
 
 void Converter::LoadText(std::string text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
-  if (auto error = FindInvalidUtf8(text)) FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
+  if (auto error = FindInvalidUtf8(text, ScanPath::kFastest, thread_min_bytes))
+    FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
   LoadValidText(std::move(text));
 }
 

@@ -80,9 +80,6 @@ struct ScannedMap {
   RuleLines rules;
 };
 
-// Texts of at least this many bytes are walked in two halves at once.
-inline constexpr size_t kSplitScanSize = size_t{4} << 20;
-
 // SplitLines(text), then FindRuleLines on those lines, in one walk over the
 // text where `path` allows thirty-two bytes at a time: each block of the
 // text is read once for its line ends and its rule texts together, rather

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "converter/numbers.h"
 #include "converter/simd.h"
@@ -121,7 +123,21 @@ size_t TrailingTerminatorLength(std::string_view text) {
   return 0;
 }
 
-std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path) {
+std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path, size_t split_size) {
+  const size_t feed = text.size() >= split_size ? text.find('\n', text.size() / 2) : std::string_view::npos;
+  if (feed != std::string_view::npos && feed + 1 < text.size()) {
+    const std::string_view first = text.substr(0, feed + 1), second = text.substr(feed + 1);
+    std::future<std::optional<Utf8Error>> second_error;
+    try {
+      second_error = std::async(std::launch::async, [=] { return FindInvalidUtf8(second, path); });
+    } catch (const std::system_error&) {
+      return FindInvalidUtf8(text, path);  // no thread to be had
+    }
+    if (std::optional<Utf8Error> error = FindInvalidUtf8(first, path)) return error;
+    std::optional<Utf8Error> error = second_error.get();
+    if (error) error->offset += first.size();
+    return error;
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   const bool avx2 = ResolveScanPath(path) == ScanPath::kAvx2;

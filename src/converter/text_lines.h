@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,20 @@ struct Utf8Error {
   std::string reason;
 };
 
+// Texts of at least this many bytes are walked in two halves at once, the
+// second on a thread of its own, by the walks that offer it.
+inline constexpr size_t kSplitScanSize = size_t{4} << 20;
+
 // Checks strict UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF, no truncated sequences. Runs of ASCII are skipped sixteen bytes
 // at a time where `path` allows.
-std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path = ScanPath::kFastest);
+//
+// A text of `split_size` bytes or more is checked in two halves at once,
+// split after a line feed near the middle: no sequence, valid or not, goes
+// on past a line feed, so the first error of the first half, or else of
+// the second, is the first of the whole.
+std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path = ScanPath::kFastest,
+                                         size_t split_size = SIZE_MAX);
 
 // The 1-based line on which the byte at `offset` stands.
 size_t LineNumberAt(std::string_view text, size_t offset);

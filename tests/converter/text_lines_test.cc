@@ -105,6 +105,46 @@ TEST(FindInvalidUtf8, NamesTheFirstBadByte) {
   }
 }
 
+std::string Shown(const testing::PathCase& p, std::string_view text) {
+  return std::string(p.name) + ": " + ::testing::PrintToString(std::string(text));
+}
+
+// Checked in two halves (split_size 1 splits every text with a line feed
+// past its middle), a text gives the first error of the whole: one cut off
+// by the line feed the halves meet at, one in either half, or one in both.
+TEST(FindInvalidUtf8, HalvesFindTheFirstErrorOfTheWhole) {
+  std::vector<std::string> texts = {
+      "aaaaaa\xE2\nbbbbbb",
+      "aaaaaa\nbbbb\xFF",
+      "aa\x80"
+      "aaaa\nbbbb\xFF",
+      "aaaaaa\n\xC3",
+      "\xE2\x80\n\n\xE2\x80",
+      "aaaaaa\n\nb",
+  };
+  const std::string kPieces[] = {"\n", "\r\n", "\xE2\x80\xA8", "\xC3\xA9", "\xE2", "\x80", "\xFF", "abc"};
+  std::mt19937 random(8);
+  for (int n = 0; n < 2000; ++n) {
+    std::string text;
+    for (size_t k = 0, count = random() % 40; k < count; ++k) {
+      text +=
+          random() % 4 == 0 ? kPieces[random() % std::size(kPieces)] : std::string(1, 'a' + random() % 26);
+    }
+    texts.push_back(text);
+  }
+  for (const testing::PathCase& p : testing::AvailablePaths()) {
+    for (const std::string& text : texts) {
+      std::optional<Utf8Error> got = FindInvalidUtf8(text, p.path, 1);
+      std::optional<Utf8Error> want = FindInvalidUtf8(text, p.path, SIZE_MAX);
+      ASSERT_EQ(got.has_value(), want.has_value()) << Shown(p, text);
+      if (got) {
+        ASSERT_EQ(got->offset, want->offset) << Shown(p, text);
+        ASSERT_EQ(got->reason, want->reason) << Shown(p, text);
+      }
+    }
+  }
+}
+
 TEST(LineNumberAt, CountsEveryTerminatorOnce) {
   std::string text =
       "a\r\nb\rc\nd\xE2\x80\xA8"
@@ -114,10 +154,6 @@ TEST(LineNumberAt, CountsEveryTerminatorOnce) {
   EXPECT_EQ(LineNumberAt(text, text.find('c')), 3u);
   EXPECT_EQ(LineNumberAt(text, text.find('d')), 4u);
   EXPECT_EQ(LineNumberAt(text, text.find('e')), 5u);
-}
-
-std::string Shown(const testing::PathCase& p, std::string_view text) {
-  return std::string(p.name) + ": " + ::testing::PrintToString(std::string(text));
 }
 
 // The vector scans read sixteen bytes at a time (the UTF-8 check up to
