@@ -60,6 +60,20 @@ BENCHMARK_CAPTURE(BM_FindInvalidUtf8, avx2, t3d::ScanPath::kAvx2);
 BENCHMARK_CAPTURE(BM_FindInvalidUtf8, sse2, t3d::ScanPath::kSse2);
 BENCHMARK_CAPTURE(BM_FindInvalidUtf8, plain, t3d::ScanPath::kPlain);
 
+// The check of a large realistic map, far larger than the caches: whole,
+// or in two halves on two threads as large maps are (wall times).
+void BM_FindInvalidUtf8Large(benchmark::State& state, size_t split_size) {
+  std::mt19937 random(1);
+  t3d::bench::Writer map;
+  t3d::bench::Realistic(map, random, 64 << 20);
+  const std::string& text = map.text();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(t3d::FindInvalidUtf8(text, t3d::ScanPath::kFastest, split_size));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8Large, halves, t3d::kSplitScanSize)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8Large, whole, SIZE_MAX)->UseRealTime();
+
 // Every " Tag=" of a realistic map, as the lightning links find them.
 void BM_TagKeys(benchmark::State& state, t3d::ScanPath path) {
   if (!t3d::CanScan(path)) {
