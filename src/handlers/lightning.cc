@@ -374,6 +374,58 @@ std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
          " ambient sounds carry as their Tag";
 }
 
+// A line that links: its position as the links' walk begins, and what it
+// links to.
+struct LinkingLine {
+  size_t view;
+  TagLinks::Links links;
+};
+
+// The lines among positions [begin, end) of the converter's lines that
+// carry a recorded light tag or event, in order. Only lines that were
+// rewritten or inserted, and lines as read that hold a mark, are looked at.
+std::vector<LinkingLine> FindLinkingLinesIn(const LineBuffer& lines, const TagLinks& tag_links,
+                                            std::span<const char* const> tag_marks, size_t begin,
+                                            size_t end) {
+  // A walk that starts past some marks passes them at its first line as
+  // read that ends past them.
+  TagMarks marks(lines.input(), tag_marks);
+  std::vector<LinkingLine> found;
+  TagLinks::Links links;
+  for (size_t i = begin; i < end; ++i) {
+    i = marks.SkipUnmarked(lines, i);
+    if (i >= end) break;
+    const std::string_view text = lines[i];
+    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
+    tag_links.Find(text, links);
+    if (links.light_tag || !links.events.empty()) found.push_back({i, links});
+  }
+  return found;
+}
+
+// FindLinkingLinesIn over every line. For a large map the second half is
+// looked at on a thread of its own: nothing changes the lines meanwhile.
+std::vector<LinkingLine> FindLinkingLines(const Converter& converter, const TagLinks& tag_links,
+                                          std::span<const char* const> tag_marks) {
+  const LineBuffer& lines = converter.lines;
+  const size_t count = lines.size();
+  const size_t middle = count / 2;
+  std::future<std::vector<LinkingLine>> second_half;
+  if (lines.input().size() >= converter.thread_min_bytes && middle > 0) {
+    try {
+      second_half = std::async(
+          std::launch::async, [&] { return FindLinkingLinesIn(lines, tag_links, tag_marks, middle, count); });
+    } catch (const std::system_error&) {
+      // No thread to be had: this one looks at every line.
+    }
+  }
+  if (!second_half.valid()) return FindLinkingLinesIn(lines, tag_links, tag_marks, 0, count);
+  std::vector<LinkingLine> found = FindLinkingLinesIn(lines, tag_links, tag_marks, 0, middle);
+  std::vector<LinkingLine> second = second_half.get();
+  found.insert(found.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+  return found;
+}
+
 }  // namespace
 
 void Converter::HandleLightning(size_t index) {
@@ -447,29 +499,26 @@ void Converter::ProcessLightningEvents() {
     if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
   }
   Progress progress("Info: Post-processing ", messages_);
-  TagLinks::Links links;
   // The walk covers the lines as they stand now. Every line it inserts goes
   // directly below an opening line at or above the line in hand, so view
   // line i is found at i + inserted, and its text there is still the one it
   // had when the walk began: only opening lines at or above the line in hand
-  // are ever rewritten.
+  // are ever rewritten. So the lines that link are found first, from the
+  // lines as they stand, and the links made after.
   const size_t view_count = lines.size();
-  TagMarks marks(lines.input(), tag_marks);
+  const std::vector<LinkingLine> linking = FindLinkingLines(*this, tag_links, tag_marks);
   int64_t inserted = 0;
   size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
   size_t next = 0;               // the first position whose progress is not yet reported
-  for (size_t i = 0; i < view_count; ++i) {
+  for (const LinkingLine& link : linking) {
+    const size_t i = link.view;
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };
-    i = marks.SkipUnmarked(lines, here()) - static_cast<size_t>(inserted);
-    if (i >= view_count) break;
-    const std::string_view text = lines[here()];
-    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     // Nothing was inserted since `next`, so the stretch is reported at once.
     progress.UpdateRange(next, i, lines.size());
     progress.Update(i, lines.size());
     next = i + 1;
-    tag_links.Find(text, links);
+    const TagLinks::Links& links = link.links;
     if (links.light_tag) {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.

@@ -271,6 +271,24 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+  // Maps where most lines link, so that wherever the lines are cut in two,
+  // a linking line stands next to the cut.
+  for (size_t count = 1; count <= 24; ++count) {
+    std::vector<std::string> lines = {"Begin Map", "Begin Actor Class=RandomLightning Name=R",
+                                      "    Event=Rumble", "End Actor"};
+    for (size_t n = 0; n < count; ++n) {
+      const std::string name = std::to_string(n);
+      for (std::string_view line :
+           {"Begin Actor Class=Lightning Name=Lightning", "    LightTag=Storm", "    Tag=Rumble", "End Actor",
+            "Begin Actor Class=Light Name=Light", "    Tag=Storm", "End Actor"}) {
+        lines.emplace_back(line.starts_with("Begin") ? std::string(line) + name : std::string(line));
+      }
+    }
+    lines.emplace_back("End Map");
+    const std::string map = Map(lines);
+    ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
+                      ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), std::to_string(count) + " pairs");
+  }
 }
 
 // A map of `count` blocks of `properties` lines each under opening lines
