@@ -37,11 +37,12 @@ void Converter::LoadText(std::string text) {
 void Converter::LoadValidText(std::string text) {
   // The lines and the lines a rule applies to are found in one walk.
   RuleLines rules;
-  const std::span<const std::string_view> view = buffer_.Assign(std::move(text), [&](std::string_view input) {
-    ScannedMap scanned = ScanMap(input, ScanPath::kFastest, thread_min_bytes);
-    rules = std::move(scanned.rules);
-    return std::move(scanned.lines);
-  });
+  const std::span<const std::string_view> view =
+      buffer_.Assign(std::move(text), [&](std::string_view input, size_t room) {
+        ScannedMap scanned = ScanMap(input, ScanPath::kFastest, thread_min_bytes, room);
+        rules = std::move(scanned.rules);
+        return std::move(scanned.lines);
+      });
   TakeLines(view, std::move(rules));
 }
 

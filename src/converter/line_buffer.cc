@@ -31,15 +31,19 @@ struct KeptHeader {
 }  // namespace
 
 std::span<const std::string_view> LineBuffer::Assign(std::string text) {
-  return Assign(std::move(text), [](std::string_view input) { return SplitLines(input); });
+  input_ = std::move(text);
+  return TakeLines(SplitLines(input_));
 }
 
-std::span<const std::string_view> LineBuffer::Assign(
-    std::string text, const std::function<BigVector<std::string_view>(std::string_view)>& split) {
+std::span<const std::string_view> LineBuffer::Assign(std::string text, const Splitter& split) {
   // The buffer is neither copied nor moved, so views into input_ stay valid
   // even for a short text kept inside the string object itself.
   input_ = std::move(text);
-  return TakeLines(split(input_));
+  // Room for the lines a conversion inserts, about an eighth of the map's
+  // lines for lines of some fifty bytes: most maps get far fewer, and more
+  // make the gap grow.
+  const size_t room = std::max<size_t>(1024, input_.size() / 400);
+  return TakeLines(split(input_, room), room);
 }
 
 std::span<const std::string_view> LineBuffer::AssignLines(std::string text,
@@ -55,23 +59,31 @@ std::span<const std::string_view> LineBuffer::AssignLines(std::string text,
   return TakeLines(std::move(lines));
 }
 
-std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_view> lines) {
-  const size_t count = lines.size();
-  // The array's spare room becomes the gap, but only part of it: every slot
-  // of the gap is written, and a map gets few new lines. GrowGap adds more
-  // if needed.
-  const size_t gap = std::min(lines.capacity() - count, std::max<size_t>(1024, count / 8));
+std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_view> lines, size_t room) {
+  const size_t count = lines.size() - room;
   slots_ = std::move(lines);
-  slots_.resize(count + gap);
+  if (room > 0) {
+    // The gap starts above the first line, where the conversion, which goes
+    // down the map, first needs it: it then moves past only the lines the
+    // conversion has passed, never the whole map at once.
+    gap_begin_ = 0;
+    gap_end_ = room;
+  } else {
+    // The array's spare room becomes the gap, but only part of it: every
+    // slot of the gap is written, and a map gets few new lines. GrowGap
+    // adds more if needed.
+    const size_t gap = std::min(slots_.capacity() - count, std::max<size_t>(1024, count / 8));
+    slots_.resize(count + gap);
+    gap_begin_ = count;
+    gap_end_ = slots_.size();
+  }
   inserted_ = 0;
-  gap_begin_ = count;
-  gap_end_ = slots_.size();
   end_known_ = begin_known_ = false;
   end_free_from_ = SIZE_MAX;
   // Rewrites and insertions take a few percent of a map's size; a quarter
   // of it is reserved address space, not memory, until written.
   first_chunk_ = std::clamp(input_.size() / 4, kMinChunk, kMaxChunk);
-  return {slots_.data(), count};
+  return {slots_.data() + room, count};
 }
 
 void LineBuffer::Set(size_t pos, std::string_view text) {

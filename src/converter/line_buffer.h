@@ -58,9 +58,11 @@ class LineBuffer {
   // buffer next changes.
   std::span<const std::string_view> Assign(std::string text);
   // The same with the lines that `split` finds in the text once the buffer
-  // holds it: views into its argument, split by the rules of SplitLines.
-  std::span<const std::string_view> Assign(
-      std::string text, const std::function<BigVector<std::string_view>(std::string_view)>& split);
+  // holds it: views into its argument, split by the rules of SplitLines,
+  // after `room` empty views (its second argument) that the buffer keeps
+  // for the lines the conversion inserts.
+  using Splitter = std::function<BigVector<std::string_view>(std::string_view text, size_t room)>;
+  std::span<const std::string_view> Assign(std::string text, const Splitter& split);
   // The same with the lines cut by `line_sizes`: line i is the next
   // line_sizes[i] bytes of `text`, and the one byte after each (its
   // terminator) is skipped. `text` must hold exactly that.
@@ -148,8 +150,9 @@ class LineBuffer {
   // behind a header naming the input line it replaces (`original`; a null
   // view for an inserted line).
   std::string_view Keep(std::string_view text, size_t room, std::string_view original);
-  // Takes `lines`, views into input_, as the whole content.
-  std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines);
+  // Takes `lines`, views into input_ after `room` empty ones, as the whole
+  // content.
+  std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines, size_t room = 0);
 
   std::string input_;
   BigVector<std::string_view> slots_;

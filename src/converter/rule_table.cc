@@ -257,9 +257,9 @@ class RuleIndex {
   // The walk covers the lines that begin in [begin, end) of the text
   // without its final terminator: `begin` is where a line begins, and `end`
   // too, or the end of that text.
-  __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole, size_t begin,
-                                                         size_t end) const {
-    MapCollector collector(*this, whole, begin, end);
+  __attribute__((target("avx2"))) ScannedMap ScanMapAvx2(std::string_view whole, size_t begin, size_t end,
+                                                         size_t room = 0) const {
+    MapCollector collector(*this, whole, begin, end, room);
     const char* data = collector.text().data();
     const size_t size = end;
     const __m256i first_low = PairTable(first_low_), first_high = PairTable(first_high_);
@@ -325,15 +325,20 @@ class RuleIndex {
     // stretches after the first are appended to the first's. A line a rule
     // applies to takes at least twelve bytes with its terminator. Room
     // never used costs no memory.
-    MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end)
+    //
+    // The lines come after `room` empty views (ScanMap's room).
+    MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end, size_t room)
         : index_(index),
           whole_(whole),
           text_(whole.substr(0, whole.size() - TrailingTerminatorLength(whole))),
           end_(end),
-          line_start_(begin) {
-      const size_t room = begin == 0 ? whole.size() : end - begin;
-      map_.lines.reserve(room / 16 + 16);
-      map_.rules.reserve(room / 12 + 16);
+          line_start_(begin),
+          room_(room) {
+      const size_t bytes = begin == 0 ? whole.size() : end - begin;
+      map_.lines.reserve(room + bytes / 16 + 16);
+      map_.lines.resize(room);
+      map_.rules.reserve(bytes / 12 + 16);
+      map_.room = room;
     }
 
     // The text to walk: the whole text but for its final terminator, which
@@ -352,7 +357,7 @@ class RuleIndex {
     void Candidate(size_t pos) {
       const size_t rule = index_.BestAt(whole_, pos, kRuleCount);
       if (rule == kRuleCount) return;
-      const size_t line = map_.lines.size();
+      const size_t line = map_.lines.size() - room_;
       if (!map_.rules.empty() && map_.rules.back().index == line) {
         if (&kRules[rule] < map_.rules.back().rule) map_.rules.back().rule = &kRules[rule];
       } else {
@@ -381,7 +386,9 @@ class RuleIndex {
     // The line in hand ends at `end`; a rule found in it learns its text.
     void EndLine(size_t end) {
       const std::string_view line = text_.substr(line_start_, end - line_start_);
-      if (!map_.rules.empty() && map_.rules.back().index == map_.lines.size()) map_.rules.back().text = line;
+      if (!map_.rules.empty() && map_.rules.back().index == map_.lines.size() - room_) {
+        map_.rules.back().text = line;
+      }
       map_.lines.push_back(line);
     }
 
@@ -391,6 +398,7 @@ class RuleIndex {
     ScannedMap map_;
     size_t end_;
     size_t line_start_;
+    size_t room_;
   };
 
  private:
@@ -470,7 +478,7 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
   return found;
 }
 
-ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size) {
+ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size_t room) {
 #if T3DCONV_HAVE_AVX2
   if (ResolveScanPath(path) == ScanPath::kAvx2) {
     const RuleIndex& index = Index();
@@ -480,16 +488,16 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size) {
     // is never part of a longer character. Without one, or with nothing
     // after it, the text is walked whole.
     const size_t feed = walked >= split_size ? text.find('\n', walked / 2) : std::string_view::npos;
-    if (feed == std::string_view::npos || feed + 1 >= walked) return index.ScanMapAvx2(text, 0, walked);
+    if (feed == std::string_view::npos || feed + 1 >= walked) return index.ScanMapAvx2(text, 0, walked, room);
     std::future<ScannedMap> second_half;
     try {
       second_half = std::async(std::launch::async, [&] { return index.ScanMapAvx2(text, feed + 1, walked); });
     } catch (const std::system_error&) {
-      return index.ScanMapAvx2(text, 0, walked);  // no thread to be had
+      return index.ScanMapAvx2(text, 0, walked, room);  // no thread to be had
     }
-    ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1);
+    ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1, room);
     ScannedMap second = second_half.get();
-    const size_t lines_before = map.lines.size();
+    const size_t lines_before = map.lines.size() - room;
     map.lines.insert(map.lines.end(), second.lines.begin(), second.lines.end());
     for (RuleLine& rule : second.rules) rule.index += lines_before;
     map.rules.insert(map.rules.end(), second.rules.begin(), second.rules.end());
@@ -501,6 +509,10 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size) {
   ScannedMap map;
   map.lines = SplitLines(text);
   map.rules = FindRuleLines(text, map.lines, path);
+  if (room > 0) {
+    map.lines.insert(map.lines.begin(), room, std::string_view());
+    map.room = room;
+  }
   return map;
 }
 

@@ -74,10 +74,13 @@ using RuleLines = BigVector<RuleLine>;
 RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
                         ScanPath path = ScanPath::kFastest);
 
-// A map's lines and the lines some rule applies to.
+// A map's lines and the lines some rule applies to. The lines come after
+// `room` empty views, left for the caller's own use; the index of a rule
+// line counts from the first line, not from the room.
 struct ScannedMap {
   LineViews lines;
   RuleLines rules;
+  size_t room = 0;
 };
 
 // SplitLines(text), then FindRuleLines on those lines, in one walk over the
@@ -89,7 +92,11 @@ struct ScannedMap {
 // near the middle, and the second half is walked on a thread of its own
 // while this one walks the first: on a large map the walk is the costliest
 // step before the conversion proper, and it needs nothing but the text.
+//
+// `room` empty views go before the lines (ScannedMap::room): a buffer that
+// keeps the lines in a gap buffer starts with its gap there, where it is
+// first needed, rather than moving every line to make one.
 ScannedMap ScanMap(std::string_view text, ScanPath path = ScanPath::kFastest,
-                   size_t split_size = kSplitScanSize);
+                   size_t split_size = kSplitScanSize, size_t room = 0);
 
 }  // namespace t3d

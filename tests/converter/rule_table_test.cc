@@ -121,14 +121,18 @@ TEST(FindRuleLines, WholeTextScanAgreesLineByLine) {
 bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
 // `split_size` 1 makes the walk split every text that has a line feed
-// past its middle with something after it.
-void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p, size_t split_size) {
-  const ScannedMap got = ScanMap(text, p.path, split_size);
+// past its middle with something after it; `room` empty views must come
+// before the lines.
+void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p, size_t split_size,
+                                     size_t room = 0) {
+  const ScannedMap got = ScanMap(text, p.path, split_size, room);
   const LineViews lines = SplitLines(text);
   const RuleLines rules = FindRuleLines(text, lines, ScanPath::kPlain);
-  ASSERT_EQ(got.lines.size(), lines.size()) << p.name << ": " << ::testing::PrintToString(text);
+  ASSERT_EQ(got.room, room);
+  ASSERT_EQ(got.lines.size(), room + lines.size()) << p.name << ": " << ::testing::PrintToString(text);
+  for (size_t i = 0; i < room; ++i) ASSERT_TRUE(got.lines[i].empty());
   for (size_t i = 0; i < lines.size(); ++i) {
-    ASSERT_TRUE(SameView(got.lines[i], lines[i]))
+    ASSERT_TRUE(SameView(got.lines[room + i], lines[i]))
         << p.name << ": line " << i << " of " << ::testing::PrintToString(text);
   }
   ASSERT_EQ(got.rules.size(), rules.size()) << p.name << ": " << ::testing::PrintToString(text);
@@ -169,7 +173,7 @@ TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
       for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p, split_size);
       std::mt19937 random(12);
       for (int map = 0; map < 500; ++map)
-        ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p, split_size);
+        ExpectScanMapAgreesWithTwoSteps(RandomMapText(random), p, split_size, map % 3);
     }
   }
 }
