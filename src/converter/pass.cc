@@ -33,8 +33,14 @@ bool Converter::parseT3D() {
     // The lines a rule applies to lie far apart in a large map, so each
     // would be read from memory when its turn came; asking for one a few
     // turns ahead has it in the cache by then.
-    if (k + kPrefetchAhead < rule_lines.size())
-      __builtin_prefetch(rule_lines[k + kPrefetchAhead].text.data());
+    if (k + kPrefetchAhead < rule_lines.size()) {
+      // A line of sixty bytes or more (most polygon lines) lies across two
+      // cache lines; its end, where the polygon's flags stand, is asked for
+      // too. The byte after a line can always be read.
+      const std::string_view ahead = rule_lines[k + kPrefetchAhead].text;
+      __builtin_prefetch(ahead.data());
+      __builtin_prefetch(ahead.data() + ahead.size());
+    }
     progress.UpdateRange(next, line.index, lines.size());
     progress.Update(line.index, lines.size());
     next = line.index + 1;
