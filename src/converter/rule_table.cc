@@ -320,13 +320,11 @@ class RuleIndex {
   // begin a rule text, given in text order.
   class MapCollector {
    public:
-    // Collects the lines that begin in [begin, end) of text(). Room is
-    // reserved as for the whole text whatever the stretch: the lines of the
-    // stretches after the first are appended to the first's. A line a rule
-    // applies to takes at least twelve bytes with its terminator. Room
-    // never used costs no memory.
-    //
-    // The lines come after `room` empty views (ScanMap's room).
+    // Collects the lines that begin in [begin, end) of text(), after
+    // `room` empty views (ScanMap's room). The first stretch reserves space
+    // as for the whole text: the lines of the stretch after it are appended
+    // to its own. A line a rule applies to takes at least twelve bytes with
+    // its terminator. Space reserved and never used costs no memory.
     MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end, size_t room)
         : index_(index),
           whole_(whole),

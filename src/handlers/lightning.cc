@@ -514,7 +514,8 @@ void Converter::ProcessLightningEvents() {
     const size_t i = link.view;
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };
-    // Nothing was inserted since `next`, so the stretch is reported at once.
+    // Only linking lines insert, so nothing was inserted since `next` and
+    // the stretch is reported at once, as if line by line.
     progress.UpdateRange(next, i, lines.size());
     progress.Update(i, lines.size());
     next = i + 1;
