@@ -71,7 +71,7 @@ void BM_FindInvalidUtf8Large(benchmark::State& state, size_t split_size) {
     benchmark::DoNotOptimize(t3d::FindInvalidUtf8(text, t3d::ScanPath::kFastest, split_size));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_FindInvalidUtf8Large, halves, t3d::kSplitScanSize)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FindInvalidUtf8Large, halves, 1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FindInvalidUtf8Large, whole, SIZE_MAX)->UseRealTime();
 
 // Every " Tag=" of a realistic map, as the lightning links find them.
@@ -127,10 +127,10 @@ BENCHMARK_CAPTURE(BM_RuleLines, avx2, t3d::ScanPath::kAvx2);
 BENCHMARK_CAPTURE(BM_RuleLines, sse2, t3d::ScanPath::kSse2);
 BENCHMARK_CAPTURE(BM_RuleLines, plain, t3d::ScanPath::kPlain);
 
-// Lines and rule lines of a realistic map: in one walk (avx2), split in
-// two halves on two threads as large maps are (the default) or whole, or
-// in the two steps the other paths take. The split walk works on two
-// threads, so the times are wall times.
+// Lines and rule lines of a realistic map: in one walk (avx2), in two
+// halves on two threads as maps of 32 MB and more are, or whole, or in the
+// two steps the other paths take. The split walk works on two threads, so
+// the times are wall times.
 void BM_ScanMap(benchmark::State& state, t3d::ScanPath path, size_t split_size) {
   if (!t3d::CanScan(path)) {
     state.SkipWithError("this processor cannot take the path");
@@ -143,9 +143,9 @@ void BM_ScanMap(benchmark::State& state, t3d::ScanPath path, size_t split_size) 
   for (auto _ : state) benchmark::DoNotOptimize(t3d::ScanMap(text, path, split_size));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_ScanMap, avx2, t3d::ScanPath::kAvx2, t3d::kSplitScanSize)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScanMap, avx2_halves, t3d::ScanPath::kAvx2, 1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ScanMap, avx2_whole, t3d::ScanPath::kAvx2, SIZE_MAX)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2, t3d::kSplitScanSize)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScanMap, sse2, t3d::ScanPath::kSse2, SIZE_MAX)->UseRealTime();
 
 // Gathering the lines of a converted realistic map into the pieces of
 // gathering writes, without the writes.

@@ -242,9 +242,9 @@ class Converter {
   void LoadValidText(std::string text);
   // Where " Tag=" stands in the map's text as read: the only places a line
   // still as read can link to lightning. StartFindingTagMarks sets a thread
-  // looking for them while the pass runs, when the map is large and has a
-  // lightning actor (an invalid future otherwise); TakeTagMarks gives what
-  // it found, or looks for them itself.
+  // looking for them while the pass goes on, when the map is large (an
+  // invalid future otherwise); TakeTagMarks gives what it found, or looks
+  // for them itself.
   std::future<TagMarkList> StartFindingTagMarks() const;
   TagMarkList TakeTagMarks();
 

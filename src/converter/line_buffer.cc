@@ -39,10 +39,13 @@ std::span<const std::string_view> LineBuffer::Assign(std::string text, const Spl
   // The buffer is neither copied nor moved, so views into input_ stay valid
   // even for a short text kept inside the string object itself.
   input_ = std::move(text);
-  // Room for the lines a conversion inserts, about an eighth of the map's
-  // lines for lines of some fifty bytes: most maps get far fewer, and more
+  // Room for the lines a conversion inserts: an eighth of the map's lines,
+  // as many as its first 64 KiB suggest. Most maps get far fewer, and more
   // make the gap grow.
-  const size_t room = std::max<size_t>(1024, input_.size() / 400);
+  const std::string_view sample = std::string_view(input_).substr(0, 64 << 10);
+  const auto feeds = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n'));
+  const size_t lines = sample.empty() ? 0 : input_.size() / sample.size() * feeds;
+  const size_t room = std::max<size_t>(1024, lines / 8);
   return TakeLines(split(input_, room), room);
 }
 

@@ -16,9 +16,10 @@ constexpr size_t kPrefetchAhead = 8;
 
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
-  // Waited for before the pass is left, whether it ends or fails, so the
-  // thread never outlives the text it reads.
-  std::future<TagMarkList> tag_marks = StartFindingTagMarks();
+  // Set looking once a lightning actor has recorded what the links look
+  // for; waited for before the pass is left, whether it ends or fails, so
+  // the thread never outlives the text it reads.
+  std::future<TagMarkList> tag_marks;
   // The walk covers the lines as they were when it began (the view), so
   // lines that handlers insert are never visited and a handler's rewrite of
   // a later line never triggers a rule. View line i stands at
@@ -64,6 +65,8 @@ bool Converter::parseT3D() {
         break;
       case Rule::Action::kHandler:
         (this->*rule.handler)(pos);
+        if (!tag_marks.valid() && (!lightTags.empty() || !rlEvents.empty()))
+          tag_marks = StartFindingTagMarks();
         break;
       case Rule::Action::kItemRename:
         RenameItemClass(pos, line.text);

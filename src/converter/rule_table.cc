@@ -321,10 +321,12 @@ class RuleIndex {
   class MapCollector {
    public:
     // Collects the lines that begin in [begin, end) of text(), after
-    // `room` empty views (ScanMap's room). The first stretch reserves space
-    // as for the whole text: the lines of the stretch after it are appended
-    // to its own. A line a rule applies to takes at least twelve bytes with
-    // its terminator. Space reserved and never used costs no memory.
+    // `room` empty views (ScanMap's room). Every stretch reserves space as
+    // for the whole text: the lines of the stretch after the first are
+    // appended to the first's, and space that large comes in huge pages
+    // (BigVector), which a thread of its own faults in far faster. A line a
+    // rule applies to takes at least twelve bytes with its terminator.
+    // Space reserved and never used costs no memory.
     MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end, size_t room)
         : index_(index),
           whole_(whole),
@@ -332,10 +334,9 @@ class RuleIndex {
           end_(end),
           line_start_(begin),
           room_(room) {
-      const size_t bytes = begin == 0 ? whole.size() : end - begin;
-      map_.lines.reserve(room + bytes / 16 + 16);
+      map_.lines.reserve(room + whole.size() / 16 + 16);
       map_.lines.resize(room);
-      map_.rules.reserve(bytes / 12 + 16);
+      map_.rules.reserve(whole.size() / 12 + 16);
       map_.room = room;
     }
 

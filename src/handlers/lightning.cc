@@ -552,13 +552,6 @@ void Converter::ProcessLightningEvents() {
 std::future<TagMarkList> Converter::StartFindingTagMarks() const {
   const std::string_view text = buffer_.input();
   if (text.size() < thread_min_bytes) return {};
-  // Only a lightning actor records what the links look for.
-  const bool any_lightning =
-      std::any_of(rule_lines_.lines.begin(), rule_lines_.lines.end(), [](const RuleLine& line) {
-        return line.rule->handler == &Converter::HandleLightning ||
-               line.rule->handler == &Converter::HandleRandomLightning;
-      });
-  if (!any_lightning) return {};
   try {
     return std::async(std::launch::async, [text] { return FindTagMarks(text); });
   } catch (const std::system_error&) {

@@ -49,7 +49,7 @@ TEST(ReadWholeFile, KeepsEveryByte) {
 // tells its own position.
 TEST(ReadWholeFile, KeepsEveryByteOfALargeFile) {
   Scratch dir;
-  for (size_t size : {size_t{8} << 20, (size_t{9} << 20) + 12345}) {
+  for (size_t size : {size_t{32} << 20, (size_t{33} << 20) + 12345}) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
     dir.Write("large.t3d", bytes);
