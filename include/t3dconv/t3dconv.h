@@ -30,6 +30,8 @@
 // convert different maps (no two write one output path). Options, and the
 // Renames they hold, may be shared by calls at once as long as no thread
 // changes them meanwhile. A MessageSink is called on the thread of its call.
+// A call may start threads of its own for a large map (32 MB or more) or a
+// large output; they end before it returns.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted, and one that does not fit in memory, is
