@@ -374,23 +374,38 @@ std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
          " ambient sounds carry as their Tag";
 }
 
-// A line that links: its position as the links' walk begins, and what it
-// links to.
-struct LinkingLine {
-  size_t view;
-  TagLinks::Links links;
+// The lines that link, in order: where each stands as the links' walk
+// begins, whether it carries a recorded light tag, and the indices of the
+// event records it carries, which stand in `events` from `first_event` on.
+struct LinkingLines {
+  struct Line {
+    size_t view;
+    bool light_tag;
+    size_t first_event;
+    size_t event_count;
+  };
+  std::vector<Line> lines;
+  std::vector<size_t> events;
+
+  void Append(const LinkingLines& more) {
+    const size_t events_before = events.size();
+    for (Line line : more.lines) {
+      line.first_event += events_before;
+      lines.push_back(line);
+    }
+    events.insert(events.end(), more.events.begin(), more.events.end());
+  }
 };
 
 // The lines among positions [begin, end) of the converter's lines that
-// carry a recorded light tag or event, in order. Only lines that were
-// rewritten or inserted, and lines as read that hold a mark, are looked at.
-std::vector<LinkingLine> FindLinkingLinesIn(const LineBuffer& lines, const TagLinks& tag_links,
-                                            std::span<const char* const> tag_marks, size_t begin,
-                                            size_t end) {
+// carry a recorded light tag or event. Only lines that were rewritten or
+// inserted, and lines as read that hold a mark, are looked at.
+LinkingLines FindLinkingLinesIn(const LineBuffer& lines, const TagLinks& tag_links,
+                                std::span<const char* const> tag_marks, size_t begin, size_t end) {
   // A walk that starts past some marks passes them at its first line as
   // read that ends past them.
   TagMarks marks(lines.input(), tag_marks);
-  std::vector<LinkingLine> found;
+  LinkingLines found;
   TagLinks::Links links;
   for (size_t i = begin; i < end; ++i) {
     i = marks.SkipUnmarked(lines, i);
@@ -398,19 +413,21 @@ std::vector<LinkingLine> FindLinkingLinesIn(const LineBuffer& lines, const TagLi
     const std::string_view text = lines[i];
     if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
     tag_links.Find(text, links);
-    if (links.light_tag || !links.events.empty()) found.push_back({i, links});
+    if (!links.light_tag && links.events.empty()) continue;
+    found.lines.push_back({i, links.light_tag, found.events.size(), links.events.size()});
+    found.events.insert(found.events.end(), links.events.begin(), links.events.end());
   }
   return found;
 }
 
 // FindLinkingLinesIn over every line. For a large map the second half is
 // looked at on a thread of its own: nothing changes the lines meanwhile.
-std::vector<LinkingLine> FindLinkingLines(const Converter& converter, const TagLinks& tag_links,
-                                          std::span<const char* const> tag_marks) {
+LinkingLines FindLinkingLines(const Converter& converter, const TagLinks& tag_links,
+                              std::span<const char* const> tag_marks) {
   const LineBuffer& lines = converter.lines;
   const size_t count = lines.size();
   const size_t middle = count / 2;
-  std::future<std::vector<LinkingLine>> second_half;
+  std::future<LinkingLines> second_half;
   if (lines.input().size() >= converter.thread_min_bytes && middle > 0) {
     try {
       second_half = std::async(
@@ -420,9 +437,8 @@ std::vector<LinkingLine> FindLinkingLines(const Converter& converter, const TagL
     }
   }
   if (!second_half.valid()) return FindLinkingLinesIn(lines, tag_links, tag_marks, 0, count);
-  std::vector<LinkingLine> found = FindLinkingLinesIn(lines, tag_links, tag_marks, 0, middle);
-  std::vector<LinkingLine> second = second_half.get();
-  found.insert(found.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+  LinkingLines found = FindLinkingLinesIn(lines, tag_links, tag_marks, 0, middle);
+  found.Append(second_half.get());
   return found;
 }
 
@@ -506,11 +522,11 @@ void Converter::ProcessLightningEvents() {
   // are ever rewritten. So the lines that link are found first, from the
   // lines as they stand, and the links made after.
   const size_t view_count = lines.size();
-  const std::vector<LinkingLine> linking = FindLinkingLines(*this, tag_links, tag_marks);
+  const LinkingLines linking = FindLinkingLines(*this, tag_links, tag_marks);
   int64_t inserted = 0;
   size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
   size_t next = 0;               // the first position whose progress is not yet reported
-  for (const LinkingLine& link : linking) {
+  for (const LinkingLines::Line& link : linking.lines) {
     const size_t i = link.view;
     // Where view line i stands now.
     auto here = [&] { return i + static_cast<size_t>(inserted); };
@@ -519,8 +535,7 @@ void Converter::ProcessLightningEvents() {
     progress.UpdateRange(next, i, lines.size());
     progress.Update(i, lines.size());
     next = i + 1;
-    const TagLinks::Links& links = link.links;
-    if (links.light_tag) {
+    if (link.light_tag) {
       // Renaming twice would change nothing, so one rename serves every
       // recorded tag the line carries.
       const size_t start = FindActorStart(here());
@@ -528,7 +543,8 @@ void Converter::ProcessLightningEvents() {
       if (renamed) ++linked.lights;
       SetLine(start, renamed);
     }
-    for (size_t record_index : links.events) {
+    const std::span<const size_t> events(linking.events.data() + link.first_event, link.event_count);
+    for (size_t record_index : events) {
       const S_RLEvent& record = rlEvents[record_index];
       const size_t start = FindActorStart(here());
       if (!Contains(lines[start], kAmbientSoundClass)) continue;

@@ -271,16 +271,19 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
       if (::testing::Test::HasFailure()) return;
     }
   }
-  // Maps where most lines link, so that wherever the lines are cut in two,
-  // a linking line stands next to the cut.
+  // Maps where most lines link, to events of their own, so that wherever
+  // the lines are cut in two a linking line stands next to the cut.
   for (size_t count = 1; count <= 24; ++count) {
-    std::vector<std::string> lines = {"Begin Map", "Begin Actor Class=RandomLightning Name=R",
-                                      "    Event=Rumble", "End Actor"};
+    std::vector<std::string> lines = {"Begin Map",         "Begin Actor Class=RandomLightning Name=R0",
+                                      "    Event=Rumble",  "    MaxLightningTime=9.5",
+                                      "End Actor",         "Begin Actor Class=RandomLightning Name=R1",
+                                      "    Event=Thunder", "    MinLightningTime=1.5",
+                                      "End Actor"};
     for (size_t n = 0; n < count; ++n) {
       const std::string name = std::to_string(n);
-      for (std::string_view line :
-           {"Begin Actor Class=Lightning Name=Lightning", "    LightTag=Storm", "    Tag=Rumble", "End Actor",
-            "Begin Actor Class=Light Name=Light", "    Tag=Storm", "End Actor"}) {
+      for (std::string_view line : {"Begin Actor Class=Lightning Name=Lightning", "    LightTag=Storm",
+                                    n % 2 ? "    Tag=Rumble" : "    Tag=Thunder", "End Actor",
+                                    "Begin Actor Class=Light Name=Light", "    Tag=Storm", "End Actor"}) {
         lines.emplace_back(line.starts_with("Begin") ? std::string(line) + name : std::string(line));
       }
     }
