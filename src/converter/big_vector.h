@@ -4,11 +4,10 @@
 // machines a fault is expensive: for a large map the faults of a few
 // per-line arrays cost more than the conversion itself. Allocations of
 // several megabytes therefore come straight from mmap, aligned and marked
-// for transparent huge pages, so that one fault maps 2 MiB. Memory that
-// comes from elsewhere, such as the string a map is read into, can be
-// marked the same way before it is first touched (AdviseHugePages). That is
-// Linux's; elsewhere (Windows) allocations come from the standard allocator
-// and AdviseHugePages does nothing.
+// for transparent huge pages, so that one fault maps 2 MiB. The text a map
+// is read or decoded into comes from here too (a ByteBlock, see
+// text_buffer.h). That is Linux's; elsewhere (Windows) allocations come
+// from the standard allocator and AdviseHugePages does nothing.
 #pragma once
 
 #ifdef __linux__

@@ -27,14 +27,14 @@ const TextMap<std::string>& AngrealClassTable() {
 Converter::Converter(MessageSink messages)
     : angrealClassMap(AngrealClassTable()), messages_(std::move(messages)) {}
 
-void Converter::LoadText(std::string text) {
+void Converter::LoadText(TextBuffer text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
   if (auto error = FindInvalidUtf8(text, ScanPath::kFastest, thread_min_bytes))
     FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
   LoadValidText(std::move(text));
 }
 
-void Converter::LoadValidText(std::string text) {
+void Converter::LoadValidText(TextBuffer text) {
   // The lines and the lines a rule applies to are found in one walk.
   RuleLines rules;
   const std::span<const std::string_view> view =
@@ -86,7 +86,7 @@ std::string Converter::OutputText() const {
   return text;
 }
 
-void Converter::LoadBytes(std::string bytes) {
+void Converter::LoadBytes(TextBuffer bytes) {
   if (auto mismatch = FormMismatch(bytes, encoding_)) throw ConversionError(1, *mismatch);
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
@@ -99,16 +99,15 @@ void Converter::LoadBytes(std::string bytes) {
     }
     return;
   }
-  std::string text;
+  TextBuffer text;
   auto allocate = [&](size_t size) {
-    // Huge pages make filling a large text several times cheaper.
-    text.reserve(size);
-    AdviseHugePages(text.data(), size);
-    text.resize(size);
+    // Every byte is written by the decoder.
+    text = TextBuffer::WithRoom(size);
+    text.Resize(size);
     return text.data();
   };
   if (auto error = DecodeTo(bytes, form_, allocate)) throw ConversionError(error->line, error->reason);
-  bytes = std::string();  // the decoded text replaces the bytes
+  bytes = TextBuffer();  // the decoded text replaces the bytes
   LoadValidText(std::move(text));
 }
 

@@ -126,7 +126,7 @@ class Converter {
   // first two bytes look like UTF-16 without a byte-order mark (an ASCII
   // character and a NUL, in either order): read as UTF-8, such a map would
   // convert nothing and seem to succeed.
-  void LoadText(std::string text);
+  void LoadText(TextBuffer text);
   // Fills `lines` with a copy of `input`, line for line: a line holding a
   // terminator (a lone CR, U+2028) stays one line, and an empty last line
   // stays. Throws ConversionError, naming the line, unless each is UTF-8.
@@ -143,7 +143,7 @@ class Converter {
   // as it is; other encodings are decoded to UTF-8 first. With kAuto it
   // says which encoding it chose. Throws ConversionError for bytes not
   // valid in the encoding.
-  void LoadBytes(std::string bytes);
+  void LoadBytes(TextBuffer bytes);
   // Encodes the converted map in the form it was read in and hands the
   // bytes to `write` in pieces (a UTF-16 byte-order mark first); returns
   // false as soon as `write` does. Throws ConversionError for a character
@@ -239,7 +239,7 @@ class Converter {
   // `rules` are those some rule applies to.
   void TakeLines(std::span<const std::string_view> view, RuleLines rules);
   // LoadText for text known to be valid.
-  void LoadValidText(std::string text);
+  void LoadValidText(TextBuffer text);
   // Where " Tag=" stands in the map's text as read: the only places a line
   // still as read can link to lightning. StartFindingTagMarks sets a thread
   // looking for them while the pass goes on, when the map is large (an

@@ -30,12 +30,12 @@ struct KeptHeader {
 
 }  // namespace
 
-std::span<const std::string_view> LineBuffer::Assign(std::string text) {
+std::span<const std::string_view> LineBuffer::Assign(TextBuffer text) {
   input_ = std::move(text);
   return TakeLines(SplitLines(input_));
 }
 
-std::span<const std::string_view> LineBuffer::Assign(std::string text, const Splitter& split) {
+std::span<const std::string_view> LineBuffer::Assign(TextBuffer text, const Splitter& split) {
   // The buffer is neither copied nor moved, so views into input_ stay valid
   // even for a short text kept inside the string object itself.
   input_ = std::move(text);
@@ -49,7 +49,7 @@ std::span<const std::string_view> LineBuffer::Assign(std::string text, const Spl
   return TakeLines(split(input_, room), room);
 }
 
-std::span<const std::string_view> LineBuffer::AssignLines(std::string text,
+std::span<const std::string_view> LineBuffer::AssignLines(TextBuffer text,
                                                           std::span<const size_t> line_sizes) {
   input_ = std::move(text);
   BigVector<std::string_view> lines;

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/text_buffer.h"
 
 namespace t3d {
 
@@ -56,17 +57,17 @@ class LineBuffer {
   // Replaces the whole content by the lines of `text`, split by the rules
   // of SplitLines. Returns them as split; the span is valid until the
   // buffer next changes.
-  std::span<const std::string_view> Assign(std::string text);
+  std::span<const std::string_view> Assign(TextBuffer text);
   // The same with the lines that `split` finds in the text once the buffer
   // holds it: views into its argument, split by the rules of SplitLines,
   // after `room` empty views (its second argument) that the buffer keeps
   // for the lines the conversion inserts.
   using Splitter = std::function<BigVector<std::string_view>(std::string_view text, size_t room)>;
-  std::span<const std::string_view> Assign(std::string text, const Splitter& split);
+  std::span<const std::string_view> Assign(TextBuffer text, const Splitter& split);
   // The same with the lines cut by `line_sizes`: line i is the next
   // line_sizes[i] bytes of `text`, and the one byte after each (its
   // terminator) is skipped. `text` must hold exactly that.
-  std::span<const std::string_view> AssignLines(std::string text, std::span<const size_t> line_sizes);
+  std::span<const std::string_view> AssignLines(TextBuffer text, std::span<const size_t> line_sizes);
 
   // The text last given to Assign. A line that was never rewritten is a
   // view into it.
@@ -154,7 +155,7 @@ class LineBuffer {
   // content.
   std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines, size_t room = 0);
 
-  std::string input_;
+  TextBuffer input_;
   BigVector<std::string_view> slots_;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;

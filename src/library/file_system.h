@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/text_buffer.h"
+
 namespace t3d {
 
 // The outcome of reading a whole file.
@@ -29,7 +31,7 @@ struct FileContent {
   // kNotRegular and kFailed: why, as the system words it ("No such file or
   // directory", "Is a directory").
   Status status = Status::kFailed;
-  std::string text;
+  TextBuffer text;
   std::string reason;
 };
 

@@ -104,37 +104,34 @@ bool ReadInHalves(int fd, char* data, size_t size) {
 // start.
 FileContent ReadToEnd(int fd, size_t size_hint, bool in_halves = false) {
   FileContent content;
-  std::string& text = content.text;
-  // Huge pages make filling a large buffer several times cheaper.
-  text.reserve(size_hint + 1);
-  AdviseHugePages(text.data(), size_hint + 1);
-  text.resize(size_hint + 1);
-  size_t used = 0;
+  // Room that is not filled first: the read fills it.
+  TextBuffer& text = content.text;
+  text = TextBuffer::WithRoom(size_hint + 1);
   if (in_halves) {
     // A half that came short or failed is read again, with the rest, by the
     // plain loop below from the start.
     const auto hint = static_cast<off_t>(size_hint);
     if (ReadInHalves(fd, text.data(), size_hint) && ::lseek(fd, hint, SEEK_SET) == hint) {
-      used = size_hint;
+      text.Resize(size_hint);
     } else if (::lseek(fd, 0, SEEK_SET) != 0) {
       content.reason = SystemReason(errno);
-      text.clear();
+      text = TextBuffer();
       return content;
     }
   }
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (text.size() == text.capacity()) text.Reserve(text.capacity() * 2);
+    const size_t used = text.size();
+    ssize_t got = ::read(fd, text.data() + used, text.capacity() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       content.reason = SystemReason(errno);
-      text.clear();
+      text = TextBuffer();
       return content;
     }
     if (got == 0) break;
-    used += static_cast<size_t>(got);
+    text.Resize(used + static_cast<size_t>(got));
   }
-  text.resize(used);
   content.status = FileContent::Status::kRead;
   return content;
 }

@@ -37,25 +37,25 @@ std::optional<size_t> WriteSome(HANDLE handle, std::span<const std::string_view>
 // Reads `handle` to its end. A pipe whose writer has gone ends the input.
 FileContent ReadToEnd(HANDLE handle, size_t expected) {
   FileContent content;
-  std::string& text = content.text;
-  text.resize(expected > 0 ? expected + 1 : size_t{1} << 16);
-  size_t used = 0;
+  // Room that is not filled first: the read fills it.
+  TextBuffer& text = content.text;
+  text = TextBuffer::WithRoom(expected > 0 ? expected + 1 : size_t{1} << 16);
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - used, DWORD{1} << 30));
+    if (text.size() == text.capacity()) text.Reserve(text.capacity() * 2);
+    const size_t used = text.size();
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.capacity() - used, DWORD{1} << 30));
     DWORD got = 0;
     if (!::ReadFile(handle, text.data() + used, chunk, &got, nullptr)) {
       DWORD error = ::GetLastError();
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
       content.status = FileContent::Status::kFailed;
       content.reason = Describe(error);
-      content.text.clear();
+      content.text = TextBuffer();
       return content;
     }
     if (got == 0) break;
-    used += got;
+    text.Resize(used + got);
   }
-  text.resize(used);
   content.status = FileContent::Status::kRead;
   return content;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/fake_file_system.h"
@@ -24,6 +25,35 @@ namespace {
 
 using testing::ScratchDir;
 using testing::WriteLinesAtomically;
+
+// A pipe gives no size in advance: the text grows as it comes, and must
+// keep every byte across each growth.
+TEST(ReadStandardInput, KeepsEveryByteOfAPipeThatOutgrowsItsRoom) {
+  std::string bytes;
+  for (int k = 0; bytes.size() < (size_t{3} << 20); ++k) bytes += "Line " + std::to_string(k) + "\n";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int saved_input = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved_input, 0);
+  ASSERT_EQ(::dup2(pipe_ends[0], STDIN_FILENO), STDIN_FILENO);
+  ::close(pipe_ends[0]);
+  std::thread writer([&] {
+    size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t got = ::write(pipe_ends[1], bytes.data() + written, bytes.size() - written);
+      if (got <= 0) break;
+      written += static_cast<size_t>(got);
+    }
+    ::close(pipe_ends[1]);
+  });
+  FileContent content = PosixFileSystem().ReadStandardInput();
+  writer.join();
+  ::dup2(saved_input, STDIN_FILENO);
+  ::close(saved_input);
+  ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+  ASSERT_EQ(content.text.size(), bytes.size());
+  EXPECT_TRUE(content.text.view() == bytes);
+}
 
 TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
   ScratchDir dir;
@@ -46,7 +76,7 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
     FileContent content = PosixFileSystem().ReadFile(dir / c.name);
     EXPECT_EQ(content.status, c.want) << c.name;
     if (c.want == FileContent::Status::kRead) {
-      EXPECT_EQ(content.text, "Begin Map\r\nEnd Map\r\n") << c.name;
+      EXPECT_EQ(content.text.view(), "Begin Map\r\nEnd Map\r\n") << c.name;
     }
   }
   ::alarm(0);
@@ -158,7 +188,7 @@ TEST(AtomicFile, TemporaryNameNeverMakesThePathLonger) {
     lines.Assign("deep");
     const std::string output = deep + "/e1-Unreal.t3d";  // 4,092 bytes
     EXPECT_EQ(WriteLinesAtomically(files, output, lines), "") << kind;
-    EXPECT_EQ(files.ReadFile(output).text, "deep\n") << kind;
+    EXPECT_EQ(files.ReadFile(output).text.view(), "deep\n") << kind;
     ASSERT_EQ(::unlinkat(parent, "e1-Unreal.t3d", 0), 0) << kind;
   });
   ::close(parent);

@@ -37,12 +37,12 @@ TEST(ReadWholeFile, KeepsEveryByte) {
   dir.Write("map.t3d", bytes);
   FileContent content = files.ReadFile(dir / "map.t3d");
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
-  EXPECT_EQ(content.text, bytes);
+  EXPECT_EQ(content.text.view(), bytes);
 
   dir.Write("empty.t3d", "");
   content = files.ReadFile(dir / "empty.t3d");
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
-  EXPECT_EQ(content.text, "");
+  EXPECT_EQ(content.text.view(), "");
 }
 
 // Large files are read in parts, which must meet exactly: every byte here
@@ -56,9 +56,9 @@ TEST(ReadWholeFile, KeepsEveryByteOfALargeFile) {
     FileContent content = files.ReadFile(dir / "large.t3d");
     ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
     ASSERT_EQ(content.text.size(), size);
-    EXPECT_TRUE(content.text == bytes)
+    EXPECT_TRUE(content.text.view() == bytes)
         << "the bytes differ at "
-        << std::mismatch(bytes.begin(), bytes.end(), content.text.begin()).first - bytes.begin();
+        << std::mismatch(bytes.begin(), bytes.end(), content.text.data()).first - bytes.begin();
   }
 }
 
@@ -123,7 +123,7 @@ TEST(FileSystem, NonAsciiNames) {
   EXPECT_TRUE(files.IsRegularFile(path));
   FileContent content = files.ReadFile(path);
   ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
-  EXPECT_EQ(content.text, "Begin Map\n");
+  EXPECT_EQ(content.text.view(), "Begin Map\n");
 }
 
 TEST(CheckDirectory, ReasonsAsOnEverySystem) {

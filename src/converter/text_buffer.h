@@ -1,0 +1,60 @@
+// The text of a map as read or decoded: a std::string handed in, or bytes
+// the reader sized without filling them first.
+//
+// Growing a std::string fills every new byte with zeros before anything can
+// be written there. For a file about to be read into it, that fill is a
+// whole pass over fresh memory, on one thread, ahead of a read that
+// overwrites every byte anyway: for a 100 MB map, more time than the read's
+// own copy. A TextBuffer made WithRoom skips it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "converter/big_vector.h"
+
+namespace t3d {
+
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  // Takes `text` over as it is. Implicit, so that a string can be given
+  // wherever a TextBuffer is taken.
+  TextBuffer(std::string text) : string_(std::move(text)) {}
+  TextBuffer(const char* text) : string_(text) {}
+  TextBuffer(TextBuffer&&) noexcept = default;
+  TextBuffer& operator=(TextBuffer&&) noexcept = default;
+
+  // An empty text with room for `capacity` bytes that are not filled: write
+  // them, then Resize over them.
+  static TextBuffer WithRoom(size_t capacity);
+
+  const char* data() const { return block_ ? block_->data() : string_.data(); }
+  char* data() { return block_ ? block_->data() : string_.data(); }
+  size_t size() const { return block_ ? size_ : string_.size(); }
+  // How far data() can be written without a Reserve. A string given in
+  // has no room past its text.
+  size_t capacity() const { return block_ ? block_->size() - 1 : string_.size(); }
+
+  // Makes the text its first `size` bytes, making room first if there is
+  // not enough. Bytes past the old size are taken as they stand in memory:
+  // the caller has written them, or will before they are read. The byte
+  // after the text is a NUL, as after a std::string's.
+  void Resize(size_t size);
+  // Makes room for `capacity` bytes, keeping the text: only the text, so
+  // bytes written past it must be taken in by Resize first.
+  void Reserve(size_t capacity);
+
+  std::string_view view() const { return {data(), size()}; }
+  // Implicit, so that a TextBuffer can be given wherever a view is taken.
+  operator std::string_view() const { return view(); }
+
+ private:
+  std::string string_;                // the text, unless block_ holds it
+  std::unique_ptr<ByteBlock> block_;  // capacity() + 1 bytes: the text, a NUL, room
+  size_t size_ = 0;                   // of the text in block_
+};
+
+}  // namespace t3d
