@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "converter/encoding.h"
+#include "converter/finished_lines.h"
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
 #include "converter/renames.h"
@@ -197,6 +198,22 @@ class Converter {
   // once, and what the lightning links look for while the pass runs. The
   // result is the same. Tests set 0 to have every map do so.
   size_t thread_min_bytes = kSplitScanSize;
+  // The pass hands on lines in batches of at least this many (a megabyte
+  // or two of a map): each batch costs a little, and a writer does best
+  // with large ones. Tests set 1.
+  static constexpr size_t kHandOnLines = size_t{1} << 15;
+  size_t hand_on_lines = kHandOnLines;
+  // Whether the pass can hand on the lines it is done with: for a map of
+  // thread_min_bytes or more, written as UTF-8. Smaller maps gain nothing.
+  bool CanHandOnLines() const;
+  // Has the pass hand the lines it is done with to `to` as it goes (see
+  // FinishedLines), when CanHandOnLines. Call it once the map is loaded,
+  // before the pass. `to` must stay until StopHandingOnLines or the
+  // converter's end.
+  void HandFinishedLinesTo(FinishedLines& to);
+  // No line is handed on after this, and no Stop is called.
+  void StopHandingOnLines();
+
   // The lines handlers have looked at so far: the whole block of each that
   // works line by line, and what each run visited. It grows with the map,
   // however its blocks are closed; tests check that it does.
@@ -232,6 +249,9 @@ class Converter {
 
  private:
   void RenameItemClass(size_t pos, std::string_view text);
+  // Hands on the lines above `pos` when it holds an opening line and enough
+  // lines have come since the last time.
+  void HandOnLinesAbove(size_t pos);
   // The two steps of ApplyRenames.
   void RenameClassesAsRead(const RenameTable& renames);
   void RenamePackagesEverywhere(const RenameTable& renames);
@@ -249,6 +269,8 @@ class Converter {
   TagMarkList TakeTagMarks();
 
   MessageSink messages_;
+  FinishedLines* finished_lines_ = nullptr;  // none: nothing is handed on
+  size_t lines_handed_on_ = 0;
   // Where the polygon handler puts a line together, kept from one line to
   // the next: most polygon lines of a large map are rewritten.
   std::string polygon_line_;

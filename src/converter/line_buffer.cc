@@ -89,7 +89,16 @@ std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_vi
   return {slots_.data() + room, count};
 }
 
+void LineBuffer::Copy(size_t from, size_t to, std::vector<std::string_view>& copy) const {
+  copy.clear();
+  copy.reserve(to - from);
+  const size_t split = std::clamp(gap_begin_, from, to);
+  copy.insert(copy.end(), slots_.begin() + from, slots_.begin() + split);
+  copy.insert(copy.end(), slots_.begin() + split + GapSize(), slots_.begin() + to + GapSize());
+}
+
 void LineBuffer::Set(size_t pos, std::string_view text) {
+  BeforeChangeAt(pos);
   bool has_end = Contains(text, kEndActor);
   if (has_end && pos >= end_free_from_) end_free_from_ = pos + 1;
   if (end_known_ && pos >= end_from_ && pos <= end_at_ && pos < size()) {
@@ -133,6 +142,7 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
+  BeforeChangeAt(pos);
   if (end_free_from_ != SIZE_MAX) {
     if (pos < end_free_from_) {
       ++end_free_from_;

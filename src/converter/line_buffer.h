@@ -138,12 +138,32 @@ class LineBuffer {
     return pos;
   }
 
+  // Sets `copy` to copies of the views of the lines from `from` up to `to`.
+  void Copy(size_t from, size_t to, std::vector<std::string_view>& copy) const;
+
+  // Marks the lines above `end` as handed out, to be read elsewhere (a
+  // thread writing them) while the buffer goes on changing below them.
+  // Before any of them is rewritten, or a line inserted among them, the
+  // function given to OnChangeOfHandedOut is called, once: it must see to
+  // it that nothing reads them any more. Then nothing is marked.
+  void HandOut(size_t end) { handed_out_ = end; }
+  void OnChangeOfHandedOut(std::function<void()> before_change) {
+    before_change_of_handed_out_ = std::move(before_change);
+  }
+
   // Bytes taken from the arena since the buffer was made, room left behind
   // by rewrites included.
   size_t arena_bytes() const { return arena_bytes_; }
 
  private:
   size_t GapSize() const { return gap_end_ - gap_begin_; }
+  // Called before `pos` is rewritten or a line inserted there.
+  void BeforeChangeAt(size_t pos) {
+    if (pos < handed_out_) [[unlikely]] {
+      handed_out_ = 0;
+      before_change_of_handed_out_();
+    }
+  }
   size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
   void MoveGapTo(size_t pos);
   void GrowGap();
@@ -159,7 +179,9 @@ class LineBuffer {
   BigVector<std::string_view> slots_;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;
-  size_t inserted_ = 0;  // lines inserted since Assign
+  size_t inserted_ = 0;    // lines inserted since Assign
+  size_t handed_out_ = 0;  // lines above it are read elsewhere (HandOut)
+  std::function<void()> before_change_of_handed_out_;
 
   // Arena for rewritten and inserted text: large chunks, never freed before
   // the buffer, so views into them stay valid.

@@ -55,6 +55,7 @@ bool Converter::parseT3D() {
       }
     }
     const size_t pos = line.index + static_cast<size_t>(lineOffset);
+    if (finished_lines_ != nullptr && pos >= lines_handed_on_ + hand_on_lines) HandOnLinesAbove(pos);
     const Rule& rule = *line.rule;
     switch (rule.action) {
       case Rule::Action::kRename:
@@ -86,6 +87,33 @@ bool Converter::parseT3D() {
   if (tag_marks.valid()) tag_marks_ = tag_marks.get();
   ProcessLightningEvents();
   return true;
+}
+
+bool Converter::CanHandOnLines() const {
+  return buffer_.input().size() >= thread_min_bytes && form_.encoding == FormEncoding::kUtf8;
+}
+
+void Converter::HandFinishedLinesTo(FinishedLines& to) {
+  if (!CanHandOnLines()) return;
+  finished_lines_ = &to;
+  buffer_.OnChangeOfHandedOut([this] {
+    finished_lines_->Stop();
+    finished_lines_ = nullptr;
+  });
+}
+
+void Converter::StopHandingOnLines() {
+  finished_lines_ = nullptr;
+  buffer_.HandOut(0);
+}
+
+void Converter::HandOnLinesAbove(size_t pos) {
+  // The lines of a run above this one are final already (swept), and no
+  // handler works above the opening line of its own block.
+  if (!Contains(lines[pos], "Begin Actor")) return;
+  finished_lines_->Take(buffer_, lines_handed_on_, pos);
+  lines_handed_on_ = pos;
+  buffer_.HandOut(pos);
 }
 
 void Converter::ApplyRenames(const RenameTable& renames) {

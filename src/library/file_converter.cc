@@ -36,7 +36,22 @@ bool FileConverter::processFile(const std::string& path) {
 
 void FileConverter::outputFile(const std::string& path) { WriteOutput(OutputPathFor(path)); }
 
+void FileConverter::StartWritingEarly(const std::string& output_path) {
+  if (!CanHandOnLines()) return;
+  early_output_ = EarlyOutput::Start(files_, output_path);
+  if (early_output_) HandFinishedLinesTo(*early_output_);
+}
+
 void FileConverter::WriteOutput(const std::string& output_path) {
+  StopHandingOnLines();
+  if (early_output_ && !early_output_->stopped() && early_output_->path() == output_path) {
+    const std::string failure = early_output_->Finish(lines);
+    early_output_.reset();
+    if (!failure.empty()) throw ConversionError(0, "cannot write " + output_path + ": " + failure);
+    Say(kWritten);
+    return;
+  }
+  early_output_.reset();
   std::string failure = WriteAtomically(
       files_, output_path, [&](const PieceSink& sink) { return WriteConvertedMap(*this, sink); });
   if (!failure.empty()) {

@@ -4,9 +4,11 @@
 // reached through the FileSystem it is given.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "converter/converter.h"
+#include "library/early_output.h"
 #include "library/file_system.h"
 
 namespace t3d {
@@ -26,6 +28,11 @@ class FileConverter : public Converter {
   virtual void outputFile(const std::string& path);
   // outputFile's writing, to `output_path` as given (another directory).
   void WriteOutput(const std::string& output_path);
+  // Once the map is loaded, before the pass: has the lines the pass is done
+  // with written to `output_path` while the conversion goes on (see
+  // EarlyOutput), when the map is large enough for it to pay. The output
+  // replaces the old one only in WriteOutput, as ever.
+  void StartWritingEarly(const std::string& output_path);
   // processFile and outputFile for a map that comes on standard input
   // (read to its end) and goes to standard output. Throw ConversionError
   // when reading or writing fails.
@@ -39,6 +46,9 @@ class FileConverter : public Converter {
  private:
   FileSystem& files_;
   std::string skip_reason_;
+  // A member of this class, so gone before the converter's lines, which
+  // its thread reads.
+  std::unique_ptr<EarlyOutput> early_output_;
 };
 
 }  // namespace t3d

@@ -80,11 +80,12 @@ constexpr std::string_view kDryRunDone =
     "Info: Dry run, output file not written, proceeding to the next file, if any.";
 
 // Reads a map with `read` (false: the input was skipped, and said so),
-// converts it, and finishes with `write`. A failure is recorded in `result`:
-// the library never ends the calling program.
-template <typename Read, typename Write>
+// converts it, and finishes with `write`; `start_writing` is called before
+// the conversion when the map is to be written. A failure is recorded in
+// `result`: the library never ends the calling program.
+template <typename Read, typename StartWriting, typename Write>
 void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
-                 Write write, FileResult& result) {
+                 StartWriting start_writing, Write write, FileResult& result) {
   Guarded(result, [&] {
     t3d::FileConverter converter(files, messages);
     converter.SetEncoding(options.encoding);
@@ -93,6 +94,7 @@ void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const Messa
       result.error = converter.skip_reason();
       return;
     }
+    if (!options.dryRun) start_writing(converter);
     ConvertLoaded(converter, options, result);
     if (options.dryRun) {
       if (messages) messages(kDryRunDone);
@@ -230,6 +232,12 @@ t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
   t3dconv::ConvertWith(
       files, options, messages, [&](FileConverter& converter) { return converter.processFile(path); },
       [&](FileConverter& converter) {
+        // The user's renames may change any line after the pass, which
+        // would undo the early writing.
+        if (t3dconv::RenamesAccess::Table(options.renames).empty())
+          converter.StartWritingEarly(result.outputPath);
+      },
+      [&](FileConverter& converter) {
         if (options.outputDirectory.empty()) {
           converter.outputFile(path);
         } else {
@@ -251,7 +259,7 @@ t3dconv::FileResult ConvertStandardStreams(FileSystem& files, const std::string&
         converter.ReadStandardInput();
         return true;
       },
-      [](FileConverter& converter) { converter.WriteStandardOutput(); }, result);
+      [](FileConverter&) {}, [](FileConverter& converter) { converter.WriteStandardOutput(); }, result);
   return result;
 }
 

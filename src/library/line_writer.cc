@@ -130,6 +130,14 @@ bool WriteLines(const LineBuffer& lines, const PieceSink& sink) {
   return writer.Finish();
 }
 
+bool WriteLineBatches(const NextLines& next, const PieceSink& sink) {
+  LineWriter writer(sink);
+  while (const std::vector<std::string_view>* lines = next()) {
+    for (std::string_view line : *lines) writer.Add(line);
+  }
+  return writer.Finish();
+}
+
 bool WriteConvertedMap(const Converter& converter, const PieceSink& sink) {
   if (converter.form().encoding == FormEncoding::kUtf8) return WriteLines(converter.lines, sink);
   return converter.WriteBytes([&](std::string_view bytes) { return sink({&bytes, 1}); });

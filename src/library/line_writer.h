@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "converter/converter.h"
 #include "converter/line_buffer.h"
@@ -26,6 +27,14 @@ bool WriteAllPieces(std::span<const std::string_view> pieces, const WriteSomeByt
 // batches of pieces (AtomicFile::Write, WriteStandardOutput). False when
 // the sink failed.
 bool WriteLines(const LineBuffer& lines, const PieceSink& sink);
+
+// Gives the next batch of lines to write, or nullptr at the end. A batch
+// is read until the next call.
+using NextLines = std::function<const std::vector<std::string_view>*()>;
+
+// The same for the lines of the batches that `next` gives, views into a
+// LineBuffer's lines, in order.
+bool WriteLineBatches(const NextLines& next, const PieceSink& sink);
 
 // Hands the converted map of `converter` to `sink`: its lines as WriteLines
 // does when the map was read as UTF-8, and otherwise encoded back into the

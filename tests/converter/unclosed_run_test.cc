@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/finished_lines.h"
 #include "converter/renames.h"
 #include "test_support.h"
 
@@ -194,15 +195,65 @@ struct Outcome {
   size_t lines_scanned = 0;
 };
 
-Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX) {
+// Keeps the lines handed on, as they stood when taken, and checks that
+// none of them has changed when Stop is called or at the end.
+class LinesKept : public FinishedLines {
+ public:
+  explicit LinesKept(const LineBuffer& lines) : lines_(lines) {}
+
+  void Take(const LineBuffer& lines, size_t from, size_t to) override {
+    EXPECT_EQ(&lines, &lines_);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(from, kept.size());
+    EXPECT_LE(to, lines.size());
+    for (size_t pos = from; pos < to; ++pos) kept.emplace_back(lines[pos]);
+    ++batches;
+  }
+  void Stop() override {
+    EXPECT_FALSE(stopped);
+    ExpectUnchanged("when stopped");
+    stopped = true;
+  }
+  void ExpectUnchanged(const std::string& when) const {
+    for (size_t pos = 0; pos < kept.size(); ++pos) {
+      ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
+    }
+  }
+
+  std::vector<std::string> kept;
+  size_t batches = 0;
+  bool stopped = false;
+
+ private:
+  const LineBuffer& lines_;
+};
+
+// `hand_on` counts the conversions that handed lines on and those that
+// stopped doing so; nullptr: none is handed on.
+struct HandOnCounts {
+  size_t handed = 0;
+  size_t stopped = 0;
+};
+
+Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX,
+                    HandOnCounts* hand_on = nullptr) {
   Outcome outcome;
   Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); });
   converter.run_min_lines = run_min_lines;
   converter.thread_min_bytes = thread_min_bytes;
+  converter.hand_on_lines = 1;
+  LinesKept kept(converter.lines);
   try {
     converter.LoadText(map);
+    if (hand_on) converter.HandFinishedLinesTo(kept);
     converter.parseT3D();
-    converter.ApplyRenames(UserRenames());
+    if (hand_on) {
+      converter.ApplyRenames(UserRenames());
+      if (!kept.stopped) kept.ExpectUnchanged("at the end");
+      hand_on->handed += kept.batches > 0;
+      hand_on->stopped += kept.stopped;
+    }
+    if (!hand_on) converter.ApplyRenames(UserRenames());
     outcome.text = converter.OutputText();
     const t3dconv::MapSummary summary = converter.Summarize();
     outcome.summary = std::to_string(summary.linesRewritten) + " rewritten, " +
@@ -292,6 +343,25 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
     ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
                       ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), std::to_string(count) + " pairs");
   }
+}
+
+// Handing the finished lines on during the pass changes nothing, and the
+// lines handed on are final: Stop comes before any of them changes (the
+// lightning links and the user's renames may change them after the pass).
+TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
+  HandOnCounts counts;
+  const MapShape shapes[] = {{60, 3, 50, 20, 0}, {60, 3, 10, 50, 10}, {60, 2, 90, 0, 0}};
+  for (const MapShape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+      const std::string map = RandomMap(seed, shape);
+      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0, &counts),
+                        ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), "seed " + std::to_string(seed));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // Both ways were taken.
+  EXPECT_GT(counts.handed, 100u);
+  EXPECT_GT(counts.stopped, 10u);
 }
 
 // A map of `count` blocks of `properties` lines each under opening lines

@@ -1,0 +1,31 @@
+// Where the pass hands the lines it is done with while it goes on, so that
+// they can be written out meanwhile.
+//
+// The pass goes down the map, and a handler rewrites and inserts lines only
+// from the opening line of the block it works on downwards. So once the
+// pass has come to an opening line, the lines above it are final, as far as
+// the pass goes. The steps after the pass (the lightning links, the user's
+// renames) may still change any line; should one change a line already
+// handed on, Stop is called first, and the lines are then taken from the
+// converter at the end instead.
+#pragma once
+
+#include <cstddef>
+
+#include "converter/line_buffer.h"
+
+namespace t3d {
+
+class FinishedLines {
+ public:
+  virtual ~FinishedLines() = default;
+  // The next lines of the converted map, in order: those of `lines` from
+  // `from` up to `to`. The lines will not change, and the memory they are
+  // views into stays while the converter lives, until Stop is called.
+  virtual void Take(const LineBuffer& lines, size_t from, size_t to) = 0;
+  // A line already handed on is about to change. Returns once nothing
+  // reads the lines handed on any more; none is handed on after.
+  virtual void Stop() = 0;
+};
+
+}  // namespace t3d

@@ -1,0 +1,75 @@
+// Writing a converted map while the pass is still converting it.
+//
+// The pass hands on the lines it is done with (FinishedLines); a thread of
+// this class's writes them to a temporary file beside the output as they
+// come, so that copying the map into the system's cache, and the disk
+// taking it in, overlap the conversion rather than follow it. At the end
+// the rest of the lines are written and the file replaces the output, as
+// WriteAtomically would have it.
+//
+// Should a step after the pass change a line already handed on, the pass
+// calls Stop: the lines handed on are dropped, the thread ends, and the
+// output is written the usual way once the conversion is done; the
+// temporary file goes with this object.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "converter/finished_lines.h"
+#include "library/file_system.h"
+
+namespace t3d {
+
+class EarlyOutput final : public FinishedLines {
+ public:
+  // Starts on a temporary file for the output `path`; nullptr when none
+  // can be made, or no thread: the output is then written the usual way,
+  // which reports what failed.
+  static std::unique_ptr<EarlyOutput> Start(FileSystem& files, const std::string& path);
+  // Ends the thread; a file that did not replace its output is removed.
+  ~EarlyOutput() override;
+  EarlyOutput(const EarlyOutput&) = delete;
+  EarlyOutput& operator=(const EarlyOutput&) = delete;
+
+  void Take(const LineBuffer& lines, size_t from, size_t to) override;
+  void Stop() override;
+
+  // Whether Stop was called: the file then holds nothing of use.
+  bool stopped() const { return stopped_; }
+  const std::string& path() const { return path_; }
+
+  // Writes the rest of `lines`, those after the ones taken, waits until
+  // everything is written, and flushes the file and moves it over the
+  // output. Returns an empty string, or why it failed.
+  std::string Finish(const LineBuffer& lines);
+
+ private:
+  EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path);
+  void Run();
+  // Tells the thread to end, once it has written what it holds when
+  // `drop` is false, and waits for it.
+  void EndThread(bool drop);
+
+  std::unique_ptr<TemporaryFile> file_;
+  const std::string path_;
+  bool stopped_ = false;
+  bool failed_ = false;  // a write failed; the thread's until it ends
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  size_t lines_taken_ = 0;
+  std::deque<std::vector<std::string_view>> batches_;  // guarded by mutex_
+  // Batches written, kept for their memory: a fresh one would be faulted
+  // in again.
+  std::vector<std::vector<std::string_view>> spare_;  // guarded by mutex_
+  bool ending_ = false;                               // guarded by mutex_
+  std::thread thread_;
+};
+
+}  // namespace t3d

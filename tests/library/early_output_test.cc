@@ -1,0 +1,116 @@
+// Writing a map while it is converted gives the file, and the errors, that
+// writing it after the conversion gives.
+
+#include "library/early_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "library/fake_file_system.h"
+#include "library/file_converter.h"
+
+namespace t3d {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::OutputFaults;
+
+struct Written {
+  std::string error;
+  std::string output;
+  std::vector<std::string> log;
+};
+
+Written Convert(const std::string& map, bool early, const OutputFaults& faults) {
+  FakeFileSystem files;
+  files.files["m.t3d"] = map;
+  files.faults = faults;
+  Written written;
+  {
+    FileConverter converter(files, {});
+    converter.thread_min_bytes = 0;
+    converter.hand_on_lines = 1;
+    try {
+      converter.processFile("m.t3d");
+      if (early) converter.StartWritingEarly("m-Unreal.t3d");
+      converter.parseT3D();
+      converter.outputFile("m.t3d");
+    } catch (const ConversionError& error) {
+      written.error = error.what();
+    }
+  }
+  auto output = files.files.find("m-Unreal.t3d");
+  written.output = output == files.files.end() ? "(none)" : output->second;
+  written.log = files.log;
+  EXPECT_EQ(files.open_temporaries, 0u);
+  return written;
+}
+
+std::string Lamps(size_t count) {
+  std::string map = "Begin Map\n";
+  for (size_t n = 0; n < count; ++n) {
+    map += "Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(n) +
+           "\n    DrawScale=0.5\n    Rotation=(Yaw=16384)\nEnd Actor\n";
+  }
+  return map + "End Map\n";
+}
+
+// The ambient sound that the random lightning below links to stands above
+// it, among the lines handed on by then.
+const std::string kLinkedSound =
+    "Begin Map\n"
+    "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=Storm\n    Tag=Rumble\nEnd Actor\n"
+    "Begin Actor Class=BoxyLamp Name=BoxyLamp0\n    DrawScale=0.5\nEnd Actor\n"
+    "Begin Actor Class=RandomLightning Name=R0\n    Event=Rumble\n    MaxLightningTime=9.5\nEnd Actor\n"
+    "End Map\n";
+
+TEST(EarlyOutput, WritesWhatWritingAfterWrites) {
+  struct Map {
+    const char* name;
+    std::string text;
+  } maps[] = {
+      {"lamps", Lamps(40)},
+      {"linked sound", kLinkedSound},
+      {"error halfway", Lamps(20) + "Begin Actor Class=BoxyLamp Name=Bad\n    DrawScale=1.2.3\nEnd Actor\n"},
+  };
+  OutputFaults short_writes;
+  short_writes.most_per_write = 7;
+  OutputFaults full_disk;
+  full_disk.space = 100;
+  OutputFaults failed_sync;
+  failed_sync.sync = "Input/output error";
+  OutputFaults no_temporary;
+  no_temporary.create = "Permission denied";
+  const OutputFaults faults[] = {{}, short_writes, full_disk, failed_sync, no_temporary};
+  for (const Map& map : maps) {
+    for (size_t f = 0; f < std::size(faults); ++f) {
+      const Written early = Convert(map.text, true, faults[f]);
+      const Written after = Convert(map.text, false, faults[f]);
+      const std::string what = std::string(map.name) + ", faults " + std::to_string(f);
+      EXPECT_EQ(early.error, after.error) << what;
+      EXPECT_EQ(early.output, after.output) << what;
+    }
+  }
+}
+
+// The lamps are written while they are converted, in one file; the linked
+// sound's file is dropped when the link changes a line already handed on,
+// and the map written again after.
+TEST(EarlyOutput, DropsTheFileWhenAWrittenLineChanges) {
+  const auto count = [](const Written& written, const std::string& entry) {
+    return std::count(written.log.begin(), written.log.end(), entry);
+  };
+  const Written lamps = Convert(Lamps(40), true, {});
+  EXPECT_EQ(count(lamps, "create m-Unreal.t3d"), 1);
+  EXPECT_EQ(count(lamps, "discard"), 0);
+  const Written linked = Convert(kLinkedSound, true, {});
+  EXPECT_EQ(count(linked, "create m-Unreal.t3d"), 2);
+  EXPECT_EQ(count(linked, "discard"), 1);
+  EXPECT_NE(linked.output.find("maxReCheckTime=9.5"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace t3d
