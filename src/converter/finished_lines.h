@@ -10,19 +10,18 @@
 // converter at the end instead.
 #pragma once
 
-#include <cstddef>
-
-#include "converter/line_buffer.h"
+#include <span>
+#include <string_view>
 
 namespace t3d {
 
 class FinishedLines {
  public:
   virtual ~FinishedLines() = default;
-  // The next lines of the converted map, in order: those of `lines` from
-  // `from` up to `to`. The lines will not change, and the memory they are
-  // views into stays while the converter lives, until Stop is called.
-  virtual void Take(const LineBuffer& lines, size_t from, size_t to) = 0;
+  // The next lines of the converted map, in order. They will not change,
+  // and the span and the memory the views point into stay while the
+  // converter lives, until Stop is called.
+  virtual void Take(std::span<const std::string_view> lines) = 0;
   // A line already handed on is about to change. Returns once nothing
   // reads the lines handed on any more; none is handed on after.
   virtual void Stop() = 0;

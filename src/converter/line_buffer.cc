@@ -89,12 +89,10 @@ std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_vi
   return {slots_.data() + room, count};
 }
 
-void LineBuffer::Copy(size_t from, size_t to, std::vector<std::string_view>& copy) const {
-  copy.clear();
-  copy.reserve(to - from);
-  const size_t split = std::clamp(gap_begin_, from, to);
-  copy.insert(copy.end(), slots_.begin() + from, slots_.begin() + split);
-  copy.insert(copy.end(), slots_.begin() + split + GapSize(), slots_.begin() + to + GapSize());
+std::span<const std::string_view> LineBuffer::HandOut(size_t from, size_t end) {
+  if (gap_begin_ < end) MoveGapTo(end);
+  handed_out_ = end;
+  return {slots_.data() + from, end - from};
 }
 
 void LineBuffer::Set(size_t pos, std::string_view text) {
@@ -249,6 +247,8 @@ void LineBuffer::GrowGap() {
   std::copy(slots_.begin(), slots_.begin() + static_cast<ptrdiff_t>(gap_begin_), grown.begin());
   std::copy(slots_.begin() + static_cast<ptrdiff_t>(gap_end_), slots_.end(),
             grown.begin() + static_cast<ptrdiff_t>(gap_end_ + extra));
+  // Lines handed out are read from the old slots, perhaps at this moment.
+  if (handed_out_ > 0) retired_slots_.push_back(std::move(slots_));
   slots_ = std::move(grown);
   gap_end_ += extra;
 }

@@ -34,6 +34,7 @@
 // lines in one walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -138,17 +139,29 @@ class LineBuffer {
     return pos;
   }
 
-  // Sets `copy` to copies of the views of the lines from `from` up to `to`.
-  void Copy(size_t from, size_t to, std::vector<std::string_view>& copy) const;
-
   // Marks the lines above `end` as handed out, to be read elsewhere (a
-  // thread writing them) while the buffer goes on changing below them.
-  // Before any of them is rewritten, or a line inserted among them, the
-  // function given to OnChangeOfHandedOut is called, once: it must see to
-  // it that nothing reads them any more. Then nothing is marked.
-  void HandOut(size_t end) { handed_out_ = end; }
+  // thread writing them) while the buffer goes on changing below them, and
+  // returns those from `from` on. The views, and the span itself, stay
+  // valid while the buffer lives: their slots stand below the gap from now
+  // on, where only a change among them would move them, and a growth of
+  // the slots keeps the old ones. Before any of the lines is rewritten, or
+  // a line inserted among them, the function given to OnChangeOfHandedOut
+  // is called, once: it must see to it that nothing reads them any more.
+  // Then nothing is marked.
+  std::span<const std::string_view> HandOut(size_t from, size_t end);
   void OnChangeOfHandedOut(std::function<void()> before_change) {
     before_change_of_handed_out_ = std::move(before_change);
+  }
+  // Marks nothing as handed out, with no call.
+  void ForgetHandedOut() { handed_out_ = 0; }
+
+  // Calls `fn` with the lines from `from` up to `to` as one span or two
+  // (either side of the gap), none empty.
+  template <typename Fn>
+  void ForEachSpan(size_t from, size_t to, Fn fn) const {
+    const size_t split = std::clamp(gap_begin_, from, to);
+    if (split > from) fn(std::span<const std::string_view>(slots_.data() + from, split - from));
+    if (to > split) fn(std::span<const std::string_view>(slots_.data() + split + GapSize(), to - split));
   }
 
   // Bytes taken from the arena since the buffer was made, room left behind
@@ -182,6 +195,8 @@ class LineBuffer {
   size_t inserted_ = 0;    // lines inserted since Assign
   size_t handed_out_ = 0;  // lines above it are read elsewhere (HandOut)
   std::function<void()> before_change_of_handed_out_;
+  // Slots replaced by a growth while lines were handed out.
+  std::vector<BigVector<std::string_view>> retired_slots_;
 
   // Arena for rewritten and inserted text: large chunks, never freed before
   // the buffer, so views into them stay valid.

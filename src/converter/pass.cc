@@ -104,16 +104,15 @@ void Converter::HandFinishedLinesTo(FinishedLines& to) {
 
 void Converter::StopHandingOnLines() {
   finished_lines_ = nullptr;
-  buffer_.HandOut(0);
+  buffer_.ForgetHandedOut();
 }
 
 void Converter::HandOnLinesAbove(size_t pos) {
   // The lines of a run above this one are final already (swept), and no
   // handler works above the opening line of its own block.
   if (!Contains(lines[pos], "Begin Actor")) return;
-  finished_lines_->Take(buffer_, lines_handed_on_, pos);
+  finished_lines_->Take(buffer_.HandOut(lines_handed_on_, pos));
   lines_handed_on_ = pos;
-  buffer_.HandOut(pos);
 }
 
 void Converter::ApplyRenames(const RenameTable& renames) {

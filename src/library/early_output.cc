@@ -24,23 +24,12 @@ EarlyOutput::EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path)
 
 EarlyOutput::~EarlyOutput() { EndThread(true); }
 
-void EarlyOutput::Take(const LineBuffer& lines, size_t from, size_t to) {
-  std::vector<std::string_view> batch;
+void EarlyOutput::Take(std::span<const std::string_view> lines) {
+  if (lines.empty()) return;  // an empty batch would end the thread's writing
+  lines_taken_ += lines.size();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty()) {
-      batch = std::move(spare_.back());
-      spare_.pop_back();
-    }
-  }
-  // Room to spare, so that the batch, once written and taken again, holds
-  // the next one without being made anew: fresh memory is faulted in.
-  if (batch.capacity() < to - from) batch.reserve((to - from) * 2);
-  lines.Copy(from, to, batch);
-  lines_taken_ = to;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    batches_.push_back(std::move(batch));
+    batches_.push_back(lines);
   }
   wake_.notify_one();
 }
@@ -51,7 +40,7 @@ void EarlyOutput::Stop() {
 }
 
 std::string EarlyOutput::Finish(const LineBuffer& lines) {
-  Take(lines, lines_taken_, lines.size());
+  lines.ForEachSpan(lines_taken_, lines.size(), [&](std::span<const std::string_view> rest) { Take(rest); });
   EndThread(false);
   if (failed_ || !file_->Sync() || !file_->Replace()) return file_->reason();
   return {};
@@ -62,15 +51,13 @@ void EarlyOutput::Run() {
     return WriteAllPieces(pieces,
                           [&](std::span<const std::string_view> rest) { return file_->WriteSome(rest); });
   };
-  std::vector<std::string_view> batch;
-  const NextLines next = [&]() -> const std::vector<std::string_view>* {
+  const NextLines next = [&]() -> std::span<const std::string_view> {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (batch.capacity() > 0) spare_.push_back(std::move(batch));
     wake_.wait(lock, [&] { return ending_ || !batches_.empty(); });
-    if (batches_.empty()) return nullptr;
-    batch = std::move(batches_.front());
+    if (batches_.empty()) return {};
+    const std::span<const std::string_view> batch = batches_.front();
     batches_.pop_front();
-    return &batch;
+    return batch;
   };
   failed_ = !WriteLineBatches(next, sink);
 }

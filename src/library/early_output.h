@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "converter/finished_lines.h"
+#include "converter/line_buffer.h"
 #include "library/file_system.h"
 
 namespace t3d {
@@ -38,7 +39,7 @@ class EarlyOutput final : public FinishedLines {
   EarlyOutput(const EarlyOutput&) = delete;
   EarlyOutput& operator=(const EarlyOutput&) = delete;
 
-  void Take(const LineBuffer& lines, size_t from, size_t to) override;
+  void Take(std::span<const std::string_view> lines) override;
   void Stop() override;
 
   // Whether Stop was called: the file then holds nothing of use.
@@ -64,11 +65,8 @@ class EarlyOutput final : public FinishedLines {
   std::mutex mutex_;
   std::condition_variable wake_;
   size_t lines_taken_ = 0;
-  std::deque<std::vector<std::string_view>> batches_;  // guarded by mutex_
-  // Batches written, kept for their memory: a fresh one would be faulted
-  // in again.
-  std::vector<std::vector<std::string_view>> spare_;  // guarded by mutex_
-  bool ending_ = false;                               // guarded by mutex_
+  std::deque<std::span<const std::string_view>> batches_;  // guarded by mutex_
+  bool ending_ = false;                                    // guarded by mutex_
   std::thread thread_;
 };
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "converter/converter.h"
 #include "converter/line_buffer.h"
@@ -28,9 +27,8 @@ bool WriteAllPieces(std::span<const std::string_view> pieces, const WriteSomeByt
 // the sink failed.
 bool WriteLines(const LineBuffer& lines, const PieceSink& sink);
 
-// Gives the next batch of lines to write, or nullptr at the end. A batch
-// is read until the next call.
-using NextLines = std::function<const std::vector<std::string_view>*()>;
+// Gives the next batch of lines to write, or an empty one at the end.
+using NextLines = std::function<std::span<const std::string_view>()>;
 
 // The same for the lines of the batches that `next` gives, views into a
 // LineBuffer's lines, in order.

@@ -201,12 +201,11 @@ class LinesKept : public FinishedLines {
  public:
   explicit LinesKept(const LineBuffer& lines) : lines_(lines) {}
 
-  void Take(const LineBuffer& lines, size_t from, size_t to) override {
-    EXPECT_EQ(&lines, &lines_);
+  void Take(std::span<const std::string_view> lines) override {
     EXPECT_FALSE(stopped);
-    EXPECT_EQ(from, kept.size());
-    EXPECT_LE(to, lines.size());
-    for (size_t pos = from; pos < to; ++pos) kept.emplace_back(lines[pos]);
+    EXPECT_LE(kept.size() + lines.size(), lines_.size());
+    kept.insert(kept.end(), lines.begin(), lines.end());
+    spans.push_back(lines);
     ++batches;
   }
   void Stop() override {
@@ -214,13 +213,21 @@ class LinesKept : public FinishedLines {
     ExpectUnchanged("when stopped");
     stopped = true;
   }
+  // The lines, and the spans they were handed on in, which a writer reads
+  // meanwhile.
   void ExpectUnchanged(const std::string& when) const {
-    for (size_t pos = 0; pos < kept.size(); ++pos) {
-      ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
+    size_t pos = 0;
+    for (std::span<const std::string_view> span : spans) {
+      for (std::string_view line : span) {
+        ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
+        ASSERT_EQ(line, kept[pos]) << "line " << pos << " in its span " << when;
+        ++pos;
+      }
     }
   }
 
   std::vector<std::string> kept;
+  std::vector<std::span<const std::string_view>> spans;
   size_t batches = 0;
   bool stopped = false;
 
@@ -359,6 +366,16 @@ TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+  // Lamps each get lines of their own, more than the buffer has room for
+  // at first: the slots grow while lines are handed out.
+  std::vector<std::string> lamps = {"Begin Map"};
+  for (size_t n = 0; n < 3000; ++n) {
+    lamps.push_back("Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(n));
+    lamps.emplace_back("End Actor");
+  }
+  lamps.emplace_back("End Map");
+  ExpectSameOutcome(ConvertWith(Map(lamps), Converter::kRunMinLines, 0, &counts),
+                    ConvertWith(Map(lamps), Converter::kRunMinLines, SIZE_MAX), "lamps");
   // Both ways were taken.
   EXPECT_GT(counts.handed, 100u);
   EXPECT_GT(counts.stopped, 10u);
