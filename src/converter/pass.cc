@@ -55,8 +55,12 @@ bool Converter::parseT3D() {
       }
     }
     const size_t pos = line.index + static_cast<size_t>(lineOffset);
-    if (finished_lines_ != nullptr && pos >= lines_handed_on_ + hand_on_lines) HandOnLinesAbove(pos);
     const Rule& rule = *line.rule;
+    // Polygon lines, most of the lines visited, are never opening lines.
+    if (finished_lines_ != nullptr && rule.action != Rule::Action::kPolygonFlags &&
+        pos >= lines_handed_on_ + hand_on_lines) {
+      HandOnLinesAbove(pos);
+    }
     switch (rule.action) {
       case Rule::Action::kRename:
         if (rule.rename_references) {
