@@ -1,5 +1,6 @@
 #include "library/early_output.h"
 
+#include <new>
 #include <system_error>
 
 #include "library/line_writer.h"
@@ -42,7 +43,8 @@ void EarlyOutput::Stop() {
 std::string EarlyOutput::Finish(const LineBuffer& lines) {
   lines.ForEachSpan(lines_taken_, lines.size(), [&](std::span<const std::string_view> rest) { Take(rest); });
   EndThread(false);
-  if (failed_ || !file_->Sync() || !file_->Replace()) return file_->reason();
+  if (!failure_.empty()) return failure_;
+  if (!file_->Sync() || !file_->Replace()) return file_->reason();
   return {};
 }
 
@@ -59,7 +61,14 @@ void EarlyOutput::Run() {
     batches_.pop_front();
     return batch;
   };
-  failed_ = !WriteLineBatches(next, sink);
+  try {
+    if (!WriteLineBatches(next, sink)) {
+      failure_ = file_->reason().empty() ? "the map could not be written" : file_->reason();
+    }
+  } catch (const std::bad_alloc&) {
+    // Nothing may leave a thread's function; the map is written no further.
+    failure_ = "out of memory";
+  }
 }
 
 void EarlyOutput::EndThread(bool drop) {

@@ -61,7 +61,8 @@ class EarlyOutput final : public FinishedLines {
   std::unique_ptr<TemporaryFile> file_;
   const std::string path_;
   bool stopped_ = false;
-  bool failed_ = false;  // a write failed; the thread's until it ends
+  // Why writing failed, or empty; the thread's until it ends.
+  std::string failure_;
   std::mutex mutex_;
   std::condition_variable wake_;
   size_t lines_taken_ = 0;
