@@ -11,6 +11,7 @@
 
 #include "library/fake_file_system.h"
 #include "library/file_converter.h"
+#include "scratch_dir.h"
 
 namespace t3d {
 namespace {
@@ -110,6 +111,26 @@ TEST(EarlyOutput, DropsTheFileWhenAWrittenLineChanges) {
   EXPECT_EQ(count(linked, "create m-Unreal.t3d"), 2);
   EXPECT_EQ(count(linked, "discard"), 1);
   EXPECT_NE(linked.output.find("maxReCheckTime=9.5"), std::string::npos);
+}
+
+// On the system's own files: the file written while converting is the
+// converted map, and no temporary file is left beside it.
+TEST(EarlyOutput, WritesTheConvertedMapOnTheSystemsFiles) {
+  testing::ScratchDir dir;
+  const std::string map = Lamps(500);
+  dir.Write("m.t3d", map);
+  Converter in_memory{MessageSink()};
+  in_memory.LoadText(map);
+  in_memory.parseT3D();
+  FileConverter converter(SystemFileSystem(), {});
+  converter.thread_min_bytes = 0;
+  converter.hand_on_lines = 1;
+  ASSERT_TRUE(converter.processFile(dir / "m.t3d"));
+  converter.StartWritingEarly(dir / "m-Unreal.t3d");
+  converter.parseT3D();
+  converter.outputFile(dir / "m.t3d");
+  EXPECT_EQ(dir.Read("m-Unreal.t3d"), in_memory.OutputText());
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"m-Unreal.t3d", "m.t3d"}));
 }
 
 }  // namespace
