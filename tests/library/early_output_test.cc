@@ -74,6 +74,9 @@ TEST(EarlyOutput, WritesWhatWritingAfterWrites) {
     std::string text;
   } maps[] = {
       {"lamps", Lamps(40)},
+      // More new lines than the line buffer first has room for: its slots
+      // grow while the thread writes lines from them.
+      {"many lamps", Lamps(3000)},
       {"linked sound", kLinkedSound},
       {"error halfway", Lamps(20) + "Begin Actor Class=BoxyLamp Name=Bad\n    DrawScale=1.2.3\nEnd Actor\n"},
   };
