@@ -106,6 +106,7 @@ class ByteBlock {
   ByteBlock(const ByteBlock&) = delete;
 
   char* data() { return data_; }
+  const char* data() const { return data_; }
   size_t size() const { return size_; }
 
  private:

@@ -54,8 +54,13 @@ class ConversionError : public std::runtime_error {
   size_t line_;
 };
 
-// Positions in a map's text as read where " Tag=" stands.
-using TagMarkList = std::vector<const char*>;
+// Positions in a map's text as read where " Tag=" stands, and for each a
+// hash of the rest of its line: the value by which a line still as read
+// links to lightning.
+struct TagMarkList {
+  std::vector<const char*> marks;
+  std::vector<size_t> value_hashes;
+};
 
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
@@ -187,6 +192,11 @@ class Converter {
   // lower it.
   static constexpr size_t kLinkLineLimit = 10'000'000;
   size_t link_line_limit = kLinkLineLimit;
+  // Before the lightning links walk the lines, the map's text and the
+  // rewritten lines are searched as a whole for a recorded tag or event
+  // after a " Tag="; when there is none, nothing links and the walk is
+  // skipped. The result is the same. Tests set false to always walk.
+  bool search_text_for_links = true;
   // A handler whose block holds at least this many lines below its opening
   // line works through a run of unclosed blocks (UnclosedRun) rather than
   // line by line; the result is the same. Tests set 0 (every handler whose

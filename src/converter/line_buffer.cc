@@ -265,19 +265,19 @@ std::string_view LineBuffer::Keep(std::string_view text, size_t room, std::strin
   // Each kept text is followed by a line feed, so that writing the map can
   // send a line and its terminator as one piece, and preceded by its header.
   const size_t needed = sizeof(KeptHeader) + room;
-  if (needed > chunk_size_ - chunk_used_) {
+  if (chunks_.empty() || needed > chunk_size_ - chunks_.back().used) {
     chunk_size_ = std::max({first_chunk_, needed, std::min(kMaxChunk, 2 * chunk_size_)});
-    chunks_.emplace_back(chunk_size_);  // pages are touched only as text arrives
-    chunk_used_ = 0;
+    chunks_.push_back({ByteBlock(chunk_size_)});  // pages are touched only as text arrives
   }
-  char* dest = chunks_.back().data() + chunk_used_;
+  ArenaChunk& chunk = chunks_.back();
+  char* dest = chunk.bytes.data() + chunk.used;
   const Room counted = room <= std::numeric_limits<Room>::max() ? static_cast<Room>(room) : 0;
   const KeptHeader header = {original.data(), original.size(), counted};
   std::memcpy(dest, &header, sizeof header);
   dest += sizeof header;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
-  chunk_used_ += needed;
+  chunk.used += needed;
   arena_bytes_ += needed;
   return {dest, text.size()};
 }

@@ -168,6 +168,15 @@ class LineBuffer {
   // by rewrites included.
   size_t arena_bytes() const { return arena_bytes_; }
 
+  // Calls `fn(bytes)` with the part in use of each chunk of the arena.
+  // Every rewritten or inserted line lies in one, followed by its line
+  // feed; between them stand headers and room that rewrites left, which
+  // may hold anything.
+  template <typename Fn>
+  void ForEachArenaChunk(Fn fn) const {
+    for (const ArenaChunk& chunk : chunks_) fn(std::string_view(chunk.bytes.data(), chunk.used));
+  }
+
  private:
   size_t GapSize() const { return gap_end_ - gap_begin_; }
   // Called before `pos` is rewritten or a line inserted there.
@@ -204,8 +213,11 @@ class LineBuffer {
   // of new lines keeps them in a few large, huge-page-backed blocks.
   // Each text is preceded by a header: the input line it replaces and the
   // bytes it may use, its line feed included.
-  std::vector<ByteBlock> chunks_;
-  size_t chunk_used_ = 0;
+  struct ArenaChunk {
+    ByteBlock bytes;
+    size_t used = 0;
+  };
+  std::vector<ArenaChunk> chunks_;
   size_t chunk_size_ = 0;
   // The size of the first chunk, set by the size of the map: a large map
   // starts with large chunks, which come in huge pages, rather than faulting

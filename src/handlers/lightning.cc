@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@
 #include "converter/occurrences.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
+#include "converter/text_lines.h"
 
 namespace t3d {
 
@@ -32,6 +34,8 @@ namespace {
 
 constexpr std::string_view kTagKey = " Tag=";
 constexpr std::string_view kLightTagKey = "LightTag=";
+
+size_t HashValue(std::string_view value) { return std::hash<std::string_view>()(value); }
 
 // Calls `fn(after)` for every " Tag=" in `text`, in order, with the position
 // just after it.
@@ -219,6 +223,15 @@ class TagLinks {
     if (several_event_values) std::sort(links.events.begin(), links.events.end());
   }
 
+  // Whether `value`, the rest of a line after a " Tag=", is a recorded tag
+  // or event.
+  bool IsRecorded(std::string_view value) const {
+    if (value.size() >= has_length_.size() || !has_length_[value.size()]) return false;
+    return light_tags_.contains(value) || events_.contains(value);
+  }
+  // Whether a value whose HashValue is `hash` may be one.
+  bool MayBeRecorded(size_t hash) const { return hashes_.contains(hash); }
+
   // Calls `fn(event, records)` for every recorded event that `line` carries,
   // with the number of records of that event.
   template <typename Fn>
@@ -234,6 +247,7 @@ class TagLinks {
   // Notes the length of a non-empty value; false for an empty one.
   bool Add(std::string_view value) {
     if (value.empty()) return false;
+    hashes_.insert(HashValue(value));
     if (value.size() >= has_length_.size()) has_length_.resize(value.size() + 1);
     has_length_[value.size()] = true;
     return true;
@@ -242,15 +256,72 @@ class TagLinks {
   // A cheap filter before hashing: most rests of lines have a length that
   // no recorded value has.
   std::vector<bool> has_length_;
+  std::unordered_set<size_t> hashes_;
   std::unordered_set<std::string_view> light_tags_;
   std::unordered_map<std::string_view, std::vector<size_t>> events_;
 };
 
-// Where " Tag=" stands in `text`.
+// The end of the line of `text` that holds position `from`: where the next
+// line terminator starts, or the end of the text.
+size_t LineEndFrom(std::string_view text, size_t from) {
+  size_t pos = NextCandidate(text, from);
+  while (pos < text.size() && TerminatorLength(text, pos) == 0) pos = NextCandidate(text, pos + 1);
+  return pos;
+}
+
+// Values longer than this are not hashed when their mark is found: a line
+// holding many marks would have its rest hashed once for each.
+constexpr size_t kHashedValueMax = 256;
+
+// Where " Tag=" stands in `text`, with the hash of the rest of each line
+// after it, taken while the text is at hand; 0 for a value longer than
+// kHashedValueMax. The end of a line is looked for once, however many marks
+// it holds.
 TagMarkList FindTagMarks(std::string_view text) {
-  TagMarkList marks;
-  ForEachTagKey(text, [&](size_t after) { marks.push_back(text.data() + after - kTagKey.size()); });
-  return marks;
+  TagMarkList found;
+  size_t line_end = 0;
+  ForEachTagKey(text, [&](size_t after) {
+    if (after > line_end) line_end = LineEndFrom(text, after);
+    found.marks.push_back(text.data() + after - kTagKey.size());
+    found.value_hashes.push_back(
+        line_end - after <= kHashedValueMax ? HashValue(text.substr(after, line_end - after)) : 0);
+  });
+  return found;
+}
+
+// Whether some line may link, told without a walk over the lines, most of
+// which are neither rewritten nor marked.
+// - A line still as read holds " Tag=" only at a mark, whose value's hash
+//   was taken when the mark was found. A mark without one (its hash may
+//   also be 0 by chance) is looked at in the text.
+// - A rewritten or inserted line lies in the line buffer's arena, followed
+//   by a line feed, and holds none itself, so the rest after a " Tag=" in
+//   the arena runs to its next line feed.
+// A hash that two values share, and text that no line shows any more (a
+// line as read that was rewritten, room that rewrites left), may raise a
+// false alarm, which costs only the walk.
+bool AnyLineMayLink(const LineBuffer& lines, const TagLinks& tag_links, const TagMarkList& tag_marks) {
+  const std::string_view text = lines.input();
+  size_t line_end = 0;
+  for (size_t m = 0; m < tag_marks.marks.size(); ++m) {
+    const size_t hash = tag_marks.value_hashes[m];
+    if (hash != 0) {
+      if (tag_links.MayBeRecorded(hash)) return true;
+      continue;
+    }
+    const size_t after = static_cast<size_t>(tag_marks.marks[m] - text.data()) + kTagKey.size();
+    if (after > line_end) line_end = LineEndFrom(text, after);
+    if (tag_links.IsRecorded(text.substr(after, line_end - after))) return true;
+  }
+  bool may_link = false;
+  lines.ForEachArenaChunk([&](std::string_view bytes) {
+    size_t feed = 0;
+    ForEachTagKey(bytes, [&](size_t after) {
+      if (after > feed) feed = std::min(bytes.find('\n', after), bytes.size());
+      may_link = may_link || tag_links.IsRecorded(bytes.substr(after, feed - after));
+    });
+  });
+  return may_link;
 }
 
 // A walk over the marks of " Tag=" in the map's text as read. Most lines
@@ -322,8 +393,7 @@ struct LinkGrowth {
 // time may be any text) would move the opening line that the sound lines
 // below it find; then every line carrying an event counts, ambient sound or
 // not, which can only count more.
-LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links,
-                           std::span<const char* const> tag_marks) {
+LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links, const TagMarkList& tag_marks) {
   bool times_open_blocks = false;
   for (const Converter::S_RLEvent& record : converter.rlEvents) {
     times_open_blocks = times_open_blocks || Contains(record.maxLightningTime, "Begin Actor") ||
@@ -338,7 +408,7 @@ LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links,
   std::unordered_map<std::string_view, Tally> by_event;
   LinkGrowth growth;
   const Tally* worst = nullptr;
-  TagMarks marks(converter.lines.input(), tag_marks);
+  TagMarks marks(converter.lines.input(), tag_marks.marks);
   const size_t count = converter.lines.size();
   for (size_t i = 0; i < count; ++i) {
     i = marks.SkipUnmarked(converter.lines, i);
@@ -510,7 +580,8 @@ void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
   const TagMarkList tag_marks = TakeTagMarks();
-  if (!rlEvents.empty()) {
+  const bool may_link = !search_text_for_links || AnyLineMayLink(lines, tag_links, tag_marks);
+  if (may_link && !rlEvents.empty()) {
     const LinkGrowth growth = CountLinkGrowth(*this, tag_links, tag_marks);
     if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
   }
@@ -522,7 +593,8 @@ void Converter::ProcessLightningEvents() {
   // are ever rewritten. So the lines that link are found first, from the
   // lines as they stand, and the links made after.
   const size_t view_count = lines.size();
-  const LinkingLines linking = FindLinkingLines(*this, tag_links, tag_marks);
+  const LinkingLines linking =
+      may_link ? FindLinkingLines(*this, tag_links, tag_marks.marks) : LinkingLines();
   int64_t inserted = 0;
   size_t last_sound = SIZE_MAX;  // the opening line of the last sound given times
   size_t next = 0;               // the first position whose progress is not yet reported

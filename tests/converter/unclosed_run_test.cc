@@ -243,11 +243,12 @@ struct HandOnCounts {
 };
 
 Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX,
-                    HandOnCounts* hand_on = nullptr) {
+                    HandOnCounts* hand_on = nullptr, bool search_text_for_links = true) {
   Outcome outcome;
   Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); });
   converter.run_min_lines = run_min_lines;
   converter.thread_min_bytes = thread_min_bytes;
+  converter.search_text_for_links = search_text_for_links;
   converter.hand_on_lines = 1;
   LinesKept kept(converter.lines);
   try {
@@ -349,6 +350,21 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
     const std::string map = Map(lines);
     ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
                       ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), std::to_string(count) + " pairs");
+  }
+}
+
+// The lightning links search the text for what could link before they walk
+// the lines, and skip the walk when nothing can: that changes nothing.
+TEST(ConverterLinks, SearchingTheTextFirstChangesNothing) {
+  const MapShape shapes[] = {{60, 3, 50, 20, 0}, {60, 3, 10, 50, 10}};
+  for (const MapShape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+      const std::string map = RandomMap(seed, shape);
+      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
+                        ConvertWith(map, Converter::kRunMinLines, 0, nullptr, false),
+                        "seed " + std::to_string(seed));
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 

@@ -326,6 +326,60 @@ TEST(ProcessLightningEvents, ProgressOnlyWhenSomethingWasRecorded) {
   }
 }
 
+// Before walking the lines, the links search the text as read and the
+// rewritten lines for a value that could link. Every kind of line that
+// links must be found that way, whatever ends it; a near miss links
+// nothing. Each map converts as it does when the lines are always walked.
+TEST(ProcessLightningEvents, TheTextSearchFindsEveryLinkingLine) {
+  const std::string storm = "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=Storm\nEnd Actor\n";
+  const std::string rumble =
+      "Begin Actor Class=RandomLightning Name=RandomLightning0\n    Event=Rumble\nEnd Actor\n";
+  const std::string light = "Begin Actor Class=Light Name=Light0\n";
+  const std::string sound = "Begin Actor Class=DynamicAmbientSound Name=Sound0\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    bool links;
+  } cases[] = {
+      {"a light's tag as read", storm + light + "    Tag=Storm\nEnd Actor\n", true},
+      {"a sound's tag as read", rumble + sound + "    Tag=Rumble\nEnd Actor\n", true},
+      {"ended by CR LF", storm + light + "    Tag=Storm\r\nEnd Actor\r\n", true},
+      {"ended by CR", storm + light + "    Tag=Storm\rEnd Actor\r", true},
+      {"ended by U+2028", storm + light + "    Tag=Storm\u2028End Actor\n", true},
+      {"on the last line, with no terminator", storm + light + "    Tag=Storm", true},
+      {"on an opening line", storm + "Begin Actor Class=Light Name=Light0 Tag=Storm\nEnd Actor\n", true},
+      {"the second tag of a line", storm + light + "    Tag=Rain Tag=Storm\nEnd Actor\n", true},
+      {"on a line the pass rewrote, for a light",
+       storm + light + "    Target=WotPathNode'MyLevel.P0' Tag=Storm\nEnd Actor\n", true},
+      {"on a line the pass rewrote, for a sound",
+       rumble + sound + "    Target=WotPathNode'MyLevel.P0' Tag=Rumble\nEnd Actor\n", true},
+      {"made by the pass's rewrite",
+       "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=NavigationPoint'MyLevel.P0'\nEnd Actor\n" +
+           light + "    Tag=WotPathNode'MyLevel.P0'\nEnd Actor\n",
+       true},
+      {"above the actor that records it", light + "    Tag=Storm\nEnd Actor\n" + storm, true},
+      {"a longer value", storm + light + "    Tag=Stormy\nEnd Actor\n", false},
+      {"a value with a blank after it", storm + light + "    Tag=Storm \nEnd Actor\n", false},
+      {"a shorter value, on a rewritten line",
+       storm + light + "    Target=WotPathNode'MyLevel.P0' Tag=Stor\nEnd Actor\n", false},
+      {"a line the pass rewrote away from its tag",
+       rumble + "Begin Actor Class=Lightning Name=Lightning1\n    ThunderSound=\" Tag=Rumble\"\nEnd Actor\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::string input = "Begin Map\n" + c.input;
+    const testing::Converted searched = Convert(input);
+    Converter walking;
+    walking.search_text_for_links = false;
+    walking.LoadText(input);
+    walking.parseT3D();
+    EXPECT_EQ(searched.text, walking.OutputText()) << c.name;
+    const bool linked = searched.text.find("DistanceLightning") != std::string::npos ||
+                        searched.text.find("ReCheckTime") != std::string::npos;
+    EXPECT_EQ(linked, c.links) << c.name;
+  }
+}
+
 // A map of `records` random-lightning actors firing each event and
 // `sounds` actors of `sound_class` carrying it as their Tag.
 Lines LinkedMap(const std::vector<std::pair<std::string, std::array<int, 2>>>& events,
