@@ -54,12 +54,12 @@ class ConversionError : public std::runtime_error {
   size_t line_;
 };
 
-// Positions in a map's text as read where " Tag=" stands, and for each a
-// hash of the rest of its line: the value by which a line still as read
-// links to lightning.
+// Positions in a map's text as read where " Tag=" stands, and perhaps for
+// each a hash of the rest of its line: the value by which a line still as
+// read links to lightning.
 struct TagMarkList {
   std::vector<const char*> marks;
-  std::vector<size_t> value_hashes;
+  std::vector<size_t> value_hashes;  // empty, or one for each mark
 };
 
 // The operations are virtual: they are the converter's extension points. A

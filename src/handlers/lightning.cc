@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <optional>
 #include <span>
@@ -182,6 +183,32 @@ class RandomLightningLines : public UnclosedRun::Index {
 constexpr std::string_view kDefaultMaxReCheckTime = "7.000000";
 constexpr std::string_view kDefaultMinReCheckTime = "3.000000";
 
+// A set of hashes, other than 0, of at most `count` values. A map may
+// record a tag or event for each of its actors, so the set is one table
+// sized once, with no allocation per hash.
+class HashSet {
+ public:
+  explicit HashSet(size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
+
+  void Insert(size_t hash) {
+    if (hash == 0) return;
+    size_t slot = hash & (slots_.size() - 1);
+    while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = hash;
+  }
+
+  bool Contains(size_t hash) const {
+    if (hash == 0) return false;
+    for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == hash) return true;
+      if (slots_[slot] == 0) return false;
+    }
+  }
+
+ private:
+  std::vector<size_t> slots_;  // 0: empty
+};
+
 // The recorded tags and events, indexed by value. A line links to a value
 // when, after some " Tag=" on it, the rest of the line is exactly that value
 // (the leading blank keeps "LightTag=" lines out). Empty values link to
@@ -229,8 +256,13 @@ class TagLinks {
     if (value.size() >= has_length_.size() || !has_length_[value.size()]) return false;
     return light_tags_.contains(value) || events_.contains(value);
   }
-  // Whether a value whose HashValue is `hash` may be one.
-  bool MayBeRecorded(size_t hash) const { return hashes_.contains(hash); }
+  // The HashValue of every recorded tag and event.
+  HashSet ValueHashes() const {
+    HashSet hashes(light_tags_.size() + events_.size());
+    for (std::string_view tag : light_tags_) hashes.Insert(HashValue(tag));
+    for (const auto& [event, records] : events_) hashes.Insert(HashValue(event));
+    return hashes;
+  }
 
   // Calls `fn(event, records)` for every recorded event that `line` carries,
   // with the number of records of that event.
@@ -247,7 +279,6 @@ class TagLinks {
   // Notes the length of a non-empty value; false for an empty one.
   bool Add(std::string_view value) {
     if (value.empty()) return false;
-    hashes_.insert(HashValue(value));
     if (value.size() >= has_length_.size()) has_length_.resize(value.size() + 1);
     has_length_[value.size()] = true;
     return true;
@@ -256,7 +287,6 @@ class TagLinks {
   // A cheap filter before hashing: most rests of lines have a length that
   // no recorded value has.
   std::vector<bool> has_length_;
-  std::unordered_set<size_t> hashes_;
   std::unordered_set<std::string_view> light_tags_;
   std::unordered_map<std::string_view, std::vector<size_t>> events_;
 };
@@ -273,27 +303,35 @@ size_t LineEndFrom(std::string_view text, size_t from) {
 // holding many marks would have its rest hashed once for each.
 constexpr size_t kHashedValueMax = 256;
 
-// Where " Tag=" stands in `text`, with the hash of the rest of each line
-// after it, taken while the text is at hand; 0 for a value longer than
+// Where " Tag=" stands in `text`. With `hash_values`, also the hash of the
+// rest of each line after it, taken while the text is at hand (a thread
+// looks for the marks during the pass); 0 for a value longer than
 // kHashedValueMax. The end of a line is looked for once, however many marks
 // it holds.
-TagMarkList FindTagMarks(std::string_view text) {
+TagMarkList FindTagMarks(std::string_view text, bool hash_values) {
   TagMarkList found;
   size_t line_end = 0;
   ForEachTagKey(text, [&](size_t after) {
-    if (after > line_end) line_end = LineEndFrom(text, after);
     found.marks.push_back(text.data() + after - kTagKey.size());
+    if (!hash_values) return;
+    if (after > line_end) line_end = LineEndFrom(text, after);
     found.value_hashes.push_back(
         line_end - after <= kHashedValueMax ? HashValue(text.substr(after, line_end - after)) : 0);
   });
   return found;
 }
 
+// Marks looked at in the text before any hash is: in a map whose lines link,
+// one of the first few marks mostly does, and the hashes of the recorded
+// values are then never needed.
+constexpr size_t kMarksReadFirst = 16;
+
 // Whether some line may link, told without a walk over the lines, most of
 // which are neither rewritten nor marked.
-// - A line still as read holds " Tag=" only at a mark, whose value's hash
-//   was taken when the mark was found. A mark without one (its hash may
-//   also be 0 by chance) is looked at in the text.
+// - A line still as read holds " Tag=" only at a mark. The value after it
+//   is looked at in the text, or, when the mark has a hash of it, the hash
+//   is looked for among those of the recorded values. (A hash of 0 may be
+//   a true one, and then the text is looked at too.)
 // - A rewritten or inserted line lies in the line buffer's arena, followed
 //   by a line feed, and holds none itself, so the rest after a " Tag=" in
 //   the arena runs to its next line feed.
@@ -302,11 +340,13 @@ TagMarkList FindTagMarks(std::string_view text) {
 // false alarm, which costs only the walk.
 bool AnyLineMayLink(const LineBuffer& lines, const TagLinks& tag_links, const TagMarkList& tag_marks) {
   const std::string_view text = lines.input();
+  std::optional<HashSet> recorded;
   size_t line_end = 0;
   for (size_t m = 0; m < tag_marks.marks.size(); ++m) {
-    const size_t hash = tag_marks.value_hashes[m];
-    if (hash != 0) {
-      if (tag_links.MayBeRecorded(hash)) return true;
+    const size_t hash = m < tag_marks.value_hashes.size() ? tag_marks.value_hashes[m] : 0;
+    if (hash != 0 && m >= kMarksReadFirst) {
+      if (!recorded) recorded = tag_links.ValueHashes();
+      if (recorded->Contains(hash)) return true;
       continue;
     }
     const size_t after = static_cast<size_t>(tag_marks.marks[m] - text.data()) + kTagKey.size();
@@ -641,14 +681,14 @@ std::future<TagMarkList> Converter::StartFindingTagMarks() const {
   const std::string_view text = buffer_.input();
   if (text.size() < thread_min_bytes) return {};
   try {
-    return std::async(std::launch::async, [text] { return FindTagMarks(text); });
+    return std::async(std::launch::async, [text] { return FindTagMarks(text, true); });
   } catch (const std::system_error&) {
     return {};  // no thread to be had: the links look for themselves
   }
 }
 
 TagMarkList Converter::TakeTagMarks() {
-  if (!tag_marks_) return FindTagMarks(lines.input());
+  if (!tag_marks_) return FindTagMarks(lines.input(), false);
   TagMarkList marks = std::move(*tag_marks_);
   tag_marks_.reset();
   return marks;

@@ -357,6 +357,10 @@ TEST(ProcessLightningEvents, TheTextSearchFindsEveryLinkingLine) {
        "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=NavigationPoint'MyLevel.P0'\nEnd Actor\n" +
            light + "    Tag=WotPathNode'MyLevel.P0'\nEnd Actor\n",
        true},
+      {"a value longer than is hashed",
+       "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=" + std::string(300, 'x') +
+           "\nEnd Actor\n" + light + "    Tag=" + std::string(300, 'x') + "\nEnd Actor\n",
+       true},
       {"above the actor that records it", light + "    Tag=Storm\nEnd Actor\n" + storm, true},
       {"a longer value", storm + light + "    Tag=Stormy\nEnd Actor\n", false},
       {"a value with a blank after it", storm + light + "    Tag=Storm \nEnd Actor\n", false},
@@ -366,17 +370,32 @@ TEST(ProcessLightningEvents, TheTextSearchFindsEveryLinkingLine) {
        rumble + "Begin Actor Class=Lightning Name=Lightning1\n    ThunderSound=\" Tag=Rumble\"\nEnd Actor\n",
        false},
   };
+  // The marks of " Tag=" are looked at in the text, or from a thread that
+  // finds them during the pass by the hashes of their values; the first
+  // few always in the text. Enough marks in front that link nothing take
+  // the later ones past those.
+  std::string unlinked_marks;
+  for (int n = 0; n < 40; ++n)
+    unlinked_marks += "Begin Actor Class=Light Name=Other\n    Tag=Other\nEnd Actor\n";
   for (const Case& c : cases) {
-    const std::string input = "Begin Map\n" + c.input;
-    const testing::Converted searched = Convert(input);
-    Converter walking;
-    walking.search_text_for_links = false;
-    walking.LoadText(input);
-    walking.parseT3D();
-    EXPECT_EQ(searched.text, walking.OutputText()) << c.name;
-    const bool linked = searched.text.find("DistanceLightning") != std::string::npos ||
-                        searched.text.find("ReCheckTime") != std::string::npos;
-    EXPECT_EQ(linked, c.links) << c.name;
+    for (const std::string& in_front : {std::string(), unlinked_marks}) {
+      const std::string input = "Begin Map\n" + in_front + c.input;
+      const std::string what = std::string(c.name) + (in_front.empty() ? "" : ", after other marks");
+      auto convert = [&](bool search_text, size_t thread_min_bytes) {
+        Converter converter;
+        converter.search_text_for_links = search_text;
+        converter.thread_min_bytes = thread_min_bytes;
+        converter.LoadText(input);
+        converter.parseT3D();
+        return converter.OutputText();
+      };
+      const std::string walked = convert(false, SIZE_MAX);
+      EXPECT_EQ(convert(true, SIZE_MAX), walked) << what;
+      EXPECT_EQ(convert(true, 0), walked) << what << ", from a thread";
+      const bool linked = walked.find("DistanceLightning") != std::string::npos ||
+                          walked.find("ReCheckTime") != std::string::npos;
+      EXPECT_EQ(linked, c.links) << what;
+    }
   }
 }
 
