@@ -29,21 +29,35 @@ Converter::Converter(MessageSink messages)
 
 void Converter::LoadText(TextBuffer text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
-  if (auto error = FindInvalidUtf8(text, ScanPath::kFastest, thread_min_bytes))
-    FailOnUtf8(LineNumberAt(text, error->offset), text, *error);
-  LoadValidText(std::move(text));
+  // The walk that finds the lines tells where the text stops being plain
+  // ASCII, which is valid UTF-8: the check starts there. The first error
+  // is the same, as no character starts before that point and runs on
+  // past it.
+  const size_t ascii_end = AssignText(std::move(text));
+  const std::string_view input = buffer_.input();
+  if (auto error = FindInvalidUtf8(input.substr(ascii_end), ScanPath::kFastest, thread_min_bytes)) {
+    const size_t line = LineNumberAt(input, ascii_end + error->offset);
+    const std::string message = InvalidUtf8Message(input, error->reason);
+    AssignText(TextBuffer());  // a map that failed to load leaves none behind
+    throw ConversionError(line, message);
+  }
 }
 
-void Converter::LoadValidText(TextBuffer text) {
+void Converter::LoadValidText(TextBuffer text) { AssignText(std::move(text)); }
+
+size_t Converter::AssignText(TextBuffer text) {
   // The lines and the lines a rule applies to are found in one walk.
   RuleLines rules;
+  size_t ascii_end = 0;
   const std::span<const std::string_view> view =
       buffer_.Assign(std::move(text), [&](std::string_view input, size_t room) {
         ScannedMap scanned = ScanMap(input, ScanPath::kFastest, thread_min_bytes, room);
         rules = std::move(scanned.rules);
+        ascii_end = scanned.ascii_end;
         return std::move(scanned.lines);
       });
   TakeLines(view, std::move(rules));
+  return ascii_end;
 }
 
 void Converter::LoadLines(std::span<const std::string> input) {

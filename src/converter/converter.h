@@ -270,6 +270,9 @@ class Converter {
   void TakeLines(std::span<const std::string_view> view, RuleLines rules);
   // LoadText for text known to be valid.
   void LoadValidText(TextBuffer text);
+  // Gives the buffer `text` and readies the pass for its lines. Returns
+  // how many bytes at its start the walk found to be ASCII.
+  size_t AssignText(TextBuffer text);
   // Where " Tag=" stands in the map's text as read: the only places a line
   // still as read can link to lightning. StartFindingTagMarks sets a thread
   // looking for them while the pass goes on, when the map is large (an

@@ -268,9 +268,12 @@ class RuleIndex {
     const __m256i lead = _mm256_set1_epi8(static_cast<char>(kSeparatorLead));
     const __m256i zero = _mm256_setzero_si256();
     size_t pos = begin;
+    size_t ascii_end = begin;
     // Each block needs the byte after it too.
     for (; pos + 33 <= size; pos += 32) {
       const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
+      // A byte of 0x80 or more has its top bit set.
+      if (pos == ascii_end && _mm256_movemask_epi8(chunk) == 0) ascii_end = pos + 32;
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + 1));
       const __m256i ends =
           _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, cr)),
@@ -296,8 +299,11 @@ class RuleIndex {
         }
       }
     }
-    for (; pos < size; ++pos) collector.Byte(pos);
-    return collector.Finish();
+    for (; pos < size; ++pos) {
+      if (pos == ascii_end && t3d::Byte(data[pos]) < 0x80) ascii_end = pos + 1;
+      collector.Byte(pos);
+    }
+    return collector.Finish(ascii_end);
   }
 
   // A table of the pair filter, once in each 128-bit lane: a shuffle looks
@@ -376,8 +382,9 @@ class RuleIndex {
 
     // A stretch that stops short of the end of the text stops where a line
     // begins, so only the last one can hold a line without a terminator.
-    ScannedMap Finish() {
+    ScannedMap Finish(size_t ascii_end) {
       if (end_ == text_.size() && line_start_ < end_) EndLine(end_);
+      map_.ascii_end = ascii_end;
       return std::move(map_);
     }
 
@@ -500,6 +507,7 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
     map.lines.insert(map.lines.end(), second.lines.begin(), second.lines.end());
     for (RuleLine& rule : second.rules) rule.index += lines_before;
     map.rules.insert(map.rules.end(), second.rules.begin(), second.rules.end());
+    if (map.ascii_end == feed + 1) map.ascii_end = second.ascii_end;
     return map;
   }
 #else

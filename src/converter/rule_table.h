@@ -81,6 +81,9 @@ struct ScannedMap {
   LineViews lines;
   RuleLines rules;
   size_t room = 0;
+  // The walk met only ASCII bytes before this offset of the text, which
+  // need no check of their UTF-8. 0 where the walk does not look.
+  size_t ascii_end = 0;
 };
 
 // SplitLines(text), then FindRuleLines on those lines, in one walk over the

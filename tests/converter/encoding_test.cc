@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "converter/converter.h"
 #include "converter/scan_paths.h"
 #include "converter/text_lines.h"
 
@@ -294,6 +295,43 @@ TEST(Decode, BadInputNamesItsLine) {
     EXPECT_NE(decoded.error->reason.find(c.reason), std::string::npos)
         << c.name << ": " << decoded.error->reason;
     EXPECT_EQ(decoded.text, "") << c.name;
+  }
+}
+
+// Loading a map checks its UTF-8 only past the plain ASCII that the walk
+// finding its lines has seen, and in halves for a large map. The error must
+// be the first of the whole text, on the same line, and a map that fails
+// leaves no lines behind.
+TEST(LoadText, FindsTheFirstUtf8ErrorOfTheWholeText) {
+  const std::string_view bad_pieces[] = {
+      "\xFF", "\xE4\n", "\xC3", "\xE2\x80", "\xED\xA0\x80", "\xC3\xA4\xFF", "\xF4\x90\x80\x80"};
+  const std::string_view good_pieces[] = {
+      "a", "Begin Polygon\n", "\n", "\r\n", "\xC3\xA4", "\xE2\x80\xA8", std::string_view("\0", 1)};
+  std::mt19937 random(21);
+  auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  for (int map = 0; map < 600; ++map) {
+    std::string text;
+    // ASCII to the edge of a block of 32 bytes, or past it.
+    text.append(std::vector<size_t>{0, 1, 31, 32, 33, 63, 64, 65, 100}[pick(9)], 'x');
+    for (size_t n = 0, count = pick(60); n < count; ++n) text += good_pieces[pick(std::size(good_pieces))];
+    if (map % 4 != 0) text.insert(pick(text.size() + 1), bad_pieces[pick(std::size(bad_pieces))]);
+    if (Utf16WithoutMark(text)) continue;  // a map that fails before its UTF-8 is looked at
+    const std::optional<Utf8Error> want = FindInvalidUtf8(text);
+    for (size_t thread_min_bytes : {SIZE_MAX, size_t{1}}) {
+      Converter converter;
+      converter.thread_min_bytes = thread_min_bytes;
+      try {
+        converter.LoadText(text);
+        EXPECT_FALSE(want) << ::testing::PrintToString(text);
+        EXPECT_EQ(converter.lines.size(), SplitLines(text).size());
+      } catch (const ConversionError& error) {
+        ASSERT_TRUE(want) << ::testing::PrintToString(text);
+        EXPECT_EQ(error.line(), LineNumberAt(text, want->offset)) << ::testing::PrintToString(text);
+        EXPECT_EQ(error.what(), InvalidUtf8Message(text, want->reason)) << ::testing::PrintToString(text);
+        EXPECT_EQ(converter.lines.size(), 0u);
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "converter/renames.h"
@@ -134,6 +135,17 @@ void ExpectScanMapAgreesWithTwoSteps(const std::string& text, const PathCase& p,
   for (size_t i = 0; i < lines.size(); ++i) {
     ASSERT_TRUE(SameView(got.lines[room + i], lines[i]))
         << p.name << ": line " << i << " of " << ::testing::PrintToString(text);
+  }
+  // What the walk says is ASCII is, and a walk that looks at every byte
+  // (the vector one) finds all of an ASCII text so, but for a terminator at
+  // its end, which it leaves out.
+  const size_t first_non_ascii = static_cast<size_t>(
+      std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+      text.begin());
+  ASSERT_LE(got.ascii_end, first_non_ascii) << p.name << ": " << ::testing::PrintToString(text);
+  if (ResolveScanPath(p.path) == ScanPath::kAvx2 && first_non_ascii == text.size()) {
+    ASSERT_EQ(got.ascii_end, text.size() - TrailingTerminatorLength(text))
+        << p.name << ": " << ::testing::PrintToString(text);
   }
   ASSERT_EQ(got.rules.size(), rules.size()) << p.name << ": " << ::testing::PrintToString(text);
   for (size_t i = 0; i < rules.size(); ++i) {
