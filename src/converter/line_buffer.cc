@@ -26,7 +26,11 @@ struct KeptHeader {
   const char* original_data;  // nullptr for an inserted line
   size_t original_size;
   Room room;  // bytes for the text and its line feed
+  // Written as 0, so that every byte of the arena up to its end in use is
+  // defined: the lightning links search it whole.
+  uint32_t unused = 0;
 };
+static_assert(sizeof(KeptHeader) == 24, "a header with padding would leave bytes of the arena undefined");
 
 }  // namespace
 
@@ -277,6 +281,8 @@ std::string_view LineBuffer::Keep(std::string_view text, size_t room, std::strin
   dest += sizeof header;
   std::memcpy(dest, text.data(), text.size());
   dest[text.size()] = '\n';
+  // Room to grow into, left by a line that moved to larger room.
+  if (room > text.size() + 1) std::memset(dest + text.size() + 1, 0, room - text.size() - 1);
   chunk.used += needed;
   arena_bytes_ += needed;
   return {dest, text.size()};
