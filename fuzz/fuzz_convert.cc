@@ -7,6 +7,10 @@
 //   - converting the same bytes twice gives the same result, and so does
 //     converting every block through a run of unclosed blocks and every
 //     block line by line;
+//   - the bytes split on line feeds alone and given as lines (each keeping
+//     any CR or U+2028 of its own) convert as the plain walk converts them:
+//     with the text searched before the lightning links, and with every
+//     thread the converter may start;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
@@ -94,6 +98,32 @@ Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = n
       converter.ApplyRenames(*renames);
       outcome.needs = converter.Summarize().needs;
     }
+    outcome.text = converter.OutputText();
+    outcome.line_count = converter.lines.size();
+  } catch (const t3d::ConversionError& error) {
+    outcome.error = std::to_string(error.line()) + ": " + error.what();
+  }
+  return outcome;
+}
+
+// The bytes cut at every line feed and given as lines, converted with the
+// text searched before the links and threads at any size (`fast`), or by
+// the plain walk on this thread alone.
+Outcome ConvertGivenLines(std::string_view bytes, bool fast) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t feed = bytes.find('\n', start);
+    lines.emplace_back(bytes.substr(start, feed == std::string_view::npos ? feed : feed - start));
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  Outcome outcome;
+  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
+  converter.search_text_for_links = fast;
+  converter.thread_min_bytes = fast ? 0 : SIZE_MAX;
+  try {
+    converter.LoadLines(lines);
+    converter.parseT3D();
     outcome.text = converter.OutputText();
     outcome.line_count = converter.lines.size();
   } catch (const t3d::ConversionError& error) {
@@ -198,6 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(first == ConvertBytes(bytes), "converting twice gives the same result");
   Check(ConvertBytes(bytes, nullptr, 0) == ConvertBytes(bytes, nullptr, SIZE_MAX),
         "every block through a run converts as every block line by line");
+  Check(ConvertGivenLines(bytes, true) == ConvertGivenLines(bytes, false),
+        "lines given one by one convert as the plain walk converts them");
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);

@@ -77,12 +77,14 @@ void Converter::LoadLines(std::span<const std::string> input) {
   for (const std::string& line : input) text.append(line).push_back('\n');
   const std::span<const std::string_view> view = buffer_.AssignLines(std::move(text), sizes);
   TakeLines(view, FindRuleLines(buffer_.input(), view));
+  lines_given_ = true;
 }
 
 void Converter::TakeLines(std::span<const std::string_view> view, RuleLines rules) {
   run_.reset();
   lines_scanned_ = 0;
   tag_marks_.reset();
+  lines_given_ = false;
   rule_lines_.lines = std::move(rules);
   rule_lines_.view_count = view.size();
   lineOffset = 0;

@@ -301,6 +301,10 @@ class Converter {
   size_t lines_scanned_ = 0;
   // The marks found during the pass, for ProcessLightningEvents.
   std::optional<TagMarkList> tag_marks_;
+  // Whether the lines came from LoadLines. Their text is the lines joined by
+  // line feeds, and a line may hold a CR or U+2028 of its own, so where a
+  // line ends cannot be told from the text: the links then walk the lines.
+  bool lines_given_ = false;
 };
 
 }  // namespace t3d

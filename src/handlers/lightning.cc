@@ -620,7 +620,7 @@ void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
   const TagMarkList tag_marks = TakeTagMarks();
-  const bool may_link = !search_text_for_links || AnyLineMayLink(lines, tag_links, tag_marks);
+  const bool may_link = !search_text_for_links || lines_given_ || AnyLineMayLink(lines, tag_links, tag_marks);
   if (may_link && !rlEvents.empty()) {
     const LinkGrowth growth = CountLinkGrowth(*this, tag_links, tag_marks);
     if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
@@ -679,7 +679,9 @@ void Converter::ProcessLightningEvents() {
 
 std::future<TagMarkList> Converter::StartFindingTagMarks() const {
   const std::string_view text = buffer_.input();
-  if (text.size() < thread_min_bytes) return {};
+  // The hashes are of values cut where a line of the text ends, which for
+  // lines given one by one is not always where the line does.
+  if (text.size() < thread_min_bytes || lines_given_) return {};
   try {
     return std::async(std::launch::async, [text] { return FindTagMarks(text, true); });
   } catch (const std::system_error&) {
