@@ -7,7 +7,7 @@
 // for transparent huge pages, so that one fault maps 2 MiB. The text a map
 // is read or decoded into comes from here too (a ByteBlock, see
 // text_buffer.h). That is Linux's; elsewhere (Windows) allocations come
-// from the standard allocator and AdviseHugePages does nothing.
+// from malloc and AdviseHugePages does nothing.
 #pragma once
 
 #ifdef __linux__
@@ -17,11 +17,13 @@
 #define T3DCONV_HUGE_PAGES 0
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <new>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace t3d {
 
@@ -38,68 +40,113 @@ inline void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] size_t
 #endif
 }
 
+// Raw storage for BigVector: `bytes` of memory, uninitialised, that can
+// grow or shrink without the old and the new block both being held.
+// Blocks of kBigBlock bytes or more are mapped in huge pages (Linux), and
+// a change of size remaps their pages rather than copying them, so that
+// growing a list of millions of lines costs neither a copy nor address
+// space beyond the new size; smaller blocks come from malloc.
+inline constexpr size_t kBigBlock = 4 * kHugePage;
+void* AllocateBlock(size_t bytes);
+// Returns the block, moved or not, now of `new_bytes`; its first
+// min(old_bytes, new_bytes) bytes are kept. Throws std::bad_alloc.
+void* ResizeBlock(void* data, size_t old_bytes, size_t new_bytes);
+void FreeBlock(void* data, size_t bytes);
+
+// A vector of per-line data of a whole map (millions of elements), for
+// trivially copyable elements. Unlike std::vector it grows by moving its
+// pages (ResizeBlock), and shrink_to_fit gives back what a generous
+// reserve did not use; so a list may reserve room as for the worst case
+// while it is filled and keep only what it holds.
 template <typename T>
-struct HugePageAllocator {
-  using value_type = T;
-  static constexpr size_t kThreshold = 4 * kHugePage;
+class BigVector {
+  static_assert(std::is_trivially_copyable_v<T>, "BigVector moves its elements as bytes");
 
-  HugePageAllocator() = default;
-  template <typename U>
-  HugePageAllocator(const HugePageAllocator<U>&) {}
-
-  T* allocate(size_t count) {
-#if T3DCONV_HUGE_PAGES
-    if (count * sizeof(T) >= kThreshold) return MapHugePages(count * sizeof(T));
-#endif
-    return std::allocator<T>().allocate(count);
-  }
-
-  void deallocate(T* data, size_t count) {
-#if T3DCONV_HUGE_PAGES
-    if (count * sizeof(T) >= kThreshold) {
-      ::munmap(data, RoundUp(count * sizeof(T)));
-      return;
+ public:
+  BigVector() = default;
+  explicit BigVector(size_t count) { resize(count); }
+  BigVector(BigVector&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  BigVector& operator=(BigVector&& other) noexcept {
+    if (this != &other) {
+      Release();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
     }
-#endif
-    std::allocator<T>().deallocate(data, count);
+    return *this;
   }
+  BigVector(const BigVector&) = delete;
+  BigVector& operator=(const BigVector&) = delete;
+  ~BigVector() { Release(); }
 
-  template <typename U>
-  bool operator==(const HugePageAllocator<U>&) const {
-    return true;
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void push_back(const T& value) {
+    if (size_ == capacity_) Reallocate(std::max<size_t>(16, 2 * capacity_));
+    data_[size_++] = value;
+  }
+  void reserve(size_t count) {
+    if (count > capacity_) Reallocate(count);
+  }
+  // New elements are value-initialised.
+  void resize(size_t count) {
+    reserve(count);
+    for (size_t i = size_; i < count; ++i) new (data_ + i) T();
+    size_ = count;
+  }
+  void append(const T* first, const T* last) {
+    const auto count = static_cast<size_t>(last - first);
+    if (size_ + count > capacity_) Reallocate(std::max(size_ + count, 2 * capacity_));
+    if (count > 0) std::memcpy(static_cast<void*>(data_ + size_), first, count * sizeof(T));
+    size_ += count;
+  }
+  void clear() { size_ = 0; }
+  void shrink_to_fit() {
+    if (capacity_ > size_) Reallocate(size_);
   }
 
  private:
-  static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
-#if T3DCONV_HUGE_PAGES
-  static T* MapHugePages(size_t bytes) {
-    const size_t mapped = RoundUp(bytes);
-    void* data =
-        ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) throw std::bad_alloc();
-    // Trim to a 2 MiB boundary so that whole huge pages fit.
-    auto start = reinterpret_cast<uintptr_t>(data);
-    uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) ::munmap(data, aligned - start);
-    if (size_t tail = kHugePage - (aligned - start); tail > 0) {
-      ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+  void Reallocate(size_t count) {
+    if (count == 0) {
+      Release();
+      return;
     }
-    AdviseHugePages(reinterpret_cast<void*>(aligned), mapped);
-    return reinterpret_cast<T*>(aligned);
+    data_ = static_cast<T*>(data_ ? ResizeBlock(data_, capacity_ * sizeof(T), count * sizeof(T))
+                                  : AllocateBlock(count * sizeof(T)));
+    capacity_ = count;
   }
-#endif
+  void Release() {
+    if (data_) FreeBlock(data_, capacity_ * sizeof(T));
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
-template <typename T>
-using BigVector = std::vector<T, HugePageAllocator<T>>;
-
-// A block of raw bytes from HugePageAllocator, for text arenas.
+// A block of raw bytes (AllocateBlock), for text arenas.
 class ByteBlock {
  public:
-  explicit ByteBlock(size_t size) : data_(HugePageAllocator<char>().allocate(size)), size_(size) {}
+  explicit ByteBlock(size_t size) : data_(static_cast<char*>(AllocateBlock(size))), size_(size) {}
   ~ByteBlock() {
-    if (data_) HugePageAllocator<char>().deallocate(data_, size_);
+    if (data_) FreeBlock(data_, size_);
   }
   ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), size_(other.size_) { other.data_ = nullptr; }
   ByteBlock& operator=(ByteBlock&&) = delete;

@@ -327,12 +327,11 @@ class RuleIndex {
   class MapCollector {
    public:
     // Collects the lines that begin in [begin, end) of text(), after
-    // `room` empty views (ScanMap's room). Every stretch reserves space as
-    // for the whole text: the lines of the stretch after the first are
-    // appended to the first's, and space that large comes in huge pages
-    // (BigVector), which a thread of its own faults in far faster. A line a
-    // rule applies to takes at least twelve bytes with its terminator.
-    // Space reserved and never used costs no memory.
+    // `room` empty views (ScanMap's room). The lists reserve space as for
+    // the stretch's shortest lines (a line a rule applies to takes at
+    // least twelve bytes with its terminator), which comes in huge pages
+    // (BigVector) and costs no memory until used; Finish gives back what
+    // was not.
     MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end, size_t room)
         : index_(index),
           whole_(whole),
@@ -340,9 +339,9 @@ class RuleIndex {
           end_(end),
           line_start_(begin),
           room_(room) {
-      map_.lines.reserve(room + whole.size() / 16 + 16);
+      map_.lines.reserve(room + (end - begin) / 16 + 16);
       map_.lines.resize(room);
-      map_.rules.reserve(whole.size() / 12 + 16);
+      map_.rules.reserve((end - begin) / 12 + 16);
       map_.room = room;
     }
 
@@ -385,6 +384,8 @@ class RuleIndex {
     ScannedMap Finish(size_t ascii_end) {
       if (end_ == text_.size() && line_start_ < end_) EndLine(end_);
       map_.ascii_end = ascii_end;
+      map_.lines.shrink_to_fit();
+      map_.rules.shrink_to_fit();
       return std::move(map_);
     }
 
@@ -481,6 +482,7 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
       found.push_back({line, lines[line], &kRules[rule]});
     }
   });
+  found.shrink_to_fit();
   return found;
 }
 
@@ -503,10 +505,15 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
     }
     ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1, room);
     ScannedMap second = second_half.get();
+    // Each half holds just its own lines now; the first grows by moving
+    // its pages, not by a copy.
     const size_t lines_before = map.lines.size() - room;
-    map.lines.insert(map.lines.end(), second.lines.begin(), second.lines.end());
+    map.lines.reserve(map.lines.size() + second.lines.size());
+    map.lines.append(second.lines.begin(), second.lines.end());
+    second.lines = LineViews();
     for (RuleLine& rule : second.rules) rule.index += lines_before;
-    map.rules.insert(map.rules.end(), second.rules.begin(), second.rules.end());
+    map.rules.reserve(map.rules.size() + second.rules.size());
+    map.rules.append(second.rules.begin(), second.rules.end());
     if (map.ascii_end == feed + 1) map.ascii_end = second.ascii_end;
     return map;
   }
@@ -514,12 +521,12 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
   (void)split_size;
 #endif
   ScannedMap map;
-  map.lines = SplitLines(text);
-  map.rules = FindRuleLines(text, map.lines, path);
-  if (room > 0) {
-    map.lines.insert(map.lines.begin(), room, std::string_view());
-    map.room = room;
-  }
+  LineViews lines = SplitLines(text);
+  map.rules = FindRuleLines(text, lines, path);
+  map.lines.reserve(room + lines.size());
+  map.lines.resize(room);
+  map.lines.append(lines.begin(), lines.end());
+  map.room = room;
   return map;
 }
 
