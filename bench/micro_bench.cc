@@ -10,6 +10,7 @@
 #include "converter/numbers.h"
 #include "converter/occurrences.h"
 #include "converter/patterns.h"
+#include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 #include "library/line_writer.h"

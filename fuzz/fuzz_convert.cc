@@ -48,6 +48,7 @@
 #include "converter/numbers.h"
 #include "converter/references.h"
 #include "converter/renames.h"
+#include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 

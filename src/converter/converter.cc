@@ -1,7 +1,7 @@
 #include "converter/converter.h"
 
 #include "converter/numbers.h"
-#include "converter/rule_table.h"
+#include "converter/rule_scan.h"
 #include "converter/text_lines.h"
 
 namespace t3d {

@@ -30,7 +30,7 @@
 #include "converter/item_tables.h"
 #include "converter/line_buffer.h"
 #include "converter/renames.h"
-#include "converter/rule_table.h"
+#include "converter/rule_scan.h"
 #include "converter/text_lines.h"
 #include "converter/text_map.h"
 #include "converter/unclosed_run.h"

@@ -4,6 +4,7 @@
 #include "converter/patterns.h"
 #include "converter/progress.h"
 #include "converter/renames.h"
+#include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 
 namespace t3d {

@@ -8,6 +8,7 @@
 #include "converter/needs.h"
 #include "converter/patterns.h"
 #include "converter/references.h"
+#include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
 

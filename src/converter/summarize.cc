@@ -14,6 +14,7 @@
 #include "converter/item_tables.h"
 #include "converter/needs.h"
 #include "converter/patterns.h"
+#include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 
 namespace t3d {
