@@ -88,10 +88,11 @@ const t3d::RenameTable& FuzzRenames() {
 // Converts `bytes`, then applies `renames` when given. `run_min_lines`
 // chooses which blocks go through runs of unclosed blocks.
 Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr,
-                     size_t run_min_lines = t3d::Converter::kRunMinLines) {
+                     size_t run_min_lines = t3d::Tuning().run_min_lines) {
   Outcome outcome;
-  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
-  converter.run_min_lines = run_min_lines;
+  t3d::Tuning tuning;
+  tuning.run_min_lines = run_min_lines;
+  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
   try {
     converter.LoadText(std::string(bytes));
     converter.parseT3D();
@@ -119,9 +120,12 @@ Outcome ConvertGivenLines(std::string_view bytes, bool fast) {
     start = feed + 1;
   }
   Outcome outcome;
-  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); });
-  converter.search_text_for_links = fast;
-  converter.thread_min_bytes = fast ? 0 : SIZE_MAX;
+  t3d::Tuning tuning = t3d::PlainTuning();
+  if (fast) {
+    tuning = t3d::Tuning();
+    tuning.thread_min_bytes = 0;
+  }
+  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
   try {
     converter.LoadLines(lines);
     converter.parseT3D();

@@ -24,8 +24,8 @@ const TextMap<std::string>& AngrealClassTable() {
 
 }  // namespace
 
-Converter::Converter(MessageSink messages)
-    : angrealClassMap(AngrealClassTable()), messages_(std::move(messages)) {}
+Converter::Converter(MessageSink messages, Tuning tuning)
+    : angrealClassMap(AngrealClassTable()), messages_(std::move(messages)), tuning_(tuning) {}
 
 void Converter::LoadText(TextBuffer text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
@@ -35,7 +35,7 @@ void Converter::LoadText(TextBuffer text) {
   // past it.
   const size_t ascii_end = AssignText(std::move(text));
   const std::string_view input = buffer_.input();
-  if (auto error = FindInvalidUtf8(input.substr(ascii_end), ScanPath::kFastest, thread_min_bytes)) {
+  if (auto error = FindInvalidUtf8(input.substr(ascii_end), ScanPath::kFastest, ThreadMinBytes(tuning_))) {
     const size_t line = LineNumberAt(input, ascii_end + error->offset);
     const std::string message = InvalidUtf8Message(input, error->reason);
     AssignText(TextBuffer());  // a map that failed to load leaves none behind
@@ -51,7 +51,7 @@ size_t Converter::AssignText(TextBuffer text) {
   size_t ascii_end = 0;
   const std::span<const std::string_view> view =
       buffer_.Assign(std::move(text), [&](std::string_view input, size_t room) {
-        ScannedMap scanned = ScanMap(input, ScanPath::kFastest, thread_min_bytes, room);
+        ScannedMap scanned = ScanMap(input, ScanPath::kFastest, ThreadMinBytes(tuning_), room);
         rules = std::move(scanned.rules);
         ascii_end = scanned.ascii_end;
         return std::move(scanned.lines);
@@ -182,7 +182,7 @@ UnclosedRun* Converter::RunFor(size_t index, size_t end) {
   // Past the run, or a rewrite put an End Actor line into it.
   EndRun();
   const size_t block = end - index - 1;
-  if (block < run_min_lines) {
+  if (block < tuning_.run_min_lines) {
     lines_scanned_ += block;
     return nullptr;
   }

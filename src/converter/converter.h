@@ -28,6 +28,7 @@
 #include "converter/encoding.h"
 #include "converter/finished_lines.h"
 #include "converter/item_tables.h"
+#include "converter/large_map.h"
 #include "converter/line_buffer.h"
 #include "converter/renames.h"
 #include "converter/rule_scan.h"
@@ -84,7 +85,7 @@ class Converter {
     std::string minLightningTime;
   };
 
-  explicit Converter(MessageSink messages = {});
+  explicit Converter(MessageSink messages = {}, Tuning tuning = {});
   virtual ~Converter() = default;
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
@@ -192,29 +193,10 @@ class Converter {
   // lower it.
   static constexpr size_t kLinkLineLimit = 10'000'000;
   size_t link_line_limit = kLinkLineLimit;
-  // Before the lightning links walk the lines, the map's text and the
-  // rewritten lines are searched as a whole for a recorded tag or event
-  // after a " Tag="; when there is none, nothing links and the walk is
-  // skipped. The result is the same. Tests set false to always walk.
-  bool search_text_for_links = true;
-  // A handler whose block holds at least this many lines below its opening
-  // line works through a run of unclosed blocks (UnclosedRun) rather than
-  // line by line; the result is the same. Tests set 0 (every handler whose
-  // block has a closing line) or SIZE_MAX (none) to compare the two ways.
-  static constexpr size_t kRunMinLines = 256;
-  size_t run_min_lines = kRunMinLines;
-  // A map of at least this many bytes has work that needs nothing but its
-  // text done on a thread of its own: its lines are found in two halves at
-  // once, and what the lightning links look for while the pass runs. The
-  // result is the same. Tests set 0 to have every map do so.
-  size_t thread_min_bytes = kSplitScanSize;
-  // The pass hands on lines in batches of at least this many (a megabyte
-  // or two of a map): each batch costs a little, and a writer does best
-  // with large ones. Tests set 1.
-  static constexpr size_t kHandOnLines = size_t{1} << 15;
-  size_t hand_on_lines = kHandOnLines;
-  // Whether the pass can hand on the lines it is done with: for a map of
-  // thread_min_bytes or more, written as UTF-8. Smaller maps gain nothing.
+  // How the conversion may spend threads and memory (see large_map.h).
+  const Tuning& tuning() const { return tuning_; }
+  // Whether the pass can hand on the lines it is done with: for a map that
+  // uses threads (UsesThreads), written as UTF-8. Smaller maps gain nothing.
   bool CanHandOnLines() const;
   // Has the pass hand the lines it is done with to `to` as it goes (see
   // FinishedLines), when CanHandOnLines. Call it once the map is loaded,
@@ -282,6 +264,7 @@ class Converter {
   TagMarkList TakeTagMarks();
 
   MessageSink messages_;
+  Tuning tuning_;
   FinishedLines* finished_lines_ = nullptr;  // none: nothing is handed on
   size_t lines_handed_on_ = 0;
   // Where the polygon handler puts a line together, kept from one line to

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/large_map.h"
 #include "converter/occurrences.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
@@ -397,14 +398,10 @@ LinkingLines FindLinkingLines(const Converter& converter, const TagLinks& tag_li
   const size_t count = lines.size();
   const size_t middle = count / 2;
   std::future<LinkingLines> second_half;
-  if (lines.input().size() >= converter.thread_min_bytes && middle > 0) {
-    try {
-      second_half = std::async(
-          std::launch::async, [&] { return FindLinkingLinesIn(lines, tag_links, tag_marks, middle, count); });
-    } catch (const std::system_error&) {
-      // No thread to be had: this one looks at every line.
-    }
+  if (UsesThreads(converter.tuning(), lines.input().size()) && middle > 0) {
+    second_half = StartBeside([&] { return FindLinkingLinesIn(lines, tag_links, tag_marks, middle, count); });
   }
+  // Without a thread, this one looks at every line.
   if (!second_half.valid()) return FindLinkingLinesIn(lines, tag_links, tag_marks, 0, count);
   LinkingLines found = FindLinkingLinesIn(lines, tag_links, tag_marks, 0, middle);
   found.Append(second_half.get());
@@ -417,7 +414,8 @@ void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
   const TagLinks tag_links(lightTags, rlEvents);
   const TagMarkList tag_marks = TakeTagMarks();
-  const bool may_link = !search_text_for_links || lines_given_ || AnyLineMayLink(lines, tag_links, tag_marks);
+  const bool may_link =
+      !tuning_.search_text_for_links || lines_given_ || AnyLineMayLink(lines, tag_links, tag_marks);
   if (may_link && !rlEvents.empty()) {
     const LinkGrowth growth = CountLinkGrowth(*this, tag_links, tag_marks);
     if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
@@ -478,12 +476,9 @@ std::future<TagMarkList> Converter::StartFindingTagMarks() const {
   const std::string_view text = buffer_.input();
   // The hashes are of values cut where a line of the text ends, which for
   // lines given one by one is not always where the line does.
-  if (text.size() < thread_min_bytes || lines_given_) return {};
-  try {
-    return std::async(std::launch::async, [text] { return FindTagMarks(text, true); });
-  } catch (const std::system_error&) {
-    return {};  // no thread to be had: the links look for themselves
-  }
+  if (!UsesThreads(tuning_, text.size()) || lines_given_) return {};
+  // Without a thread, the links look for the marks themselves.
+  return StartBeside([text] { return FindTagMarks(text, true); });
 }
 
 TagMarkList Converter::TakeTagMarks() {

@@ -59,7 +59,7 @@ bool Converter::parseT3D() {
     const Rule& rule = *line.rule;
     // Polygon lines, most of the lines visited, are never opening lines.
     if (finished_lines_ != nullptr && rule.action != Rule::Action::kPolygonFlags &&
-        pos >= lines_handed_on_ + hand_on_lines) {
+        pos >= lines_handed_on_ + tuning_.hand_on_lines) {
       HandOnLinesAbove(pos);
     }
     switch (rule.action) {
@@ -95,7 +95,7 @@ bool Converter::parseT3D() {
 }
 
 bool Converter::CanHandOnLines() const {
-  return buffer_.input().size() >= thread_min_bytes && form_.encoding == FormEncoding::kUtf8;
+  return UsesThreads(tuning_, buffer_.input().size()) && form_.encoding == FormEncoding::kUtf8;
 }
 
 void Converter::HandFinishedLinesTo(FinishedLines& to) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "converter/large_map.h"
 #include "converter/rule_table.h"
 #include "converter/simd.h"
 #include "converter/text_lines.h"
@@ -392,12 +393,9 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
     // after it, the text is walked whole.
     const size_t feed = walked >= split_size ? text.find('\n', walked / 2) : std::string_view::npos;
     if (feed == std::string_view::npos || feed + 1 >= walked) return index.ScanMapAvx2(text, 0, walked, room);
-    std::future<ScannedMap> second_half;
-    try {
-      second_half = std::async(std::launch::async, [&] { return index.ScanMapAvx2(text, feed + 1, walked); });
-    } catch (const std::system_error&) {
-      return index.ScanMapAvx2(text, 0, walked, room);  // no thread to be had
-    }
+    std::future<ScannedMap> second_half =
+        StartBeside([&] { return index.ScanMapAvx2(text, feed + 1, walked); });
+    if (!second_half.valid()) return index.ScanMapAvx2(text, 0, walked, room);  // no thread to be had
     ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1, room);
     ScannedMap second = second_half.get();
     // Each half holds just its own lines now; the first grows by moving

@@ -5,6 +5,7 @@
 #include <future>
 #include <system_error>
 
+#include "converter/large_map.h"
 #include "converter/numbers.h"
 #include "converter/simd.h"
 
@@ -127,12 +128,9 @@ std::optional<Utf8Error> FindInvalidUtf8(std::string_view text, ScanPath path, s
   const size_t feed = text.size() >= split_size ? text.find('\n', text.size() / 2) : std::string_view::npos;
   if (feed != std::string_view::npos && feed + 1 < text.size()) {
     const std::string_view first = text.substr(0, feed + 1), second = text.substr(feed + 1);
-    std::future<std::optional<Utf8Error>> second_error;
-    try {
-      second_error = std::async(std::launch::async, [=] { return FindInvalidUtf8(second, path); });
-    } catch (const std::system_error&) {
-      return FindInvalidUtf8(text, path);  // no thread to be had
-    }
+    std::future<std::optional<Utf8Error>> second_error =
+        StartBeside([=] { return FindInvalidUtf8(second, path); });
+    if (!second_error.valid()) return FindInvalidUtf8(text, path);  // no thread to be had
     if (std::optional<Utf8Error> error = FindInvalidUtf8(first, path)) return error;
     std::optional<Utf8Error> error = second_error.get();
     if (error) error->offset += first.size();

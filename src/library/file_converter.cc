@@ -12,8 +12,8 @@ constexpr std::string_view kWritten = "Info: Output file written, proceeding to 
 
 }  // namespace
 
-FileConverter::FileConverter(FileSystem& files, MessageSink messages)
-    : Converter(std::move(messages)), files_(files) {}
+FileConverter::FileConverter(FileSystem& files, MessageSink messages, Tuning tuning)
+    : Converter(std::move(messages), tuning), files_(files) {}
 
 bool FileConverter::processFile(const std::string& path) {
   FileContent content = files_.ReadFile(path);

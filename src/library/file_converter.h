@@ -15,7 +15,7 @@ namespace t3d {
 
 class FileConverter : public Converter {
  public:
-  FileConverter(FileSystem& files, MessageSink messages);
+  FileConverter(FileSystem& files, MessageSink messages, Tuning tuning = {});
 
   // Checks that `path` names a regular file, reads it and fills `lines`.
   // Returns false (after saying so) when it is missing or not a regular

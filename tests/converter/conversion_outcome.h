@@ -238,11 +238,12 @@ struct HandOnCounts {
 inline Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX,
                            HandOnCounts* hand_on = nullptr, bool search_text_for_links = true) {
   Outcome outcome;
-  Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); });
-  converter.run_min_lines = run_min_lines;
-  converter.thread_min_bytes = thread_min_bytes;
-  converter.search_text_for_links = search_text_for_links;
-  converter.hand_on_lines = 1;
+  Tuning tuning;
+  tuning.run_min_lines = run_min_lines;
+  tuning.thread_min_bytes = thread_min_bytes;
+  tuning.search_text_for_links = search_text_for_links;
+  tuning.hand_on_lines = 1;
+  Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); }, tuning);
   LinesKept kept(converter.lines);
   try {
     converter.LoadText(map);

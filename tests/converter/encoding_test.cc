@@ -318,8 +318,9 @@ TEST(LoadText, FindsTheFirstUtf8ErrorOfTheWholeText) {
     if (Utf16WithoutMark(text)) continue;  // a map that fails before its UTF-8 is looked at
     const std::optional<Utf8Error> want = FindInvalidUtf8(text);
     for (size_t thread_min_bytes : {SIZE_MAX, size_t{1}}) {
-      Converter converter;
-      converter.thread_min_bytes = thread_min_bytes;
+      Tuning tuning;
+      tuning.thread_min_bytes = thread_min_bytes;
+      Converter converter({}, tuning);
       try {
         converter.LoadText(text);
         EXPECT_FALSE(want) << ::testing::PrintToString(text);

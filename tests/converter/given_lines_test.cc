@@ -23,19 +23,23 @@ using Lines = std::vector<std::string>;
 // The ways to convert, each of which must give the plain walk's result.
 struct Way {
   const char* name;
-  bool search_text_for_links;
-  size_t thread_min_bytes;
-};
-constexpr Way kPlainWalk = {"the plain walk", false, SIZE_MAX};
-constexpr Way kWays[] = {
-    {"searching the text first", true, SIZE_MAX},
-    {"searching the text first, with threads", true, 0},
+  Tuning tuning;
 };
 
-std::string ConvertGiven(const Lines& input, const Way& way) {
-  Converter converter;
-  converter.search_text_for_links = way.search_text_for_links;
-  converter.thread_min_bytes = way.thread_min_bytes;
+Tuning WithThreads(bool threads) {
+  Tuning tuning;
+  tuning.threads = threads;
+  tuning.thread_min_bytes = 0;
+  return tuning;
+}
+
+const Way kWays[] = {
+    {"searching the text first", WithThreads(false)},
+    {"searching the text first, with threads", WithThreads(true)},
+};
+
+std::string ConvertGiven(const Lines& input, const Tuning& tuning) {
+  Converter converter({}, tuning);
   try {
     converter.LoadLines(input);
     converter.parseT3D();
@@ -46,8 +50,8 @@ std::string ConvertGiven(const Lines& input, const Way& way) {
 }
 
 void ExpectEveryWayAsThePlainWalk(const Lines& input, const std::string& what) {
-  const std::string want = ConvertGiven(input, kPlainWalk);
-  for (const Way& way : kWays) EXPECT_EQ(ConvertGiven(input, way), want) << what << ", " << way.name;
+  const std::string want = ConvertGiven(input, PlainTuning());
+  for (const Way& way : kWays) EXPECT_EQ(ConvertGiven(input, way.tuning), want) << what << ", " << way.name;
 }
 
 // A light and an ambient sound whose tags end in what a line can hold
@@ -78,7 +82,7 @@ TEST(GivenLines, TagsEndingInATerminatorOfTheirOwnLink) {
          "Begin Actor Class=RandomLightning Name=RandomLightning0", "    Event=" + rumble, "End Actor",
          "Begin Actor Class=Light Name=Light0", "    Tag=" + storm, "End Actor",
          "Begin Actor Class=DynamicAmbientSound Name=Sound0", "    Tag=" + rumble, "End Actor", "End Map"});
-    const std::string want = ConvertGiven(input, kPlainWalk);
+    const std::string want = ConvertGiven(input, PlainTuning());
     EXPECT_NE(want.find("Class=DistanceLightning Name=Light0"), std::string::npos) << end.name;
     EXPECT_NE(want.find("maxReCheckTime=7.000000"), std::string::npos) << end.name;
     ExpectEveryWayAsThePlainWalk(input, end.name);

@@ -22,6 +22,7 @@ using testing::ExpectSameOutcome;
 using testing::HandOnCounts;
 using testing::Map;
 using testing::MapShape;
+using testing::Outcome;
 using testing::RandomMap;
 
 // Work handed to other threads (the map's lines found in two halves, the
@@ -32,8 +33,8 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
   for (const MapShape& shape : shapes) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
       const std::string map = RandomMap(seed, shape);
-      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
-                        ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), "seed " + std::to_string(seed));
+      ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0),
+                        ConvertWith(map, Tuning().run_min_lines, SIZE_MAX), "seed " + std::to_string(seed));
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -55,8 +56,8 @@ TEST(ConverterThreads, ConvertAsOneThreadDoes) {
     }
     lines.emplace_back("End Map");
     const std::string map = Map(lines);
-    ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
-                      ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), std::to_string(count) + " pairs");
+    ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0),
+                      ConvertWith(map, Tuning().run_min_lines, SIZE_MAX), std::to_string(count) + " pairs");
   }
 }
 
@@ -67,8 +68,8 @@ TEST(ConverterLinks, SearchingTheTextFirstChangesNothing) {
   for (const MapShape& shape : shapes) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
       const std::string map = RandomMap(seed, shape);
-      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0),
-                        ConvertWith(map, Converter::kRunMinLines, 0, nullptr, false),
+      ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0),
+                        ConvertWith(map, Tuning().run_min_lines, 0, nullptr, false),
                         "seed " + std::to_string(seed));
       if (::testing::Test::HasFailure()) return;
     }
@@ -84,8 +85,8 @@ TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
   for (const MapShape& shape : shapes) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
       const std::string map = RandomMap(seed, shape);
-      ExpectSameOutcome(ConvertWith(map, Converter::kRunMinLines, 0, &counts),
-                        ConvertWith(map, Converter::kRunMinLines, SIZE_MAX), "seed " + std::to_string(seed));
+      ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0, &counts),
+                        ConvertWith(map, Tuning().run_min_lines, SIZE_MAX), "seed " + std::to_string(seed));
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -97,11 +98,68 @@ TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
     lamps.emplace_back("End Actor");
   }
   lamps.emplace_back("End Map");
-  ExpectSameOutcome(ConvertWith(Map(lamps), Converter::kRunMinLines, 0, &counts),
-                    ConvertWith(Map(lamps), Converter::kRunMinLines, SIZE_MAX), "lamps");
+  ExpectSameOutcome(ConvertWith(Map(lamps), Tuning().run_min_lines, 0, &counts),
+                    ConvertWith(Map(lamps), Tuning().run_min_lines, SIZE_MAX), "lamps");
   // Both ways were taken.
   EXPECT_GT(counts.handed, 100u);
   EXPECT_GT(counts.stopped, 10u);
+}
+
+// A map that gives every thread site work: lines to find in halves,
+// UTF-8 to check, lightning that records tags and events, and lines that
+// link to them in both halves of the map.
+std::string MapForEveryThread() {
+  std::string map = "Begin Map\n";
+  for (int n = 0; n < 200; ++n) {
+    const std::string tag = "T" + std::to_string(n % 7);
+    map +=
+        "Begin Actor Class=Lightning Name=L" + std::to_string(n) + "\n    LightTag=" + tag + "\nEnd Actor\n";
+    map += "Begin Actor Class=RandomLightning Name=R" + std::to_string(n) + "\n    Event=" + tag +
+           "\nEnd Actor\n";
+    map += "Begin Actor Class=Light Name=Light" + std::to_string(n) + "\n    Tag=" + tag + "\nEnd Actor\n";
+    map += "Begin Actor Class=DynamicAmbientSound Name=S" + std::to_string(n) + "\n    Tag=" + tag +
+           " \u00e9\nEnd Actor\n";
+  }
+  return map + "End Map\n";
+}
+
+// The one switch turns every thread of the conversion off, however large
+// the map; the output stays the same.
+TEST(ConverterThreads, TheSwitchStartsNone) {
+  const std::string map = MapForEveryThread();
+  const Outcome with_threads_off = [&] {
+    Tuning off;
+    off.threads = false;
+    off.thread_min_bytes = 0;
+    const size_t before = ThreadsStarted();
+    Converter converter({}, off);
+    converter.LoadText(map);
+    EXPECT_FALSE(converter.CanHandOnLines());
+    converter.parseT3D();
+    EXPECT_EQ(ThreadsStarted(), before) << "a thread was started with the threads off";
+    Outcome outcome;
+    outcome.text = converter.OutputText();
+    return outcome;
+  }();
+  const size_t before = ThreadsStarted();
+  const Outcome with_threads = ConvertWith(map, Tuning().run_min_lines, 0);
+  EXPECT_GT(ThreadsStarted(), before) << "the map gives the threads no work: the test tests nothing";
+  EXPECT_EQ(with_threads_off.text, with_threads.text);
+}
+
+// Where the system has no thread to give, every site does its work on the
+// caller's thread, with the same outcome.
+TEST(ConverterThreads, NoThreadToBeHadConvertsTheSame) {
+  const std::string with_error =
+      MapForEveryThread() + "Begin Actor Class=BoxyLamp\n    DrawScale=x\nEnd Actor\n";
+  for (const std::string& map : {MapForEveryThread(), with_error}) {
+    const Outcome want = ConvertWith(map, Tuning().run_min_lines, SIZE_MAX);
+    RefuseThreadsForTesting refused;
+    const size_t before = ThreadsStarted();
+    HandOnCounts counts;
+    ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0, &counts), want, "no thread to be had");
+    EXPECT_EQ(ThreadsStarted(), before);
+  }
 }
 
 }  // namespace

@@ -269,9 +269,10 @@ TEST(ProcessLightningEvents, TheTextSearchFindsEveryLinkingLine) {
       const std::string input = "Begin Map\n" + in_front + c.input;
       const std::string what = std::string(c.name) + (in_front.empty() ? "" : ", after other marks");
       auto convert = [&](bool search_text, size_t thread_min_bytes) {
-        Converter converter;
-        converter.search_text_for_links = search_text;
-        converter.thread_min_bytes = thread_min_bytes;
+        Tuning tuning;
+        tuning.search_text_for_links = search_text;
+        tuning.thread_min_bytes = thread_min_bytes;
+        Converter converter({}, tuning);
         converter.LoadText(input);
         converter.parseT3D();
         return converter.OutputText();

@@ -106,8 +106,8 @@ TEST(UnclosedRun, LinesLookedAtGrowWithTheMap) {
        }},
   };
   for (const Case& c : cases) {
-    const size_t small = ConvertWith(c.map(1000), Converter::kRunMinLines).lines_scanned;
-    const size_t large = ConvertWith(c.map(2000), Converter::kRunMinLines).lines_scanned;
+    const size_t small = ConvertWith(c.map(1000), Tuning().run_min_lines).lines_scanned;
+    const size_t large = ConvertWith(c.map(2000), Tuning().run_min_lines).lines_scanned;
     EXPECT_LT(large, small * 5 / 2) << c.name << ": " << small << " lines looked at, then " << large;
   }
   // The count does see the square when blocks go line by line.

@@ -16,6 +16,14 @@
 namespace t3d {
 namespace {
 
+// Every map, however small, hands on its lines as soon as it can.
+Tuning EveryMapHandsOn() {
+  Tuning tuning;
+  tuning.thread_min_bytes = 0;
+  tuning.hand_on_lines = 1;
+  return tuning;
+}
+
 using testing::FakeFileSystem;
 using testing::OutputFaults;
 
@@ -31,9 +39,7 @@ Written Convert(const std::string& map, bool early, const OutputFaults& faults) 
   files.faults = faults;
   Written written;
   {
-    FileConverter converter(files, {});
-    converter.thread_min_bytes = 0;
-    converter.hand_on_lines = 1;
+    FileConverter converter(files, {}, EveryMapHandsOn());
     try {
       converter.processFile("m.t3d");
       if (early) converter.StartWritingEarly("m-Unreal.t3d");
@@ -125,9 +131,7 @@ TEST(EarlyOutput, WritesTheConvertedMapOnTheSystemsFiles) {
   Converter in_memory{MessageSink()};
   in_memory.LoadText(map);
   in_memory.parseT3D();
-  FileConverter converter(SystemFileSystem(), {});
-  converter.thread_min_bytes = 0;
-  converter.hand_on_lines = 1;
+  FileConverter converter(SystemFileSystem(), {}, EveryMapHandsOn());
   ASSERT_TRUE(converter.processFile(dir / "m.t3d"));
   converter.StartWritingEarly(dir / "m-Unreal.t3d");
   converter.parseT3D();
