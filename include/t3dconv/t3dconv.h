@@ -257,6 +257,15 @@ struct MapOptions {
   bool summarize = false;
   // Renames of the user's own, applied after the built-in conversion.
   Renames renames = {};
+  // Whether the conversion of a large map (32 MB or more) may do some of
+  // its work on threads of its own, beside the caller's: finding the lines
+  // and checking the UTF-8 in two halves at once, looking for what the
+  // lightning links need, writing the output while the map is converted.
+  // The output is the same either way. A program that wants no threads of
+  // ours (an editor with its own) sets false: the conversion then runs on
+  // the calling thread alone. (ConvertFile may still read a large file
+  // and sync its output with a thread each.)
+  bool useThreads = true;
 };
 
 struct MapResult {

@@ -222,11 +222,11 @@ class RuleIndex {
   class MapCollector {
    public:
     // Collects the lines that begin in [begin, end) of text(), after
-    // `room` empty views (ScanMap's room). The lists reserve space as for
-    // the stretch's shortest lines (a line a rule applies to takes at
-    // least twelve bytes with its terminator), which comes in huge pages
-    // (BigVector) and costs no memory until used; Finish gives back what
-    // was not.
+    // `room` empty views (ScanMap's room). The lists start with room for
+    // lines of an ordinary length and grow by moving their pages
+    // (BigVector), never by a copy, so room as for the shortest lines,
+    // which would cost address space many times the map's, is not needed;
+    // Finish gives back what was not used.
     MapCollector(const RuleIndex& index, std::string_view whole, size_t begin, size_t end, size_t room)
         : index_(index),
           whole_(whole),
@@ -234,9 +234,9 @@ class RuleIndex {
           end_(end),
           line_start_(begin),
           room_(room) {
-      map_.lines.reserve(room + (end - begin) / 16 + 16);
+      map_.lines.reserve(room + (end - begin) / 32 + 16);
       map_.lines.resize(room);
-      map_.rules.reserve((end - begin) / 12 + 16);
+      map_.rules.reserve((end - begin) / 64 + 16);
       map_.room = room;
     }
 

@@ -51,6 +51,13 @@ bool Guarded(Result& result, Steps steps) {
   return false;
 }
 
+// The converter's tuning for what the caller allows.
+t3d::Tuning TuningFor(const MapOptions& options) {
+  t3d::Tuning tuning;
+  tuning.threads = options.useThreads;
+  return tuning;
+}
+
 // The steps of every conversion once the map is loaded: the pass, the
 // user's renames, and the summary, taken once every step has run.
 template <typename Result>
@@ -64,7 +71,7 @@ void ConvertLoaded(t3d::Converter& converter, const MapOptions& options, Result&
 template <typename Load>
 MapResult Convert(Load load, const MapOptions& options, const MessageSink& messages) {
   MapResult result;
-  t3d::Converter converter(messages);
+  t3d::Converter converter(messages, TuningFor(options));
   converter.SetEncoding(options.encoding);
   Guarded(result, [&] {
     load(converter);
@@ -87,7 +94,7 @@ template <typename Read, typename StartWriting, typename Write>
 void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
                  StartWriting start_writing, Write write, FileResult& result) {
   Guarded(result, [&] {
-    t3d::FileConverter converter(files, messages);
+    t3d::FileConverter converter(files, messages, TuningFor(options));
     converter.SetEncoding(options.encoding);
     if (!read(converter)) {
       result.outcome = FileOutcome::kSkipped;
@@ -190,7 +197,7 @@ std::optional<Encoding> ParseEncoding(std::string_view name) { return t3d::Parse
 EncodedMapResult ConvertEncodedMap(std::string_view bytes, const MapOptions& options,
                                    const MessageSink& messages) {
   EncodedMapResult result;
-  t3d::Converter converter(messages);
+  t3d::Converter converter(messages, TuningFor(options));
   converter.SetEncoding(options.encoding);
   Guarded(result, [&] {
     converter.LoadBytes(std::string(bytes));

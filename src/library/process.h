@@ -17,7 +17,8 @@ namespace t3d {
 // limit (SIGXFSZ is ignored: the write fails instead), an interrupted run leaves no
 // temporary file (RemoveTemporaryFilesWhenInterrupted), and the standard
 // streams carry bytes as they are (no line-end translation on Windows,
-// whose console is switched to UTF-8 for the run).
+// whose console is switched to UTF-8 for the run), and the threads share
+// the allocator's one arena (glibc).
 void ReadyProcess();
 
 // The command line as one string, as UTF-8, on Windows, where a program

@@ -1,4 +1,7 @@
 #include <signal.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,12 @@ void ReadyProcess() {
   // which ends the map in hand with an error, rather than the run.
   ::signal(SIGXFSZ, SIG_IGN);
   RemoveTemporaryFilesWhenInterrupted();
+#ifdef M_ARENA_MAX
+  // The threads of a large map allocate little, and every large block goes
+  // straight to mmap; an allocator arena of their own would only add 64 MB
+  // of address space apiece, which a limit on it (ulimit -v) counts.
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 std::optional<std::string> SystemCommandLine() { return std::nullopt; }

@@ -1243,5 +1243,41 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
   }
 }
 
+// A large map, whose conversion uses threads, converts within an address
+// space of five times its size: the threads reserve no room of their own
+// beyond what one thread would.
+TEST(Memory, LargeMapWithinFiveTimesItsSizeOfAddressSpace) {
+  if (!testing::kEmulator.empty()) GTEST_SKIP() << "prlimit limits Linux processes";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory takes terabytes of address space";
+#endif
+  testing::ScratchDir dir;
+  // Brushes of a few polygons each, and now and then a lightning actor and
+  // the light it names: most lines are looked at by a rule, and every
+  // polygon line is rewritten.
+  std::string map = "Begin Map\n";
+  for (int i = 0; map.size() < (size_t{40} << 20); ++i) {
+    const std::string n = std::to_string(i);
+    map += "Begin Actor Class=Brush Name=Brush" + n + "\n    Location=(X=4.0,Y=5.0,Z=6.0)\n";
+    for (int polygon = 0; polygon < 3; ++polygon) {
+      map += "    Begin Polygon Flags=8208 Texture=Wall" + n +
+             "\n        Origin   +00128.000000,+00128.000000,-00128.000000\n"
+             "        Vertex   +00128.000000,+00128.000000,-00128.000000\n"
+             "        Vertex   +00128.000000,-00128.000000,-00128.000000\n    End Polygon\n";
+    }
+    map += "End Actor\n";
+    if (i % 50 == 0) {
+      map += "Begin Actor Class=Lightning Name=Lightning" + n + "\n    LightTag=Storm" + n +
+             "\nEnd Actor\nBegin Actor Class=Light Name=Light" + n + "\n    Tag=Storm" + n + "\nEnd Actor\n";
+    }
+  }
+  dir.Write("big.t3d", map);
+  const std::string limit = "--as=" + std::to_string(5 * map.size());
+  const testing::RunResult run =
+      testing::Run("/usr/bin/prlimit", {limit, T3DCONV_BINARY, "-q", "big.t3d"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(dir.Read("big-Unreal.t3d").size(), map.size() / 2);
+}
+
 }  // namespace
 }  // namespace t3d

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "converter/large_map.h"
 #include "scratch_dir.h"
 #include "t3dconv/t3dconv.h"
 
@@ -214,6 +215,24 @@ TEST(Library, ConvertFileConvertsOneSnapshotOfTheMap) {
   ASSERT_EQ(result.outcome, t3dconv::FileOutcome::kConverted) << result.error;
   const std::string output = ReadFile(dir / "e1-Unreal.t3d");
   EXPECT_TRUE(output == t3dconv::ConvertMap(map).Text()) << output.size() << " bytes written";
+}
+
+// A large map converted with useThreads off starts no thread, and gives
+// what it gives with them.
+TEST(Library, UseThreadsOffStartsNone) {
+  std::string map = "Begin Map\n";
+  while (map.size() < (size_t{33} << 20)) {
+    map += "Begin Actor Class=Lightning Name=L0\n    LightTag=T\nEnd Actor\n";
+    map += "Begin Actor Class=Light Name=Light0\n    Tag=T\nEnd Actor\n";
+  }
+  t3dconv::MapOptions options;
+  options.useThreads = false;
+  const size_t before = t3d::ThreadsStarted();
+  const t3dconv::MapResult without = t3dconv::ConvertMap(map, options);
+  EXPECT_EQ(t3d::ThreadsStarted(), before);
+  const t3dconv::MapResult with = t3dconv::ConvertMap(map);
+  EXPECT_GT(t3d::ThreadsStarted(), before);
+  EXPECT_TRUE(without.lines == with.lines);
 }
 
 }  // namespace
