@@ -240,6 +240,9 @@ class Converter {
   void Say(std::string_view message) const;
 
  private:
+  // A step of parseT3D (pass.cc): what the rule of `line`, now at `pos`,
+  // does.
+  void ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkList>& tag_marks);
   void RenameItemClass(size_t pos, std::string_view text);
   // Hands on the lines above `pos` when it holds an opening line and enough
   // lines have come since the last time.

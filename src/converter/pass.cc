@@ -15,6 +15,36 @@ constexpr size_t kPrefetchAhead = 8;
 
 }  // namespace
 
+// Does what the rule of `line`, now at `pos`, says. Once a handler has
+// recorded something the lightning links look for, `tag_marks` is set
+// looking for the marks they need.
+void Converter::ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkList>& tag_marks) {
+  const Rule& rule = *line.rule;
+  switch (rule.action) {
+    case Rule::Action::kRename:
+      if (rule.rename_references) {
+        SetLine(pos, RenameReference(lines[pos], rule.source_class, rule.target_class));
+      }
+      if (rule.rename_class) SetLine(pos, RenameClass(lines[pos], rule.source_class, rule.target_class));
+      break;
+    case Rule::Action::kHandler:
+      (this->*rule.handler)(pos);
+      if (!tag_marks.valid() && (!lightTags.empty() || !rlEvents.empty())) tag_marks = StartFindingTagMarks();
+      break;
+    case Rule::Action::kItemRename:
+      RenameItemClass(pos, line.text);
+      break;
+    case Rule::Action::kPolygonFlags: {
+      // The handler looks for "Flags=" itself and leaves a line without
+      // one alone, so a line still as scanned needs no search here.
+      const std::string_view now = lines[pos];
+      const bool as_scanned = now.data() == line.text.data() && now.size() == line.text.size();
+      if (as_scanned || Contains(line.text, "Flags=")) HandleFlags(pos);
+      break;
+    }
+  }
+}
+
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
   // Set looking once a lightning actor has recorded what the links look
@@ -34,7 +64,9 @@ bool Converter::parseT3D() {
     const RuleLine& line = rule_lines[k];
     // The lines a rule applies to lie far apart in a large map, so each
     // would be read from memory when its turn came; asking for one a few
-    // turns ahead has it in the cache by then.
+    // turns ahead has it in the cache by then. (The prefetches stay in this
+    // loop: GCC drops a call to a function that only prefetches, as a call
+    // without effect.)
     if (k + kPrefetchAhead < rule_lines.size()) {
       // A line of sixty bytes or more (most polygon lines) lies across two
       // cache lines; its end, where the polygon's flags stand, is asked for
@@ -62,30 +94,7 @@ bool Converter::parseT3D() {
         pos >= lines_handed_on_ + tuning_.hand_on_lines) {
       HandOnLinesAbove(pos);
     }
-    switch (rule.action) {
-      case Rule::Action::kRename:
-        if (rule.rename_references) {
-          SetLine(pos, RenameReference(lines[pos], rule.source_class, rule.target_class));
-        }
-        if (rule.rename_class) SetLine(pos, RenameClass(lines[pos], rule.source_class, rule.target_class));
-        break;
-      case Rule::Action::kHandler:
-        (this->*rule.handler)(pos);
-        if (!tag_marks.valid() && (!lightTags.empty() || !rlEvents.empty()))
-          tag_marks = StartFindingTagMarks();
-        break;
-      case Rule::Action::kItemRename:
-        RenameItemClass(pos, line.text);
-        break;
-      case Rule::Action::kPolygonFlags: {
-        // The handler looks for "Flags=" itself and leaves a line without
-        // one alone, so a line still as scanned needs no search here.
-        const std::string_view now = lines[pos];
-        const bool as_scanned = now.data() == line.text.data() && now.size() == line.text.size();
-        if (as_scanned || Contains(line.text, "Flags=")) HandleFlags(pos);
-        break;
-      }
-    }
+    ApplyRule(line, pos, tag_marks);
   }
   progress.UpdateRange(next, view_count, lines.size());
   EndRun();
