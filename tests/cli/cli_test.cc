@@ -1100,16 +1100,6 @@ std::vector<CliCase> Cases() {
        "",
        {"zeros-Unreal.t3d", "zeros.t3d"},
        {{"zeros-Unreal.t3d", Bytes("ab\0\nBegin Actor Class=RainEmitter\0 Name=R\n")}}},
-      {"HugeSingleLine",
-       [](const ScratchDir& d) {
-         d.Write("huge.t3d", "Begin Polygon Flags=16 " + std::string(20 << 20, 'x'));
-       },
-       {"huge.t3d"},
-       0,
-       Processing("huge.t3d") + kWritten,
-       "",
-       {"huge-Unreal.t3d", "huge.t3d"},
-       {{"huge-Unreal.t3d", "Begin Polygon Flags=0 " + std::string(20 << 20, 'x') + "\n"}}},
       BadNumber("YawMinusAfterDigit", "BoxyLamp", "Rotation=(Yaw=16-384)",
                 "\"16-384\" is not a whole number"),
       BadNumber("YawLoneMinus", "CandleStandA", "Rotation=(Pitch=0,Yaw=-)", "\"-\" is not a whole number"),
@@ -1157,8 +1147,8 @@ void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 class Cli : public ::testing::TestWithParam<CliCase> {};
 
-TEST_P(Cli, Case) {
-  const CliCase& c = GetParam();
+// Runs the binary on the case's scratch directory and checks all it says.
+void ExpectCase(const CliCase& c) {
   ScratchDir dir;
   c.setup(dir);
   auto result = testing::Run(T3DCONV_BINARY, c.args, dir.path(), {c.input, c.stdout_kind});
@@ -1169,8 +1159,24 @@ TEST_P(Cli, Case) {
   for (const auto& [name, content] : c.contents) EXPECT_EQ(dir.Read(name), content) << name;
 }
 
+TEST_P(Cli, Case) { ExpectCase(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Cli, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line of 20 MB, in a test of its own: the table above is built each
+// time the program starts, which under ctest is once for every test.
+TEST(Cli, HugeSingleLine) {
+  const std::string xs(20 << 20, 'x');
+  ExpectCase({"HugeSingleLine",
+              [&xs](const ScratchDir& d) { d.Write("huge.t3d", "Begin Polygon Flags=16 " + xs); },
+              {"huge.t3d"},
+              0,
+              Processing("huge.t3d") + kWritten,
+              "",
+              {"huge-Unreal.t3d", "huge.t3d"},
+              {{"huge-Unreal.t3d", "Begin Polygon Flags=0 " + xs + "\n"}}});
+}
 
 // A standard error that refuses a write ends the run as a full standard
 // output does; the JSON on standard output still says how far it got.
