@@ -169,6 +169,10 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 class PosixTemporaryFile : public TemporaryFile {
  public:
+  // Syncs what has been written each time another `flush_stretch` bytes
+  // have gone in; see BackgroundFlush.
+  explicit PosixTemporaryFile(size_t flush_stretch)
+      : flush_(flush_stretch, [this] { return ::fdatasync(file_.get()) == 0 ? 0 : errno; }) {}
   ~PosixTemporaryFile() override {
     if (!replaced_) Discard();
   }
@@ -313,10 +317,6 @@ class PosixTemporaryFile : public TemporaryFile {
     }
   }
 
-  // Large outputs are synced a stretch at a time while they are written;
-  // see BackgroundFlush. Sixteen megabytes keeps the syncs few: a few
-  // dozen for the largest maps, none for most.
-  static constexpr size_t kFlushStretch = size_t{16} << 20;
   size_t written_ = 0;  // bytes written to the file so far
   Descriptor directory_;
   Descriptor file_;
@@ -329,7 +329,7 @@ class PosixTemporaryFile : public TemporaryFile {
   bool replaced_ = false;
   std::string reason_;
   // Last, so that it stops before the descriptor it syncs is closed.
-  BackgroundFlush flush_{kFlushStretch, [this] { return ::fdatasync(file_.get()) == 0 ? 0 : errno; }};
+  BackgroundFlush flush_;
 };
 
 }  // namespace
@@ -377,7 +377,7 @@ bool PosixFileSystem::WriteStandardOutput(std::span<const std::string_view> piec
 
 std::unique_ptr<TemporaryFile> PosixFileSystem::CreateTemporaryFile(const std::string& output_path,
                                                                     std::string& reason) {
-  auto file = std::make_unique<PosixTemporaryFile>();
+  auto file = std::make_unique<PosixTemporaryFile>(flush_stretch_);
   // An unnamed file can be given a name only through the folder of the
   // process's descriptors: where it is missing, every file has a name.
   const bool unnamed = unnamed_temporary_files_ && ::access(descriptor_folder_.c_str(), X_OK) == 0;

@@ -2,6 +2,7 @@
 // a choice the system makes on its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -18,9 +19,19 @@ class PosixFileSystem : public FileSystem {
   // container without /proc) every temporary file is a named
   // ".t3dconv-XXXXXXXXXX" one, as on file systems without O_TMPFILE, and
   // as with `unnamed_temporary_files` false.
+  //
+  // Large outputs are synced `flush_stretch` bytes at a time while they
+  // are written; see BackgroundFlush.
   explicit PosixFileSystem(bool unnamed_temporary_files = true,
-                           std::string descriptor_folder = "/proc/self/fd")
-      : unnamed_temporary_files_(unnamed_temporary_files), descriptor_folder_(std::move(descriptor_folder)) {}
+                           std::string descriptor_folder = "/proc/self/fd",
+                           size_t flush_stretch = kFlushStretch)
+      : unnamed_temporary_files_(unnamed_temporary_files),
+        descriptor_folder_(std::move(descriptor_folder)),
+        flush_stretch_(flush_stretch) {}
+
+  // Sixteen megabytes keeps the syncs few: a few dozen for the largest
+  // maps, none for most.
+  static constexpr size_t kFlushStretch = size_t{16} << 20;
 
   FileContent ReadFile(const std::string& path) override;
   FileContent ReadStandardInput() override;
@@ -34,6 +45,7 @@ class PosixFileSystem : public FileSystem {
  private:
   bool unnamed_temporary_files_;
   std::string descriptor_folder_;
+  size_t flush_stretch_;
 };
 
 }  // namespace t3d

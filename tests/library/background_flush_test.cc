@@ -69,15 +69,14 @@ TEST(BackgroundFlush, FailedSyncIsReportedByFinish) {
 }
 
 TEST(BackgroundFlush, LargeOutputIsWrittenWhole) {
-  // More than the file system's stretch, so that its thread syncs while the
-  // lines are written.
+  // Many times the file system's stretch, so that its thread syncs while
+  // the lines are written.
   testing::ScratchDir dir;
   std::string text;
-  for (size_t line = 0; text.size() < (size_t{40} << 20); ++line)
-    text += "Line " + std::to_string(line) + "\n";
+  for (size_t line = 0; text.size() < 40 * kStretch; ++line) text += "Line " + std::to_string(line) + "\n";
   LineBuffer lines;
   lines.Assign(text);
-  PosixFileSystem files;
+  PosixFileSystem files(true, "/proc/self/fd", kStretch);
   ASSERT_EQ(testing::WriteLinesAtomically(files, dir / "out.t3d", lines), "");
   EXPECT_TRUE(dir.Read("out.t3d") == text);
 }
