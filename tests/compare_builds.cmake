@@ -1,8 +1,17 @@
 # Converts one map with two builds of t3dconv (this system's and another,
 # t3dconv.exe under Wine) and checks that both write the same bytes, the
 # same console output and exit with the same status.
-#   -DREFERENCE=<binary> -DOTHER=<binary> [-DEMULATOR=<runs OTHER>] -DWORK=<scratch dir>
+#   -DREFERENCE=<binary> -DWORK=<scratch dir>
 #   -DMAP=<map>, or -DMAKE_MAP=<bench/make_map> for a large generated map
+# The other build is the one the command-line tests run: T3DCONV_CLI_BINARY
+# in the environment, run through T3DCONV_CLI_EMULATOR when that is set.
+# Without it there is nothing to compare with.
+set(OTHER "$ENV{T3DCONV_CLI_BINARY}")
+set(EMULATOR "$ENV{T3DCONV_CLI_EMULATOR}")
+if(OTHER STREQUAL "")
+  message(STATUS "no other build of t3dconv named (T3DCONV_CLI_BINARY): nothing to compare with")
+  return()
+endif()
 if(DEFINED MAKE_MAP)
   set(name generated)
 else()

@@ -37,7 +37,7 @@ class Umask {
 // converts (root, in CI) must neither run the user's bytes under the
 // program's mode nor touch the program.
 TEST(HostileFolder, LinkToASetUserIdProgramLendsNothing) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
   ScratchDir dir;
   Umask mask(022);
   dir.Write("program", "#!/bin/sh\n");
@@ -45,7 +45,7 @@ TEST(HostileFolder, LinkToASetUserIdProgramLendsNothing) {
   dir.Write("level.t3d", kMap);
   ASSERT_EQ(::symlink("program", (dir / "level-Unreal.t3d").c_str()), 0);
 
-  auto result = testing::Run(T3DCONV_BINARY, {"-q", "level.t3d"}, dir.path());
+  auto result = testing::Run(testing::Binary(), {"-q", "level.t3d"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
 
   struct stat output = LinkStatus(dir / "level-Unreal.t3d");
@@ -60,13 +60,13 @@ TEST(HostileFolder, LinkToASetUserIdProgramLendsNothing) {
 // An old output of mode 04755 keeps only its permission bits, whoever
 // rewrites it.
 TEST(HostileFolder, OldSetUserIdOutputKeepsOnlyItsPermissionBits) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
   ScratchDir dir;
   dir.Write("level.t3d", kMap);
   dir.Write("level-Unreal.t3d", "old\n");
   ASSERT_EQ(::chmod((dir / "level-Unreal.t3d").c_str(), 06755), 0);
 
-  auto result = testing::Run(T3DCONV_BINARY, {"-q", "level.t3d"}, dir.path());
+  auto result = testing::Run(testing::Binary(), {"-q", "level.t3d"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LinkStatus(dir / "level-Unreal.t3d").st_mode & 07777, 0755u);
   EXPECT_EQ(dir.Read("level-Unreal.t3d"), kConverted);
@@ -76,7 +76,7 @@ TEST(HostileFolder, OldSetUserIdOutputKeepsOnlyItsPermissionBits) {
 // old output of mode 04755, V converts A's map. The new file is V's and
 // must not be set-user-ID, or A could run V's rights.
 TEST(HostileFolder, AnotherUsersSetUserIdOutputGivesNoRights) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "Windows files have no set-user-ID bit";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv";
   constexpr uid_t kOwnerA = 61001, kConverterV = 61002;
@@ -92,7 +92,7 @@ TEST(HostileFolder, AnotherUsersSetUserIdOutputGivesNoRights) {
   const std::string v = std::to_string(kConverterV);
   auto result = testing::Run(
       "/usr/bin/setpriv",
-      {"--reuid=" + v, "--regid=" + v, "--clear-groups", T3DCONV_BINARY, "-q", "level.t3d"}, dir.path());
+      {"--reuid=" + v, "--regid=" + v, "--clear-groups", testing::Binary(), "-q", "level.t3d"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   struct stat output = LinkStatus(dir / "level-Unreal.t3d");
   EXPECT_EQ(output.st_uid, kConverterV);
@@ -104,7 +104,7 @@ TEST(HostileFolder, AnotherUsersSetUserIdOutputGivesNoRights) {
 // fails with one error line, the run goes on with -k, and no temporary
 // file stays, rather than the run being ended by SIGXFSZ.
 TEST(HostileLimits, FileSizeLimitFailsOneMap) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows has no file-size limit";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "Windows has no file-size limit";
   ScratchDir dir;
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\n";
@@ -114,7 +114,7 @@ TEST(HostileLimits, FileSizeLimitFailsOneMap) {
   // shell counts them), which small.t3d's output fits in.
   auto result = testing::Run(
       "/bin/sh",
-      {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", T3DCONV_BINARY, "-q", "-k", "big.t3d", "small.t3d"},
+      {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", testing::Binary(), "-q", "-k", "big.t3d", "small.t3d"},
       dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error: big.t3d: cannot write big-Unreal.t3d: File too large\n");
@@ -128,7 +128,7 @@ TEST(HostileLimits, FileSizeLimitFailsOneMap) {
 // than the run being ended by an uncaught exception. (AddressSanitizer
 // reserves more address space than the limit allows.)
 TEST(HostileLimits, FileTooLargeForMemoryFailsWithOneLine) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "Windows has no address-space limit";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "Windows has no address-space limit";
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer does not run under an address-space limit";
 #endif
@@ -146,7 +146,7 @@ TEST(HostileLimits, FileTooLargeForMemoryFailsWithOneLine) {
     dir.Write("level.t3d", kMap);
     dir.Write("huge", "");
     ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{1} << 30), 0);
-    std::vector<std::string> args = {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", T3DCONV_BINARY};
+    std::vector<std::string> args = {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", testing::Binary()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto result = testing::Run("/bin/sh", args, dir.path());
     EXPECT_EQ(result.status, c.status) << c.name;
@@ -222,10 +222,10 @@ TEST(HostileText, ControlCharactersArePrintedEscaped) {
     std::vector<std::string> args = c.args;
     args.push_back(c.file_name);
     if (!c.args.empty() && c.args.back() == "--rename-file") args.push_back("-");
-    auto result = testing::Run(T3DCONV_BINARY, args, dir.path(), {std::string("Begin Map\n")});
+    auto result = testing::Run(testing::Binary(), args, dir.path(), {std::string("Begin Map\n")});
     const std::string shown = result.out + result.err;
     EXPECT_FALSE(HoldsControlCharacters(shown)) << c.name << ": " << shown;
-    if (c.posix_path && !testing::kEmulator.empty()) continue;
+    if (c.posix_path && testing::BinaryIsForWindows()) continue;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << ": " << shown;
   }
 }

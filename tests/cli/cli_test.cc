@@ -58,7 +58,7 @@ std::string Bytes(const char (&text)[N]) {
 }
 
 // The system of the binary under test: Windows when it runs under Wine.
-const System kBinarySystem = testing::kEmulator.empty() ? System::kPosix : System::kWindows;
+const System kBinarySystem = testing::BinaryIsForWindows() ? System::kWindows : System::kPosix;
 
 // The advice after invalid UTF-8, which names iconv only where there is one.
 const std::string kUtf8Hint =
@@ -1151,7 +1151,7 @@ class Cli : public ::testing::TestWithParam<CliCase> {};
 void ExpectCase(const CliCase& c) {
   ScratchDir dir;
   c.setup(dir);
-  auto result = testing::Run(T3DCONV_BINARY, c.args, dir.path(), {c.input, c.stdout_kind});
+  auto result = testing::Run(testing::Binary(), c.args, dir.path(), {c.input, c.stdout_kind});
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
@@ -1186,7 +1186,7 @@ TEST(Cli, MessagesToAFullStandardError) {
   testing::RunOptions options;
   options.stderr_full = true;
   auto result =
-      testing::Run(T3DCONV_BINARY, {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
+      testing::Run(testing::Binary(), {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(
       result.out,
@@ -1203,21 +1203,21 @@ TEST(Cli, MessagesToAFullStandardError) {
 // file, complete. The kills fall at fractions of the time a whole run takes
 // here, most of them early, while the map is read and converted.
 TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
-  if (!testing::kEmulator.empty())
+  if (testing::BinaryIsForWindows())
     GTEST_SKIP() << "kills the process with SIGKILL, which Windows does not have";
   testing::ScratchDir dir;
   std::string map;
   for (int i = 0; i < 50000; ++i) map += "Begin Polygon Flags=8208 Texture=Wall" + std::to_string(i) + "\r\n";
   dir.Write("big.t3d", map);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(testing::Run(T3DCONV_BINARY, {"big.t3d"}, dir.path()).status, 0);
+  ASSERT_EQ(testing::Run(testing::Binary(), {"big.t3d"}, dir.path()).status, 0);
   const auto run_us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   const std::string complete = dir.Read("big-Unreal.t3d");
   ASSERT_GT(complete.size(), 1u << 20);
   for (int percent : {0, 1, 2, 5, 10, 20, 30, 45, 60, 75}) {
     dir.Write("big-Unreal.t3d", "old output\n");
-    std::string binary = T3DCONV_BINARY;
+    std::string binary = testing::Binary();
     std::string arg = "big.t3d";
     char* argv[] = {binary.data(), arg.data(), nullptr};
     posix_spawn_file_actions_t actions;

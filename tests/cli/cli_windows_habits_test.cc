@@ -21,7 +21,7 @@ namespace {
 
 using testing::ScratchDir;
 
-const bool kWindows = !testing::kEmulator.empty();
+const bool kWindows = testing::BinaryIsForWindows();
 
 const std::string kMap = "Begin Map\r\nBegin Actor Class=RainCyd Name=RainCyd0\r\nEnd Actor\r\nEnd Map\r\n";
 const std::string kConverted = "Begin Map\nBegin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\nEnd Map\n";
@@ -62,7 +62,7 @@ TEST(WindowsHabits, WildcardConvertsAFolderAndSkipsOutputsInAnyCase) {
   dir.Write("maps/.backup.t3d", kMap);
   std::sort(entries.begin(), entries.end());
 
-  auto result = testing::Run(T3DCONV_BINARY, {"-q", "maps\\*.t3d"}, dir.path());
+  auto result = testing::Run(testing::Binary(), {"-q", "maps\\*.t3d"}, dir.path());
   EXPECT_EQ(result.status, 2);
   std::string skipped;
   for (const auto& map_and_output : maps) skipped += AlreadyConverted("maps\\" + map_and_output.second);
@@ -73,7 +73,7 @@ TEST(WindowsHabits, WildcardConvertsAFolderAndSkipsOutputsInAnyCase) {
   for (const auto& [map, output] : maps) EXPECT_EQ(dir.Read("maps/" + output), kConverted) << output;
 
   // -f converts them too; a second run sees the same folder.
-  result = testing::Run(T3DCONV_BINARY, {"-qf", "maps/E1-UNREAL.T3D", "maps\\e2*-unreal.t3d"}, dir.path());
+  result = testing::Run(testing::Binary(), {"-qf", "maps/E1-UNREAL.T3D", "maps\\e2*-unreal.t3d"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(dir.Read("maps/E1-UNREAL-Unreal.t3d"), kConverted);
   EXPECT_EQ(dir.Read("maps/e2 final-unreal-Unreal.t3d"), kConverted);
@@ -90,7 +90,7 @@ TEST(WindowsHabits, UnmatchedOrQuotedPatternsAreMissingMaps) {
   dir.Write("my maps/e1.t3d", kMap);
   dir.Write("e2.t3d", kMap);
   auto result =
-      testing::Run(T3DCONV_BINARY, {"nothing*.t3d", "my maps\\*.t3d", "e?.t3d", "m*\\e1.t3d"}, dir.path());
+      testing::Run(testing::Binary(), {"nothing*.t3d", "my maps\\*.t3d", "e?.t3d", "m*\\e1.t3d"}, dir.path());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, Missing("nothing*.t3d") + Missing("my maps\\*.t3d") +
                             "Info: Processing file e2.t3d\nInfo: Processing 50%\n"
@@ -99,7 +99,7 @@ TEST(WindowsHabits, UnmatchedOrQuotedPatternsAreMissingMaps) {
   EXPECT_EQ(dir.Read("e2-Unreal.t3d"), kConverted);
   EXPECT_FALSE(dir.Exists("my maps/e1-Unreal.t3d"));
 
-  result = testing::Run(T3DCONV_BINARY, {"-q", "-o", "out*", "e2.t3d"}, dir.path());
+  result = testing::Run(testing::Binary(), {"-q", "-o", "out*", "e2.t3d"}, dir.path());
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("output directory 'out*'"), std::string::npos) << result.err;
 }
@@ -112,7 +112,7 @@ TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
     ASSERT_TRUE(std::filesystem::create_directory(dir.Native(folder)));
   dir.Write("a/E1.t3d", kMap);
   dir.Write("b/e1.t3d", kMap);
-  auto result = testing::Run(T3DCONV_BINARY, {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
+  auto result = testing::Run(testing::Binary(), {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
   if (kWindows) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out/E1-Unreal.t3d\n");
@@ -126,7 +126,7 @@ TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
 // "/?" prints the help on Windows; elsewhere it is a path like any other.
 TEST(WindowsHabits, SlashQuestionMarkPrintsTheHelp) {
   ScratchDir dir;
-  auto result = testing::Run(T3DCONV_BINARY, {"/?"}, dir.path());
+  auto result = testing::Run(testing::Binary(), {"/?"}, dir.path());
   if (kWindows) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, HelpText(System::kWindows));
@@ -146,10 +146,10 @@ TEST(WindowsHabits, NoWaitWhenTheOutputIsAPipe) {
   testing::RunOptions options;
   options.stdout_kind = testing::Stdout::kPipe;
   options.time_limit_seconds = 60;
-  auto result = testing::Run(T3DCONV_BINARY, {"-q", "e1.t3d"}, dir.path(), options);
+  auto result = testing::Run(testing::Binary(), {"-q", "e1.t3d"}, dir.path(), options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  result = testing::Run(T3DCONV_BINARY, {}, dir.path(), options);
+  result = testing::Run(testing::Binary(), {}, dir.path(), options);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "t3dconv: no map given (try 't3dconv --help')\n");
@@ -163,7 +163,7 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
   ScratchDir dir;
   const std::string map = "Zitadelle \xC3\x84.t3d";
   dir.Write(map, kMap);
-  const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {map}, dir.path(), kPrompt);
+  const testing::TerminalRun run = testing::RunInTerminal(testing::Binary(), {map}, dir.path(), kPrompt);
   if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   EXPECT_EQ(run.status, 0) << run.screen;
   EXPECT_NE(run.screen.find("Info: Processing file " + map + "\n"), std::string::npos) << run.screen;
@@ -178,7 +178,7 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
 // usage line and status 2, at once.
 TEST(Terminal, DoubleClicked) {
   ScratchDir dir;
-  const testing::TerminalRun run = testing::RunInTerminal(T3DCONV_BINARY, {}, dir.path(), kPrompt);
+  const testing::TerminalRun run = testing::RunInTerminal(testing::Binary(), {}, dir.path(), kPrompt);
   if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   if (kWindows) {
     EXPECT_EQ(run.status, 0) << run.screen;

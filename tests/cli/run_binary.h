@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -71,12 +73,39 @@ inline void Feed(int fd, const std::string& text) {
   ::sigaction(SIGPIPE, &old, nullptr);
 }
 
-// The program that runs the binary under test, or "": Wine's wrapper when
-// the tests run on the Windows build (T3DCONV_CLI_EMULATOR in CMake).
-#ifndef T3DCONV_EMULATOR
-#define T3DCONV_EMULATOR ""
+// The binary under test and the program that runs it are this build's
+// t3dconv, run as it is, unless the environment names others:
+//   T3DCONV_CLI_BINARY=build/windows/t3dconv.exe
+//   T3DCONV_CLI_EMULATOR=build/windows/wine-run
+// run the tests on the Windows build under Wine (which ctest readies and
+// stops around them: tests/cli/emulator.cmake).
+#ifndef T3DCONV_DEFAULT_BINARY
+#error "T3DCONV_DEFAULT_BINARY names the t3dconv this build makes"
 #endif
-constexpr std::string_view kEmulator = T3DCONV_EMULATOR;
+
+// The value of the environment variable `name` as an absolute path, as the
+// binary runs in a scratch directory; `fallback` when it is unset or empty.
+inline std::string PathFromEnvironment(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
+  return std::filesystem::absolute(value).string();
+}
+
+// The t3dconv the tests run.
+inline const std::string& Binary() {
+  static const std::string binary = PathFromEnvironment("T3DCONV_CLI_BINARY", T3DCONV_DEFAULT_BINARY);
+  return binary;
+}
+
+// The program that runs Binary(), or "" when it runs on its own.
+inline const std::string& Emulator() {
+  static const std::string emulator = PathFromEnvironment("T3DCONV_CLI_EMULATOR", "");
+  return emulator;
+}
+
+// Whether the binary under test is a Windows one: such a binary runs under
+// an emulator (Wine) here.
+inline bool BinaryIsForWindows() { return !Emulator().empty(); }
 
 // Initialises `attributes` so that the child starts with `signals` at their
 // default action, whatever this process does with them (a test runner may
@@ -91,7 +120,7 @@ inline void InitWithDefaultSignals(posix_spawnattr_t& attributes, std::initializ
 }
 
 // Runs `binary args...` with `dir` as working directory (through
-// kEmulator, if there is one).
+// Emulator(), if there is one).
 inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
                      const RunOptions& options = {}) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
@@ -137,7 +166,7 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
     script = "cd \"$0\" && exec timeout -s KILL " + std::to_string(options.time_limit_seconds) + " \"$@\"";
   }
   std::vector<std::string> argv_strings = {"/bin/sh", "-c", script, dir};
-  if (!kEmulator.empty()) argv_strings.emplace_back(kEmulator);
+  if (BinaryIsForWindows()) argv_strings.push_back(Emulator());
   argv_strings.push_back(binary);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -50,7 +50,7 @@ inline std::vector<std::string> TerminalEnvironment() {
   return variables;
 }
 
-// Runs `binary args...` in `dir` (through kEmulator, if there is one) on a
+// Runs `binary args...` in `dir` (through Emulator(), if there is one) on a
 // new terminal, and reads what it shows. Once `prompt` shows, waits a
 // moment, notes whether the program is still running, and types a key.
 // A run that has not ended after `limit` is killed.
@@ -82,7 +82,7 @@ inline TerminalRun RunInTerminal(const std::string& binary, const std::vector<st
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
   std::vector<std::string> argv_strings = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir};
-  if (!kEmulator.empty()) argv_strings.emplace_back(kEmulator);
+  if (BinaryIsForWindows()) argv_strings.push_back(Emulator());
   argv_strings.push_back(binary);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
