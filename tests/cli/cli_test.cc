@@ -1253,7 +1253,7 @@ TEST(Interrupted, KillAtAnyMomentLeavesOldOrCompleteOutput) {
 // space of five times its size: the threads reserve no room of their own
 // beyond what one thread would.
 TEST(Memory, LargeMapWithinFiveTimesItsSizeOfAddressSpace) {
-  if (!testing::kEmulator.empty()) GTEST_SKIP() << "prlimit limits Linux processes";
+  if (testing::BinaryIsForWindows()) GTEST_SKIP() << "prlimit limits Linux processes";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory takes terabytes of address space";
 #endif
@@ -1280,7 +1280,7 @@ TEST(Memory, LargeMapWithinFiveTimesItsSizeOfAddressSpace) {
   dir.Write("big.t3d", map);
   const std::string limit = "--as=" + std::to_string(5 * map.size());
   const testing::RunResult run =
-      testing::Run("/usr/bin/prlimit", {limit, T3DCONV_BINARY, "-q", "big.t3d"}, dir.path());
+      testing::Run("/usr/bin/prlimit", {limit, testing::Binary(), "-q", "big.t3d"}, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(dir.Read("big-Unreal.t3d").size(), map.size() / 2);
 }
