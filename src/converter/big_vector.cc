@@ -27,6 +27,33 @@ void* MapHugePages(size_t bytes) {
   AdviseHugePages(reinterpret_cast<void*>(aligned), mapped);
   return reinterpret_cast<void*>(aligned);
 }
+
+// Grows a mapping of huge pages to `new_mapped` bytes without a copy: in
+// place where the addresses after it are free, else by moving its pages
+// to a new range that starts on a 2 MiB boundary, so that they stay huge
+// pages and the new ones come as huge pages too (a range the system picks
+// itself may start anywhere, and then every page of it is faulted in
+// alone).
+void* GrowMapping(void* data, size_t old_mapped, size_t new_mapped) {
+  void* grown = ::mremap(data, old_mapped, new_mapped, 0);
+  if (grown == MAP_FAILED) {
+    void* target = nullptr;
+    try {
+      target = MapHugePages(new_mapped);
+    } catch (const std::bad_alloc&) {
+      // No room for both ranges at once (a limit on the address space):
+      // wherever the system puts it.
+    }
+    grown = target ? ::mremap(data, old_mapped, new_mapped, MREMAP_MAYMOVE | MREMAP_FIXED, target)
+                   : ::mremap(data, old_mapped, new_mapped, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) {
+      if (target) ::munmap(target, new_mapped);
+      throw std::bad_alloc();
+    }
+  }
+  AdviseHugePages(grown, new_mapped);
+  return grown;
+}
 #endif
 
 bool IsMapped([[maybe_unused]] size_t bytes) { return T3DCONV_HUGE_PAGES && bytes >= kBigBlock; }
@@ -49,13 +76,16 @@ void* AllocateBlock(size_t bytes) {
 void* ResizeBlock(void* data, size_t old_bytes, size_t new_bytes) {
 #if T3DCONV_HUGE_PAGES
   if (IsMapped(old_bytes) && IsMapped(new_bytes)) {
-    // The pages move with their mapping; nothing is copied, and the old
-    // range is given back as the new one is taken. A mapping only shrinks
-    // in place.
-    void* moved = ::mremap(data, MappedSize(old_bytes), MappedSize(new_bytes), MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) throw std::bad_alloc();
-    AdviseHugePages(moved, MappedSize(new_bytes));
-    return moved;
+    // The pages move with their mapping; nothing is copied. A mapping
+    // shrinks in place.
+    if (MappedSize(new_bytes) <= MappedSize(old_bytes)) {
+      if (MappedSize(new_bytes) < MappedSize(old_bytes)) {
+        ::munmap(static_cast<char*>(data) + MappedSize(new_bytes),
+                 MappedSize(old_bytes) - MappedSize(new_bytes));
+      }
+      return data;
+    }
+    return GrowMapping(data, MappedSize(old_bytes), MappedSize(new_bytes));
   }
   if (IsMapped(old_bytes) || IsMapped(new_bytes)) {
     void* resized = AllocateBlock(new_bytes);

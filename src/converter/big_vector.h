@@ -116,8 +116,13 @@ class BigVector {
     size_ += count;
   }
   void clear() { size_ = 0; }
+  // Gives back the room beyond size(); a block of mapped pages stays one
+  // (kBigBlock at least), as moving it out to a small block would copy it
+  // and touch every page again.
   void shrink_to_fit() {
-    if (capacity_ > size_) Reallocate(size_);
+    size_t keep = size_;
+    if (capacity_ * sizeof(T) >= kBigBlock) keep = std::max(keep, (kBigBlock + sizeof(T) - 1) / sizeof(T));
+    if (capacity_ > keep) Reallocate(keep);
   }
 
  private:
