@@ -337,6 +337,29 @@ TEST(LoadText, FindsTheFirstUtf8ErrorOfTheWholeText) {
 }
 
 // The advice ends the message: on Windows nothing follows --encoding=auto.
+// A byte that is not ASCII wherever it stands in an ASCII map, in the
+// blocks the scan reads thirty-two bytes at a time or in the bytes left
+// after them, fails the map at its line: the check of the UTF-8 starts
+// where the scan saw the first such byte.
+TEST(LoadText, AStrayByteAnywhereInAnAsciiMapFails) {
+  for (size_t size : {size_t{31}, size_t{64}, size_t{97}}) {
+    std::string ascii;
+    while (ascii.size() < size) ascii += "Begin Actor Class=Light\n";
+    ascii.resize(size);
+    for (size_t at = 0; at < size; ++at) {
+      std::string text = ascii;
+      text[at] = static_cast<char>(0x80);
+      Converter converter;
+      try {
+        converter.LoadText(text);
+        ADD_FAILURE() << "accepted a stray byte at " << at << " of " << size;
+      } catch (const ConversionError& error) {
+        EXPECT_EQ(error.line(), LineNumberAt(text, at)) << at << " of " << size;
+      }
+    }
+  }
+}
+
 TEST(Decode, InvalidUtf8AdviceEndsTheMessage) {
   const struct {
     std::string bytes;

@@ -229,6 +229,13 @@ TEST(ProcessLightningEvents, TheTextSearchFindsEveryLinkingLine) {
     bool links;
   } cases[] = {
       {"a light's tag as read", storm + light + "    Tag=Storm\nEnd Actor\n", true},
+      {"indented by one blank, the mark at the line's start", storm + light + " Tag=Storm\nEnd Actor\n",
+       true},
+      {"a value the pass's rewrite made, then a rewritten value that links nothing",
+       "Begin Actor Class=Lightning Name=Lightning0\n    LightTag=NavigationPoint'MyLevel.P0'\nEnd Actor\n" +
+           light + "    Tag=WotPathNode'MyLevel.P0'\nEnd Actor\n" + light +
+           "    Tag=WotPathNode'MyLevel.P1'\nEnd Actor\n",
+       true},
       {"a sound's tag as read", rumble + sound + "    Tag=Rumble\nEnd Actor\n", true},
       {"ended by CR LF", storm + light + "    Tag=Storm\r\nEnd Actor\r\n", true},
       {"ended by CR", storm + light + "    Tag=Storm\rEnd Actor\r", true},

@@ -51,7 +51,8 @@ TEST(ReadWholeFile, KeepsEveryByteOfALargeFile) {
   Scratch dir;
   for (size_t size : {size_t{32} << 20, (size_t{33} << 20) + 12345}) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    // No byte is 0, which fresh memory holds: a byte the read skipped shows.
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(1 + ((i * 2654435761u) >> 13) % 255);
     dir.Write("large.t3d", bytes);
     FileContent content = files.ReadFile(dir / "large.t3d");
     ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
