@@ -9,6 +9,8 @@ namespace t3d {
 namespace {
 
 #if T3DCONV_HUGE_PAGES
+bool IsMapped(size_t bytes) { return bytes >= kBigBlock; }
+
 size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
 // Maps whole huge pages for `bytes`, starting on a 2 MiB boundary.
@@ -55,8 +57,6 @@ void* GrowMapping(void* data, size_t old_mapped, size_t new_mapped) {
   return grown;
 }
 #endif
-
-bool IsMapped([[maybe_unused]] size_t bytes) { return T3DCONV_HUGE_PAGES && bytes >= kBigBlock; }
 
 void* AllocateSmall(size_t bytes) {
   void* data = std::malloc(bytes == 0 ? 1 : bytes);
