@@ -1,5 +1,6 @@
 #include "converter/converter.h"
 
+#include "converter/early_links.h"
 #include "converter/numbers.h"
 #include "converter/rule_scan.h"
 #include "converter/text_lines.h"
@@ -26,6 +27,8 @@ const TextMap<std::string>& AngrealClassTable() {
 
 Converter::Converter(MessageSink messages, Tuning tuning)
     : angrealClassMap(AngrealClassTable()), messages_(std::move(messages)), tuning_(tuning) {}
+
+Converter::~Converter() = default;
 
 void Converter::LoadText(TextBuffer text) {
   if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));

@@ -63,6 +63,10 @@ struct TagMarkList {
   std::vector<size_t> value_hashes;  // empty, or one for each mark
 };
 
+class EarlyLinks;
+struct LightningRecords;
+struct LinkingLines;
+
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
 // rest (tests/converter/pass_test.cc overrides HandleSunLight that way).
@@ -86,7 +90,7 @@ class Converter {
   };
 
   explicit Converter(MessageSink messages = {}, Tuning tuning = {});
-  virtual ~Converter() = default;
+  virtual ~Converter();
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
@@ -206,6 +210,12 @@ class Converter {
   // No line is handed on after this, and no Stop is called.
   void StopHandingOnLines();
 
+  // The records the lightning handlers will make in the pass, told from
+  // the lines as they stand before it (handlers/lightning.cc); nothing when
+  // some handler may change a lightning actor's lines before its own
+  // handler reads them.
+  std::optional<LightningRecords> PredictLightningRecords() const;
+
   // The lines handlers have looked at so far: the whole block of each that
   // works line by line, and what each run visited. It grows with the map,
   // however its blocks are closed; tests check that it does.
@@ -242,11 +252,27 @@ class Converter {
  private:
   // A step of parseT3D (pass.cc): what the rule of `line`, now at `pos`,
   // does.
-  void ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkList>& tag_marks);
+  void ApplyRule(const RuleLine& line, size_t pos);
   void RenameItemClass(size_t pos, std::string_view text);
   // Hands on the lines above `pos` when it holds an opening line and enough
   // lines have come since the last time.
   void HandOnLinesAbove(size_t pos);
+  // The lines handed on carry their lightning links (early_links.h). Before
+  // the pass: tells the records, and sets the marks looking, or hands on
+  // nothing when the records cannot be told. During it: the links of the
+  // lines above `pos`, those not yet handed on. After it, before the links are made: true when linked
+  // lines were handed on and the links will make them so (the writer is
+  // then done with the lines); once they are made, checks them.
+  void PrepareToLinkEarly();
+  // The lines to hand on in place of those above `pos` (none: as they
+  // are), or nothing when no more may go.
+  std::optional<std::span<const std::string_view>> LinkEarly(size_t pos);
+  bool PrepareLinksOfLinesHandedOn(const LinkingLines& linking);
+  void CheckLinksOfLinesHandedOn();
+  // Ends the handing on, and the writing of what was handed on.
+  void StopWritingEarly();
+  // Whether a line in [from, to) holds "End Actor".
+  bool HoldsEndActor(size_t from, size_t to) const;
   // The two steps of ApplyRenames.
   void RenameClassesAsRead(const RenameTable& renames);
   void RenamePackagesEverywhere(const RenameTable& renames);
@@ -270,6 +296,12 @@ class Converter {
   Tuning tuning_;
   FinishedLines* finished_lines_ = nullptr;  // none: nothing is handed on
   size_t lines_handed_on_ = 0;
+  bool hand_on_ended_ = false;  // no more lines are handed on
+  // With early links: where in the text the lines not handed on start.
+  const char* text_handed_on_ = nullptr;
+  // The links of the lines handed on, when the records can be told.
+  std::unique_ptr<EarlyLinks> early_links_;
+  bool early_links_checked_ = false;
   // Where the polygon handler puts a line together, kept from one line to
   // the next: most polygon lines of a large map are rewritten.
   std::string polygon_line_;
@@ -285,7 +317,9 @@ class Converter {
   // runs and in the runs ended.
   std::unique_ptr<UnclosedRun> run_;
   size_t lines_scanned_ = 0;
-  // The marks found during the pass, for ProcessLightningEvents.
+  // The marks looked for during the pass (StartFindingTagMarks), and once
+  // found, for ProcessLightningEvents.
+  std::future<TagMarkList> pending_tag_marks_;
   std::optional<TagMarkList> tag_marks_;
   // Whether the lines came from LoadLines. Their text is the lines joined by
   // line feeds, and a line may hold a CR or U+2028 of its own, so where a

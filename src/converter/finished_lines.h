@@ -7,7 +7,9 @@
 // the pass goes. The steps after the pass (the lightning links, the user's
 // renames) may still change any line; should one change a line already
 // handed on, Stop is called first, and the lines are then taken from the
-// converter at the end instead.
+// converter at the end instead. Lines that the lightning links will change
+// are handed on as they will be (early_links.h); Drain comes before the
+// links make them so in the converter.
 #pragma once
 
 #include <span>
@@ -25,6 +27,11 @@ class FinishedLines {
   // A line already handed on is about to change. Returns once nothing
   // reads the lines handed on any more; none is handed on after.
   virtual void Stop() = 0;
+  // The pass is over, and the lines handed on are about to be made what
+  // they were handed on as. Returns once nothing reads them any more (a
+  // writer has written them); they stay the map's first lines, and none is
+  // handed on after.
+  virtual void Drain() = 0;
 };
 
 }  // namespace t3d

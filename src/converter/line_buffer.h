@@ -123,17 +123,17 @@ class LineBuffer {
     for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s]);
   }
 
-  // The first position at or after `from` whose line `keep_going` refuses,
-  // or size(). A walk that passes over most lines unread reads the slots
+  // The first position in [from, to) whose line `keep_going` refuses, or
+  // `to`. A walk that passes over most lines unread reads the slots
   // directly here.
   template <typename Fn>
-  size_t SkipWhile(size_t from, Fn keep_going) const {
+  size_t SkipWhile(size_t from, size_t to, Fn keep_going) const {
     size_t pos = from;
-    for (; pos < gap_begin_; ++pos) {
+    for (const size_t below_gap = std::min(gap_begin_, to); pos < below_gap; ++pos) {
       if (!keep_going(slots_[pos])) return pos;
     }
     const size_t gap = GapSize();
-    for (const size_t count = size(); pos < count; ++pos) {
+    for (; pos < to; ++pos) {
       if (!keep_going(slots_[pos + gap])) return pos;
     }
     return pos;

@@ -1,6 +1,10 @@
 // The conversion pass: one walk over the map, line by line.
 
+#include <algorithm>
+#include <chrono>
+
 #include "converter/converter.h"
+#include "converter/early_links.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
 #include "converter/renames.h"
@@ -13,12 +17,17 @@ namespace {
 
 constexpr size_t kPrefetchAhead = 8;
 
+std::optional<std::span<const std::string_view>> BatchToHandOn(const EarlyLinks::Batch& batch) {
+  if (batch.kind == EarlyLinks::Batch::Kind::kUnknown) return std::nullopt;
+  return batch.linked;
+}
+
 }  // namespace
 
 // Does what the rule of `line`, now at `pos`, says. Once a handler has
-// recorded something the lightning links look for, `tag_marks` is set
-// looking for the marks they need.
-void Converter::ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkList>& tag_marks) {
+// recorded something the lightning links look for, the marks they need are
+// looked for.
+void Converter::ApplyRule(const RuleLine& line, size_t pos) {
   const Rule& rule = *line.rule;
   switch (rule.action) {
     case Rule::Action::kRename:
@@ -29,7 +38,9 @@ void Converter::ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkL
       break;
     case Rule::Action::kHandler:
       (this->*rule.handler)(pos);
-      if (!tag_marks.valid() && (!lightTags.empty() || !rlEvents.empty())) tag_marks = StartFindingTagMarks();
+      if (!pending_tag_marks_.valid() && !tag_marks_ && (!lightTags.empty() || !rlEvents.empty())) {
+        pending_tag_marks_ = StartFindingTagMarks();
+      }
       break;
     case Rule::Action::kItemRename:
       RenameItemClass(pos, line.text);
@@ -47,10 +58,17 @@ void Converter::ApplyRule(const RuleLine& line, size_t pos, std::future<TagMarkL
 
 bool Converter::parseT3D() {
   Progress progress("Info: Processing ", messages_);
-  // Set looking once a lightning actor has recorded what the links look
-  // for; waited for before the pass is left, whether it ends or fails, so
-  // the thread never outlives the text it reads.
-  std::future<TagMarkList> tag_marks;
+  // The marks are looked for once a lightning actor has recorded what the
+  // links look for, or before the pass for the links of the lines handed
+  // on; they are waited for before the pass is left, whether it ends or
+  // fails, so the thread never outlives the text it reads.
+  struct WaitForMarks {
+    std::future<TagMarkList>& marks;
+    ~WaitForMarks() {
+      if (marks.valid()) marks.wait();
+    }
+  } wait_for_marks{pending_tag_marks_};
+  if (finished_lines_ != nullptr) PrepareToLinkEarly();
   // The walk covers the lines as they were when it began (the view), so
   // lines that handlers insert are never visited and a handler's rewrite of
   // a later line never triggers a rule. View line i stands at
@@ -90,16 +108,19 @@ bool Converter::parseT3D() {
     const size_t pos = line.index + static_cast<size_t>(lineOffset);
     const Rule& rule = *line.rule;
     // Polygon lines, most of the lines visited, are never opening lines.
-    if (finished_lines_ != nullptr && rule.action != Rule::Action::kPolygonFlags &&
+    if (finished_lines_ != nullptr && !hand_on_ended_ && rule.action != Rule::Action::kPolygonFlags &&
         pos >= lines_handed_on_ + tuning_.hand_on_lines) {
       HandOnLinesAbove(pos);
     }
-    ApplyRule(line, pos, tag_marks);
+    ApplyRule(line, pos);
   }
   progress.UpdateRange(next, view_count, lines.size());
   EndRun();
-  if (tag_marks.valid()) tag_marks_ = tag_marks.get();
+  if (pending_tag_marks_.valid()) tag_marks_ = pending_tag_marks_.get();
   ProcessLightningEvents();
+  // Lines handed on with links that the links after the pass did not
+  // check (ProcessLightningEvents replaced, say) must not be written.
+  if (early_links_ && early_links_->linked_any() && !early_links_checked_) StopWritingEarly();
   return true;
 }
 
@@ -121,12 +142,96 @@ void Converter::StopHandingOnLines() {
   buffer_.ForgetHandedOut();
 }
 
+void Converter::StopWritingEarly() {
+  if (finished_lines_ != nullptr) finished_lines_->Stop();
+  StopHandingOnLines();
+}
+
 void Converter::HandOnLinesAbove(size_t pos) {
   // The lines of a run above this one are final already (swept), and no
   // handler works above the opening line of its own block.
   if (!Contains(lines[pos], "Begin Actor")) return;
-  finished_lines_->Take(buffer_.HandOut(lines_handed_on_, pos));
+  std::span<const std::string_view> batch;
+  if (early_links_) {
+    // The links are told by where the lines handed on end in the text.
+    if (!buffer_.InInput(lines[pos])) return;
+    const std::optional<std::span<const std::string_view>> linked = LinkEarly(pos);
+    if (!linked) {
+      // The lines handed on so far keep their links; no more go.
+      hand_on_ended_ = true;
+      return;
+    }
+    batch = *linked;
+  }
+  const std::span<const std::string_view> as_they_are = buffer_.HandOut(lines_handed_on_, pos);
+  finished_lines_->Take(batch.empty() ? as_they_are : batch);
   lines_handed_on_ = pos;
+  text_handed_on_ = lines[pos].data();
+}
+
+std::optional<std::span<const std::string_view>> Converter::LinkEarly(size_t pos) {
+  const std::string_view text = buffer_.input();
+  const char* const begin = text_handed_on_ == nullptr ? text.data() : text_handed_on_;
+  const char* const end = lines[pos].data();
+  if (pending_tag_marks_.valid() &&
+      pending_tag_marks_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    tag_marks_ = pending_tag_marks_.get();
+  }
+  if (!tag_marks_) {
+    // Until the thread has found them all, the marks of these lines are
+    // found here.
+    const auto offset = static_cast<size_t>(begin - text.data());
+    const TagMarkList marks = FindTagMarks(text.substr(offset, static_cast<size_t>(end - begin)), true);
+    return BatchToHandOn(early_links_->Link(lines, lines_handed_on_, pos, marks.marks, marks.value_hashes));
+  }
+  const std::vector<const char*>& all = tag_marks_->marks;
+  const auto first = static_cast<size_t>(std::lower_bound(all.begin(), all.end(), begin) - all.begin());
+  const auto last = static_cast<size_t>(std::lower_bound(all.begin(), all.end(), end) - all.begin());
+  return BatchToHandOn(early_links_->Link(lines, lines_handed_on_, pos,
+                                          std::span(all).subspan(first, last - first),
+                                          std::span(tag_marks_->value_hashes).subspan(first, last - first)));
+}
+
+void Converter::PrepareToLinkEarly() {
+  std::optional<LightningRecords> predicted = PredictLightningRecords();
+  if (!predicted) {
+    StopHandingOnLines();
+    return;
+  }
+  if (predicted->empty()) return;  // no line will link: lines go as they are
+  pending_tag_marks_ = StartFindingTagMarks();
+  early_links_ = std::make_unique<EarlyLinks>(std::move(*predicted), buffer_.input(), link_line_limit);
+}
+
+bool Converter::PrepareLinksOfLinesHandedOn(const LinkingLines& linking) {
+  if (finished_lines_ == nullptr || !early_links_->linked_any()) return false;
+  if (!early_links_->Matches(lightTags, rlEvents, linking, lines_handed_on_)) {
+    StopWritingEarly();
+    return false;
+  }
+  // The links change lines handed on, which nothing may read meanwhile.
+  finished_lines_->Drain();
+  buffer_.ForgetHandedOut();
+  return true;
+}
+
+void Converter::CheckLinksOfLinesHandedOn() {
+  early_links_checked_ = true;
+  if (!early_links_->LinesMatch(lines)) {
+    StopWritingEarly();
+    return;
+  }
+  // Any later change to the lines handed on (the user's renames) still
+  // stops the writing.
+  lines_handed_on_ = early_links_->LinesOut(lines_handed_on_);
+  buffer_.HandOut(lines_handed_on_, lines_handed_on_);
+}
+
+bool Converter::HoldsEndActor(size_t from, size_t to) const {
+  for (size_t pos = to; pos-- > from;) {
+    if (Contains(lines[pos], "End Actor")) return true;
+  }
+  return false;
 }
 
 void Converter::ApplyRenames(const RenameTable& renames) {

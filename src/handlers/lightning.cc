@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/early_links.h"
 #include "converter/patterns.h"
 #include "converter/text_lines.h"
 
@@ -220,6 +221,56 @@ void Converter::HandleRandomLightning(size_t index) {
   }
   // Without an event the times have nothing to attach to.
   if (!record.event.empty()) rlEvents.push_back(std::move(record));
+}
+
+}  // namespace t3d
+
+namespace t3d {
+
+// The handlers read the lines of their own block, below the opening line,
+// as they find them. Those lines are still as read when no handler before
+// works on them: when every block that a handler converted above stops at
+// an "End Actor" line above this opening line. Each handler then records
+// from the lines as read what it is told here.
+std::optional<LightningRecords> Converter::PredictLightningRecords() const {
+  LightningRecords records;
+  const std::span<const RuleLine> rules = rule_lines_.lines;
+  size_t previous_handler = SIZE_MAX;  // the index in `rules` of the last handler's line
+  for (size_t r = 0; r < rules.size(); ++r) {
+    const Rule& rule = *rules[r].rule;
+    if (rule.action != Rule::Action::kHandler) continue;
+    const bool lightning = rule.handler == &Converter::HandleLightning;
+    const bool random_lightning = rule.handler == &Converter::HandleRandomLightning;
+    if ((lightning || random_lightning) && previous_handler != SIZE_MAX &&
+        !HoldsEndActor(rules[previous_handler].index, rules[r].index)) {
+      return std::nullopt;  // a block above runs into this one
+    }
+    previous_handler = r;
+    if (!lightning && !random_lightning) continue;
+    const size_t index = rules[r].index;
+    size_t end = index;
+    while (end < lines.size() && !Contains(lines[end], "End Actor")) ++end;
+    if (end == lines.size()) end = 0;  // no closing line: nothing is read
+    if (lightning) {
+      for (size_t pos = index + 1; pos < end; ++pos) {
+        if (!Contains(lines[pos], kLightTagKey)) continue;
+        if (auto tag = RestAfter(lines[pos], kLightTagKey)) records.light_tags.emplace_back(*tag);
+      }
+      continue;
+    }
+    S_RLEvent record;
+    for (size_t pos = index + 1; pos < end; ++pos) {
+      for (const RandomLightningRule& rule_of_line : kRandomLightningRules) {
+        if (!Contains(lines[pos], rule_of_line.key)) continue;
+        if (rule_of_line.field) {
+          if (auto value = RestAfter(lines[pos], rule_of_line.key)) record.*rule_of_line.field = *value;
+        }
+        break;
+      }
+    }
+    if (!record.event.empty()) records.events.push_back(std::move(record));
+  }
+  return records;
 }
 
 }  // namespace t3d

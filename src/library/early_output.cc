@@ -2,8 +2,7 @@
 
 #include <new>
 #include <system_error>
-
-#include "library/line_writer.h"
+#include <vector>
 
 namespace t3d {
 
@@ -40,26 +39,43 @@ void EarlyOutput::Stop() {
   EndThread(true);
 }
 
+void EarlyOutput::Drain() { EndThread(false); }
+
 std::string EarlyOutput::Finish(const LineBuffer& lines) {
-  lines.ForEachSpan(lines_taken_, lines.size(), [&](std::span<const std::string_view> rest) { Take(rest); });
-  EndThread(false);
+  if (thread_.joinable()) {
+    lines.ForEachSpan(lines_taken_, lines.size(),
+                      [&](std::span<const std::string_view> rest) { Take(rest); });
+    EndThread(false);
+  } else if (failure_.empty()) {
+    // Drained: the rest is written here.
+    std::vector<std::span<const std::string_view>> rest;
+    lines.ForEachSpan(lines_taken_, lines.size(),
+                      [&](std::span<const std::string_view> part) { rest.push_back(part); });
+    size_t next = 0;
+    WriteBatches([&]() -> std::span<const std::string_view> {
+      return next < rest.size() ? rest[next++] : std::span<const std::string_view>();
+    });
+  }
   if (!failure_.empty()) return failure_;
   if (!file_->Sync() || !file_->Replace()) return file_->reason();
   return {};
 }
 
 void EarlyOutput::Run() {
-  const PieceSink sink = [&](std::span<const std::string_view> pieces) {
-    return WriteAllPieces(pieces,
-                          [&](std::span<const std::string_view> rest) { return file_->WriteSome(rest); });
-  };
-  const NextLines next = [&]() -> std::span<const std::string_view> {
+  WriteBatches([&]() -> std::span<const std::string_view> {
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait(lock, [&] { return ending_ || !batches_.empty(); });
     if (batches_.empty()) return {};
     const std::span<const std::string_view> batch = batches_.front();
     batches_.pop_front();
     return batch;
+  });
+}
+
+void EarlyOutput::WriteBatches(const NextLines& next) {
+  const PieceSink sink = [&](std::span<const std::string_view> pieces) {
+    return WriteAllPieces(pieces,
+                          [&](std::span<const std::string_view> rest) { return file_->WriteSome(rest); });
   };
   try {
     if (!WriteLineBatches(next, sink)) {

@@ -25,6 +25,7 @@
 #include "converter/finished_lines.h"
 #include "converter/line_buffer.h"
 #include "library/file_system.h"
+#include "library/line_writer.h"
 
 namespace t3d {
 
@@ -41,6 +42,8 @@ class EarlyOutput final : public FinishedLines {
 
   void Take(std::span<const std::string_view> lines) override;
   void Stop() override;
+  // Writes what was taken and ends the thread; Finish writes the rest.
+  void Drain() override;
 
   // Whether Stop was called: the file then holds nothing of use.
   bool stopped() const { return stopped_; }
@@ -54,6 +57,9 @@ class EarlyOutput final : public FinishedLines {
  private:
   EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path);
   void Run();
+  // Writes the lines of the batches `next` gives to the file, noting in
+  // failure_ why it failed.
+  void WriteBatches(const NextLines& next);
   // Tells the thread to end, once it has written what it holds when
   // `drop` is false, and waits for it.
   void EndThread(bool drop);

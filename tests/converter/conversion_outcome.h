@@ -189,40 +189,66 @@ struct Outcome {
 };
 
 // Keeps the lines handed on, as they stood when taken, and checks that
-// none of them has changed when Stop is called or at the end.
+// none of them has changed when Stop or Drain is called, and that they are
+// the first lines of the converted map at the end.
 class LinesKept : public FinishedLines {
  public:
   explicit LinesKept(const LineBuffer& lines) : lines_(lines) {}
 
   void Take(std::span<const std::string_view> lines) override {
     EXPECT_FALSE(stopped);
-    EXPECT_LE(kept.size() + lines.size(), lines_.size());
+    EXPECT_FALSE(drained);
+    // A copy with links made differs from the converter's lines there.
+    bool linked = kept.size() + lines.size() > lines_.size();
+    for (size_t n = 0; n < lines.size() && !linked; ++n) linked = lines[n] != lines_[kept.size() + n];
+    spans.push_back({lines, kept.size(), linked});
     kept.insert(kept.end(), lines.begin(), lines.end());
-    spans.push_back(lines);
     ++batches;
   }
   void Stop() override {
     EXPECT_FALSE(stopped);
-    ExpectUnchanged("when stopped");
+    if (!drained) ExpectSpansUnchanged("when stopped");
     stopped = true;
   }
-  // The lines, and the spans they were handed on in, which a writer reads
-  // meanwhile.
-  void ExpectUnchanged(const std::string& when) const {
-    size_t pos = 0;
-    for (std::span<const std::string_view> span : spans) {
-      for (std::string_view line : span) {
-        ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
-        ASSERT_EQ(line, kept[pos]) << "line " << pos << " in its span " << when;
-        ++pos;
+  void Drain() override {
+    EXPECT_FALSE(stopped);
+    EXPECT_FALSE(drained);
+    ExpectSpansUnchanged("when drained");
+    drained = true;
+  }
+  // The spans still read the lines they were taken with, which a writer
+  // reads meanwhile; those of the map's own lines still stand there.
+  void ExpectSpansUnchanged(const std::string& when) const {
+    for (const Span& span : spans) {
+      for (size_t n = 0; n < span.lines.size(); ++n) {
+        const size_t pos = span.first + n;
+        ASSERT_EQ(span.lines[n], kept[pos]) << "line " << pos << " in its span " << when;
+        if (!linked_any()) ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
       }
     }
   }
+  // At the end: the lines handed on begin the converted map.
+  void ExpectFirstLines() const {
+    ASSERT_LE(kept.size(), lines_.size());
+    for (size_t pos = 0; pos < kept.size(); ++pos) ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos;
+  }
+  bool linked_any() const {
+    for (const Span& span : spans) {
+      if (span.linked) return true;
+    }
+    return false;
+  }
 
+  struct Span {
+    std::span<const std::string_view> lines;
+    size_t first;  // its first line's position among those handed on
+    bool linked;   // a copy with links, not the converter's own lines
+  };
   std::vector<std::string> kept;
-  std::vector<std::span<const std::string_view>> spans;
+  std::vector<Span> spans;
   size_t batches = 0;
   bool stopped = false;
+  bool drained = false;
 
  private:
   const LineBuffer& lines_;
@@ -232,7 +258,9 @@ class LinesKept : public FinishedLines {
 // stopped doing so; nullptr: none is handed on.
 struct HandOnCounts {
   size_t handed = 0;
-  size_t stopped = 0;
+  size_t stopped = 0;           // by the links or the user's renames
+  size_t stopped_by_links = 0;  // before the renames
+  size_t linked = 0;            // handed on linked lines, and kept them
 };
 
 inline Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t thread_min_bytes = SIZE_MAX,
@@ -250,9 +278,12 @@ inline Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t 
     if (hand_on) converter.HandFinishedLinesTo(kept);
     converter.parseT3D();
     if (hand_on) {
-      converter.ApplyRenames(UserRenames());
-      if (!kept.stopped) kept.ExpectUnchanged("at the end");
+      if (!kept.stopped) kept.ExpectFirstLines();
       hand_on->handed += kept.batches > 0;
+      hand_on->stopped_by_links += kept.stopped;
+      hand_on->linked += kept.linked_any() && !kept.stopped;
+      converter.ApplyRenames(UserRenames());
+      if (!kept.stopped) kept.ExpectFirstLines();
       hand_on->stopped += kept.stopped;
     }
     if (!hand_on) converter.ApplyRenames(UserRenames());

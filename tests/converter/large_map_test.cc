@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,7 @@ TEST(ConverterLinks, SearchingTheTextFirstChangesNothing) {
 // lightning links and the user's renames may change them after the pass).
 TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
   HandOnCounts counts;
-  const MapShape shapes[] = {{60, 3, 50, 20, 0}, {60, 3, 10, 50, 10}, {60, 2, 90, 0, 0}};
+  const MapShape shapes[] = {{60, 3, 50, 20, 0}, {60, 3, 10, 50, 10}, {60, 2, 90, 0, 0}, {60, 3, 100, 50, 0}};
   for (const MapShape& shape : shapes) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
       const std::string map = RandomMap(seed, shape);
@@ -100,9 +101,89 @@ TEST(ConverterHandsOnLines, FinishedLinesAreFinal) {
   lamps.emplace_back("End Map");
   ExpectSameOutcome(ConvertWith(Map(lamps), Tuning().run_min_lines, 0, &counts),
                     ConvertWith(Map(lamps), Tuning().run_min_lines, SIZE_MAX), "lamps");
-  // Both ways were taken.
+  // Lines were handed on, linked lines among them, and none had to be
+  // taken back for a link (the user's renames still take them back).
   EXPECT_GT(counts.handed, 100u);
+  EXPECT_GT(counts.linked, 0u);
+  EXPECT_EQ(counts.stopped_by_links, 0u);
   EXPECT_GT(counts.stopped, 10u);
+}
+
+std::string Actor(const std::string& opening, const std::vector<std::string>& properties) {
+  std::string block = "Begin Actor " + opening + "\n";
+  for (const std::string& property : properties) block += "    " + property + "\n";
+  return block + "End Actor\n";
+}
+
+// Lines that link to lightning met further down are handed on with their
+// links made, once, and the map is the one converted without handing on.
+TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
+  const std::string storm = Actor("Class=Lightning Name=Lightning0", {"LightTag=Storm", "Tag=Rumble"});
+  const std::string rumble = Actor("Class=RandomLightning Name=R0",
+                                   {"Event=Rumble", "MaxLightningTime=9.5", "MinLightningTime=1.25"});
+  const std::string lamp = Actor("Class=BoxyLamp Name=BoxyLamp0", {"DrawScale=0.5"});
+  std::string many_lights;
+  for (int n = 0; n < 200; ++n)
+    many_lights += Actor("Class=Light Name=Light" + std::to_string(n), {"Tag=Storm"});
+  std::vector<std::string> long_block(50, "LightBrightness=64");
+  long_block.emplace_back("Tag=Storm");
+  struct Case {
+    const char* name;
+    std::string map;
+    bool linked;  // linked lines were handed on
+  } cases[] = {
+      {"a light above its lightning", Actor("Class=Light Name=Light0", {"Tag=Storm"}) + lamp + storm, true},
+      {"a sound above its random lightning", storm + lamp + rumble, true},
+      {"two records for one sound", storm + lamp + rumble + rumble, true},
+      {"a time that opens a block",
+       storm + lamp +
+           Actor("Class=RandomLightning Name=R1", {"Event=Rumble", "MinLightningTime=Begin Actor"}) + rumble,
+       true},
+      {"a tag far below its opening line", Actor("Class=Light Name=Light0", long_block) + lamp + storm, true},
+      {"lights in many batches", many_lights + lamp + storm, true},
+      {"nothing links", many_lights + lamp + rumble, false},
+      {"a block left open above the lightning",
+       Actor("Class=Light Name=Light0", {"Tag=Storm"}) + "Begin Actor Class=BoxyLamp Name=Open\n" + storm,
+       false},
+  };
+  for (const Case& test : cases) {
+    const std::string map = "Begin Map\n" + test.map + "End Map\n";
+    HandOnCounts counts;
+    ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0, &counts),
+                      ConvertWith(map, Tuning().run_min_lines, SIZE_MAX), test.name);
+    EXPECT_EQ(counts.linked, test.linked ? 1u : 0u) << test.name;
+    EXPECT_EQ(counts.stopped_by_links, 0u) << test.name;
+  }
+}
+
+// A converter whose lightning records what it was not told to before the
+// pass stops handing on, and its map is still the one it converts.
+TEST(ConverterHandsOnLines, RecordsOtherThanToldStopTheHandingOn) {
+  struct RecordsMore : Converter {
+    using Converter::Converter;
+    void HandleLightning(size_t index) override {
+      Converter::HandleLightning(index);
+      lightTags.emplace_back("Calm");
+    }
+  };
+  const std::string map = "Begin Map\n" + Actor("Class=Light Name=Light0", {"Tag=Calm"}) +
+                          Actor("Class=Light Name=Light1", {"Tag=Storm"}) +
+                          Actor("Class=Lightning Name=L0", {"LightTag=Storm"}) + "End Map\n";
+  RecordsMore plain;
+  plain.LoadText(map);
+  plain.parseT3D();
+  Tuning tuning;
+  tuning.thread_min_bytes = 0;
+  tuning.hand_on_lines = 1;
+  RecordsMore handing_on({}, tuning);
+  testing::LinesKept kept(handing_on.lines);
+  handing_on.LoadText(map);
+  handing_on.HandFinishedLinesTo(kept);
+  handing_on.parseT3D();
+  EXPECT_TRUE(kept.linked_any());
+  EXPECT_TRUE(kept.stopped);
+  EXPECT_EQ(handing_on.OutputText(), plain.OutputText());
+  EXPECT_NE(plain.OutputText().find("Class=DistanceLightning Name=Light0"), std::string::npos);
 }
 
 // A map that gives every thread site work: lines to find in halves,

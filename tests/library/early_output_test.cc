@@ -106,20 +106,24 @@ TEST(EarlyOutput, WritesWhatWritingAfterWrites) {
   }
 }
 
-// The lamps are written while they are converted, in one file; the linked
-// sound's file is dropped when the link changes a line already handed on,
-// and the map written again after.
-TEST(EarlyOutput, DropsTheFileWhenAWrittenLineChanges) {
+// The lamps are written while they are converted, in one file. So is the
+// linked sound, with its link made before it is written, although the
+// random lightning that links it comes after it: nothing is written twice.
+// Where a block left open above the lightning could change what it
+// records, nothing is written before the links are made.
+TEST(EarlyOutput, WritesEachLineOnce) {
   const auto count = [](const Written& written, const std::string& entry) {
     return std::count(written.log.begin(), written.log.end(), entry);
   };
-  const Written lamps = Convert(Lamps(40), true, {});
-  EXPECT_EQ(count(lamps, "create m-Unreal.t3d"), 1);
-  EXPECT_EQ(count(lamps, "discard"), 0);
-  const Written linked = Convert(kLinkedSound, true, {});
-  EXPECT_EQ(count(linked, "create m-Unreal.t3d"), 2);
-  EXPECT_EQ(count(linked, "discard"), 1);
-  EXPECT_NE(linked.output.find("maxReCheckTime=9.5"), std::string::npos);
+  const std::string open_above =
+      "Begin Map\nBegin Actor Class=BoxyLamp Name=BoxyLamp9\n    DrawScale=0.5\n" + kLinkedSound.substr(10);
+  for (const std::string& map : {Lamps(40), kLinkedSound, open_above}) {
+    const Written written = Convert(map, true, {});
+    EXPECT_EQ(count(written, "create m-Unreal.t3d"), 1) << map;
+    EXPECT_EQ(count(written, "discard"), 0) << map;
+    EXPECT_EQ(written.output, Convert(map, false, {}).output) << map;
+  }
+  EXPECT_NE(Convert(kLinkedSound, true, {}).output.find("maxReCheckTime=9.5"), std::string::npos);
 }
 
 // On the system's own files: the file written while converting is the

@@ -1,0 +1,229 @@
+#include "converter/early_links.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "converter/patterns.h"
+
+namespace t3d {
+
+namespace {
+
+constexpr std::string_view kBeginActor = "Begin Actor";
+
+// A copy of a stretch of the map's lines, its line 0 being line `first`
+// of the map, that MakeLinks makes links in as in the map itself. It is a
+// gap buffer, as the map is: the links insert below opening lines further
+// and further down.
+class LinkWindow {
+ public:
+  LinkWindow(std::vector<std::string_view> lines, size_t first, std::deque<std::string>& texts)
+      : slots_(std::move(lines)), first_(first), texts_(texts) {
+    gap_begin_ = gap_end_ = slots_.size();
+  }
+
+  size_t size() const { return slots_.size() - GapSize(); }
+  std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
+
+  // As the map's FindActorStart: the nearest line at or above `k`, line 0
+  // of the map excluded, that holds "Begin Actor", or `k` when none does.
+  // One it would look for above the copy makes the copy fail.
+  size_t FindActorStart(size_t k) {
+    if (begin_known_ && k >= begin_at_) {
+      if (k <= scanned_to_) return begin_at_;
+      for (size_t pos = k; pos > scanned_to_; --pos) {
+        if (Contains((*this)[pos], kBeginActor)) return Found(pos, k);
+      }
+      scanned_to_ = k;
+      return begin_at_;
+    }
+    for (size_t pos = k + 1; pos-- > 0;) {
+      if (first_ + pos == 0) return k;
+      if (Contains((*this)[pos], kBeginActor)) return Found(pos, k);
+    }
+    failed_ = true;
+    return k;
+  }
+
+  void Set(size_t pos, const std::optional<std::string>& text) {
+    if (!text) return;
+    texts_.push_back(*text);
+    slots_[Slot(pos)] = texts_.back();
+    begin_known_ = false;
+  }
+
+  void Insert(size_t pos, std::string_view text, int64_t& count) {
+    texts_.emplace_back(text);
+    if (gap_begin_ == gap_end_) Grow();
+    MoveGapTo(pos);
+    slots_[gap_begin_++] = texts_.back();
+    ++count;
+    // A line inserted below the remembered opening line moves the lines
+    // scanned; one that opens a block itself (a lightning time may be any
+    // text) makes the scan start again.
+    if (Contains(text, kBeginActor) || pos <= begin_at_) {
+      begin_known_ = false;
+    } else if (pos <= scanned_to_) {
+      ++scanned_to_;
+    }
+  }
+
+  bool failed() const { return failed_; }
+
+  std::vector<std::string_view> Lines() const {
+    std::vector<std::string_view> lines;
+    lines.reserve(size());
+    lines.insert(lines.end(), slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(gap_begin_));
+    lines.insert(lines.end(), slots_.begin() + static_cast<std::ptrdiff_t>(gap_end_), slots_.end());
+    return lines;
+  }
+
+ private:
+  size_t GapSize() const { return gap_end_ - gap_begin_; }
+  size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
+
+  size_t Found(size_t at, size_t k) {
+    begin_known_ = true;
+    begin_at_ = at;
+    scanned_to_ = k;
+    return at;
+  }
+
+  void Grow() {
+    const size_t extra = std::max<size_t>(64, slots_.size() / 2);
+    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(gap_end_), extra, std::string_view());
+    gap_end_ += extra;
+  }
+
+  void MoveGapTo(size_t pos) {
+    const auto at = [&](size_t slot) { return slots_.begin() + static_cast<std::ptrdiff_t>(slot); };
+    if (pos < gap_begin_) {
+      std::move_backward(at(pos), at(gap_begin_), at(gap_end_));
+      gap_end_ -= gap_begin_ - pos;
+      gap_begin_ = pos;
+    } else if (pos > gap_begin_) {
+      const size_t count = pos - gap_begin_;
+      std::move(at(gap_end_), at(gap_end_ + count), at(gap_begin_));
+      gap_begin_ += count;
+      gap_end_ += count;
+    }
+  }
+
+  std::vector<std::string_view> slots_;
+  size_t gap_begin_ = 0;
+  size_t gap_end_ = 0;
+  const size_t first_;
+  std::deque<std::string>& texts_;
+  bool failed_ = false;
+  // The last opening line found: no line in (begin_at_, scanned_to_]
+  // holds "Begin Actor", and line begin_at_ does.
+  bool begin_known_ = false;
+  size_t begin_at_ = 0;
+  size_t scanned_to_ = 0;
+};
+
+std::set<std::string_view> LinkingTags(const std::vector<std::string>& tags) {
+  std::set<std::string_view> linking;
+  for (const std::string& tag : tags) {
+    if (!tag.empty()) linking.insert(tag);
+  }
+  return linking;
+}
+
+bool SameEvents(const std::vector<Converter::S_RLEvent>& a, const std::vector<Converter::S_RLEvent>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.event == y.event && x.maxLightningTime == y.maxLightningTime &&
+           x.minLightningTime == y.minLightningTime;
+  });
+}
+
+}  // namespace
+
+bool SameLinks(const LightningRecords& a, const std::vector<std::string>& light_tags,
+               const std::vector<Converter::S_RLEvent>& events) {
+  return LinkingTags(a.light_tags) == LinkingTags(light_tags) && SameEvents(a.events, events);
+}
+
+EarlyLinks::EarlyLinks(LightningRecords predicted, std::string_view text, size_t line_limit)
+    : predicted_(std::move(predicted)),
+      tag_links_(predicted_.light_tags, predicted_.events),
+      value_hashes_(tag_links_.ValueHashes()),
+      text_(text),
+      line_limit_(line_limit) {}
+
+bool EarlyLinks::MayLink(std::span<const char* const> marks, std::span<const size_t> value_hashes) const {
+  size_t line_end = 0;
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const size_t hash = m < value_hashes.size() ? value_hashes[m] : 0;
+    if (hash != 0) {
+      if (value_hashes_.Contains(hash)) return true;
+      continue;
+    }
+    const size_t after = static_cast<size_t>(marks[m] - text_.data()) + kTagKey.size();
+    if (after > line_end) line_end = LineEndFrom(text_, after);
+    if (tag_links_.IsRecorded(text_.substr(after, line_end - after))) return true;
+  }
+  return false;
+}
+
+EarlyLinks::Batch EarlyLinks::Link(const LineBuffer& lines, size_t from, size_t to,
+                                   std::span<const char* const> marks, std::span<const size_t> value_hashes) {
+  // A line the pass rewrote is not among the marks; should one link, the
+  // links after the pass find it, and the check after them stops the
+  // writing.
+  if (!MayLink(marks, value_hashes)) return {Batch::Kind::kUnlinked, {}};
+  TagMarks walk_marks(text_, marks);
+  LinkingLines linking = FindLinkingLinesIn(lines, tag_links_, walk_marks, from, to);
+  if (linking.lines.empty()) return {Batch::Kind::kUnlinked, {}};
+  // Each event a line carries adds two lines at most.
+  if (static_cast<size_t>(inserted_) + 2 * linking.events.size() > line_limit_)
+    return {Batch::Kind::kUnknown, {}};
+  std::vector<std::string_view> copy;
+  copy.reserve(to - from);
+  lines.ForEachSpan(from, to, [&](std::span<const std::string_view> part) {
+    copy.insert(copy.end(), part.begin(), part.end());
+  });
+  LinkWindow window(std::move(copy), from, texts_);
+  LinkingLines in_window = linking;
+  for (LinkingLines::Line& line : in_window.lines) line.view -= from;
+  int64_t inserted = 0;
+  LinkCounts counts;
+  MakeLinks(window, in_window, predicted_.events, inserted, counts, [](size_t) {});
+  if (window.failed()) return {Batch::Kind::kUnknown, {}};
+  linking_.Append(linking);
+  copies_.push_back({from + static_cast<size_t>(inserted_), window.Lines()});
+  inserted_ += inserted;
+  return {Batch::Kind::kLinked, copies_.back().lines};
+}
+
+bool EarlyLinks::Matches(const std::vector<std::string>& light_tags,
+                         const std::vector<Converter::S_RLEvent>& events, const LinkingLines& linking,
+                         size_t handed_to) const {
+  if (!SameLinks(predicted_, light_tags, events)) return false;
+  size_t count = 0;
+  while (count < linking.lines.size() && linking.lines[count].view < handed_to) ++count;
+  if (count != linking_.lines.size()) return false;
+  for (size_t n = 0; n < count; ++n) {
+    const LinkingLines::Line& got = linking.lines[n];
+    const LinkingLines::Line& told = linking_.lines[n];
+    const std::span<const size_t> got_events = linking.EventsOf(got), told_events = linking_.EventsOf(told);
+    if (got.view != told.view || got.light_tag != told.light_tag ||
+        !std::equal(got_events.begin(), got_events.end(), told_events.begin(), told_events.end())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EarlyLinks::LinesMatch(const LineBuffer& lines) const {
+  for (const Copy& copy : copies_) {
+    if (copy.start + copy.lines.size() > lines.size()) return false;
+    for (size_t n = 0; n < copy.lines.size(); ++n) {
+      if (lines[copy.start + n] != copy.lines[n]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace t3d
