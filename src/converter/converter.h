@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "converter/encoding.h"
@@ -264,9 +265,10 @@ class Converter {
   // lines were handed on and the links will make them so (the writer is
   // then done with the lines); once they are made, checks them.
   void PrepareToLinkEarly();
-  // The lines to hand on in place of those above `pos` (none: as they
-  // are), or nothing when no more may go.
-  std::optional<std::span<const std::string_view>> LinkEarly(size_t pos);
+  // The marks of " Tag=" in the lines above `pos` not yet handed on, and
+  // the hashes of their values: from the thread when it is done, otherwise
+  // looked for here and kept in `found`.
+  std::pair<std::span<const char* const>, std::span<const size_t>> MarksAbove(size_t pos, TagMarkList& found);
   bool PrepareLinksOfLinesHandedOn(const LinkingLines& linking);
   void CheckLinksOfLinesHandedOn();
   // Ends the handing on, and the writing of what was handed on.

@@ -138,15 +138,27 @@ bool SameEvents(const std::vector<Converter::S_RLEvent>& a, const std::vector<Co
   });
 }
 
-}  // namespace
-
-bool SameLinks(const LightningRecords& a, const std::vector<std::string>& light_tags,
-               const std::vector<Converter::S_RLEvent>& events) {
-  return LinkingTags(a.light_tags) == LinkingTags(light_tags) && SameEvents(a.events, events);
+// The linking lines `first` up to `last` of `linking`, their views counted
+// from `start`.
+LinkingLines Rebased(const LinkingLines& linking, size_t first, size_t last, size_t start) {
+  LinkingLines part;
+  for (size_t n = first; n <= last; ++n) {
+    LinkingLines::Line line = linking.lines[n];
+    const std::span<const size_t> events = linking.EventsOf(line);
+    line.view -= start;
+    line.first_event = part.events.size();
+    part.lines.push_back(line);
+    part.events.insert(part.events.end(), events.begin(), events.end());
+  }
+  return part;
 }
 
-EarlyLinks::EarlyLinks(LightningRecords predicted, std::string_view text, size_t line_limit)
-    : predicted_(std::move(predicted)),
+}  // namespace
+
+EarlyLinks::EarlyLinks(LightningRecords predicted, std::string_view text, size_t line_limit,
+                       size_t copy_share)
+    : copy_share_(copy_share),
+      predicted_(std::move(predicted)),
       tag_links_(predicted_.light_tags, predicted_.events),
       value_hashes_(tag_links_.ValueHashes()),
       text_(text),
@@ -167,52 +179,110 @@ bool EarlyLinks::MayLink(std::span<const char* const> marks, std::span<const siz
   return false;
 }
 
-EarlyLinks::Batch EarlyLinks::Link(const LineBuffer& lines, size_t from, size_t to,
-                                   std::span<const char* const> marks, std::span<const size_t> value_hashes) {
+std::optional<std::vector<EarlyLinks::Piece>> EarlyLinks::Link(const LineBuffer& lines, size_t from,
+                                                               size_t to, std::span<const char* const> marks,
+                                                               std::span<const size_t> value_hashes) {
+  std::vector<Piece> pieces;
+  lines_seen_ += to - from;
   // A line the pass rewrote is not among the marks; should one link, the
-  // links after the pass find it, and the check after them stops the
+  // links after the pass find it, and the check before them stops the
   // writing.
-  if (!MayLink(marks, value_hashes)) return {Batch::Kind::kUnlinked, {}};
+  if (!MayLink(marks, value_hashes)) return pieces;
   TagMarks walk_marks(text_, marks);
   LinkingLines linking = FindLinkingLinesIn(lines, tag_links_, walk_marks, from, to);
-  if (linking.lines.empty()) return {Batch::Kind::kUnlinked, {}};
   // Each event a line carries adds two lines at most.
-  if (static_cast<size_t>(inserted_) + 2 * linking.events.size() > line_limit_)
-    return {Batch::Kind::kUnknown, {}};
-  std::vector<std::string_view> copy;
-  copy.reserve(to - from);
-  lines.ForEachSpan(from, to, [&](std::span<const std::string_view> part) {
-    copy.insert(copy.end(), part.begin(), part.end());
-  });
-  LinkWindow window(std::move(copy), from, texts_);
-  LinkingLines in_window = linking;
-  for (LinkingLines::Line& line : in_window.lines) line.view -= from;
-  int64_t inserted = 0;
-  LinkCounts counts;
-  MakeLinks(window, in_window, predicted_.events, inserted, counts, [](size_t) {});
-  if (window.failed()) return {Batch::Kind::kUnknown, {}};
-  linking_.Append(linking);
-  copies_.push_back({from + static_cast<size_t>(inserted_), window.Lines()});
-  inserted_ += inserted;
-  return {Batch::Kind::kLinked, copies_.back().lines};
+  if (static_cast<size_t>(inserted_) + 2 * linking.events.size() > line_limit_) return std::nullopt;
+  // The opening line of the actor of line `view`, views asked for in
+  // order: the nearest line at or above it, none above `from` and not line
+  // 0, that holds "Begin Actor"; `from` when none does.
+  size_t looked_to = from;  // the lines [from, looked_to) were looked at
+  size_t found = from;      // the nearest opening line among them
+  const auto opening_line = [&](size_t view) {
+    for (size_t pos = view + 1; pos-- > looked_to;) {
+      if (pos > 0 && Contains(lines[pos], kBeginActor)) {
+        found = pos;
+        break;
+      }
+    }
+    looked_to = std::max(looked_to, view + 1);
+    return found;
+  };
+  // The links of a line work from its opening line down to it: only those
+  // stretches, joined where they meet, go as copies.
+  std::vector<Copy> copies;
+  std::vector<size_t> copy_of_piece;  // SIZE_MAX: the lines as they are
+  int64_t inserted = inserted_;
+  size_t copied = 0;   // lines of the batch in copies
+  size_t done = from;  // the lines above it are in pieces
+  for (size_t n = 0; n < linking.lines.size();) {
+    const size_t start = opening_line(linking.lines[n].view);
+    size_t last = n;
+    while (last + 1 < linking.lines.size() &&
+           opening_line(linking.lines[last + 1].view) <= linking.lines[last].view + 1) {
+      ++last;
+    }
+    const size_t end = linking.lines[last].view + 1;
+    std::vector<std::string_view> copy;
+    copy.reserve(end - start);
+    lines.ForEachSpan(start, end, [&](std::span<const std::string_view> part) {
+      copy.insert(copy.end(), part.begin(), part.end());
+    });
+    LinkWindow window(std::move(copy), start, texts_);
+    int64_t window_inserted = 0;
+    LinkCounts counts;
+    MakeLinks(window, Rebased(linking, n, last, start), predicted_.events, window_inserted, counts,
+              [](size_t) {});
+    if (window.failed()) return std::nullopt;
+    if (start > done) {
+      pieces.push_back({done, start, {}});
+      copy_of_piece.push_back(SIZE_MAX);
+    }
+    pieces.push_back({start, end, {}});
+    copy_of_piece.push_back(copies.size());
+    copies.push_back({start + static_cast<size_t>(inserted), window.Lines()});
+    inserted += window_inserted;
+    copied += end - start;
+    done = end;
+    n = last + 1;
+  }
+  // Where links are dense the copies cost more than writing the lines
+  // early saves: the 36 MB lightning map, whose every light links, took
+  // 0.34 s handed on linked and 0.28 s written after the links. So the
+  // handing on ends once the copies would hold more than a share of the
+  // lines handed on (Tuning::linked_copy_share).
+  copied_lines_ += copied;
+  if (copied_lines_ > lines_seen_ / copy_share_) return std::nullopt;
+  if (!pieces.empty() && done < to) {
+    pieces.push_back({done, to, {}});
+    copy_of_piece.push_back(SIZE_MAX);
+  }
+  // The copies are kept while this lives; the pieces show them.
+  const size_t first_copy = copies_.size();
+  for (Copy& copy : copies) copies_.push_back(std::move(copy));
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    if (copy_of_piece[p] != SIZE_MAX) pieces[p].linked = copies_[first_copy + copy_of_piece[p]].lines;
+  }
+  inserted_ = inserted;
+  linking_count_ += linking.lines.size();
+  walked_.push_back({from, to, std::move(linking)});
+  return pieces;
 }
 
-bool EarlyLinks::Matches(const std::vector<std::string>& light_tags,
-                         const std::vector<Converter::S_RLEvent>& events, const LinkingLines& linking,
-                         size_t handed_to) const {
-  if (!SameLinks(predicted_, light_tags, events)) return false;
+bool EarlyLinks::SameRecords(const std::vector<std::string>& light_tags,
+                             const std::vector<Converter::S_RLEvent>& events) const {
+  if (!SameEvents(predicted_.events, events)) return false;
+  // The handlers record the tags in the order told, unless a run of
+  // unclosed blocks had them read once for several actors.
+  return predicted_.light_tags == light_tags || LinkingTags(predicted_.light_tags) == LinkingTags(light_tags);
+}
+
+bool EarlyLinks::Matches(const LinkingLines& linking, size_t handed_to) const {
   size_t count = 0;
   while (count < linking.lines.size() && linking.lines[count].view < handed_to) ++count;
-  if (count != linking_.lines.size()) return false;
-  for (size_t n = 0; n < count; ++n) {
-    const LinkingLines::Line& got = linking.lines[n];
-    const LinkingLines::Line& told = linking_.lines[n];
-    const std::span<const size_t> got_events = linking.EventsOf(got), told_events = linking_.EventsOf(told);
-    if (got.view != told.view || got.light_tag != told.light_tag ||
-        !std::equal(got_events.begin(), got_events.end(), told_events.begin(), told_events.end())) {
-      return false;
-    }
-  }
+  if (count != linking_count_) return false;
+  // The stretches walked are all above `handed_to`, and the links after
+  // the pass took their lines from them, so any other line there that
+  // links went as it was.
   return true;
 }
 

@@ -40,42 +40,47 @@ struct LightningRecords {
   bool empty() const { return light_tags.empty() && events.empty(); }
 };
 
-// Whether two sets of records make the same links: the same light tags
-// that can link (empty ones link nothing, and a tag counts once), and the
-// same events with the same times, in order.
-bool SameLinks(const LightningRecords& a, const std::vector<std::string>& light_tags,
-               const std::vector<Converter::S_RLEvent>& events);
-
 class EarlyLinks {
  public:
   // `predicted`: the records the pass will make, in the map `text` as
-  // read. No batch adds more than `line_limit` lines in all.
-  EarlyLinks(LightningRecords predicted, std::string_view text, size_t line_limit);
+  // read. No batch adds more than `line_limit` lines in all, and at most
+  // one line in `copy_share` of those handed on goes as a copy.
+  EarlyLinks(LightningRecords predicted, std::string_view text, size_t line_limit, size_t copy_share);
 
   // The lines [from, to) of `lines`, final as far as the pass goes, as the
   // links will leave them. Line `from` is an opening line, or 0, and line
   // `to` a line as read; `marks` are where " Tag=" stands in the text of
   // those lines, with the hashes of the values after them (FindTagMarks).
-  struct Batch {
-    enum class Kind {
-      kUnlinked,  // no link changes them: hand on the lines as they are
-      kLinked,    // hand on `linked` in their place
-      kUnknown,   // their links cannot be told here: hand on none of them
-    };
-    Kind kind;
+  // The lines go in pieces, in order: the lines [from, to) of the map as
+  // they are, or (`linked` not empty) a copy of them with links made. None
+  // when no link changes them: they go as they are. Nothing when their
+  // links cannot be told here: none of them may go.
+  struct Piece {
+    size_t from;
+    size_t to;
     std::span<const std::string_view> linked;
   };
-  Batch Link(const LineBuffer& lines, size_t from, size_t to, std::span<const char* const> marks,
-             std::span<const size_t> value_hashes);
+  std::optional<std::vector<Piece>> Link(const LineBuffer& lines, size_t from, size_t to,
+                                         std::span<const char* const> marks,
+                                         std::span<const size_t> value_hashes);
 
   // Whether some batch went linked.
   bool linked_any() const { return !copies_.empty(); }
 
-  // Whether the links after the pass, with `light_tags` and `events` and
-  // the linking lines `linking` of the whole map, are those the batches
-  // were given above `handed_to` (the end of the lines handed on).
-  bool Matches(const std::vector<std::string>& light_tags, const std::vector<Converter::S_RLEvent>& events,
-               const LinkingLines& linking, size_t handed_to) const;
+  // Whether the pass recorded what was told: then the links after it may
+  // take the linking lines the batches found (LinkingLinesAround).
+  bool SameRecords(const std::vector<std::string>& light_tags,
+                   const std::vector<Converter::S_RLEvent>& events) const;
+  const TagLinks& tag_links() const { return tag_links_; }
+  // The linking lines of the whole map, the walks of the batches taken for
+  // the stretches they walked: `walk(from, to)` finds those of the rest.
+  template <typename Walk>
+  LinkingLines LinkingLinesAround(size_t count, Walk walk) const;
+
+  // Whether the linking lines `linking` of the whole map are, above
+  // `handed_to` (the end of the lines handed on), those the batches were
+  // linked by: no line that went as it was links.
+  bool Matches(const LinkingLines& linking, size_t handed_to) const;
   // Once those links are made: whether `lines` hold what the linked
   // batches showed, where they now stand.
   bool LinesMatch(const LineBuffer& lines) const;
@@ -84,6 +89,7 @@ class EarlyLinks {
   size_t LinesOut(size_t handed_to) const { return handed_to + static_cast<size_t>(inserted_); }
 
  private:
+  const size_t copy_share_;
   // Whether some line as read holds one of `marks` with a recorded value.
   bool MayLink(std::span<const char* const> marks, std::span<const size_t> value_hashes) const;
 
@@ -92,7 +98,18 @@ class EarlyLinks {
   const HashSet value_hashes_;
   const std::string_view text_;
   const size_t line_limit_;
-  LinkingLines linking_;           // the linking lines of the linked batches
+  // The stretches the batches walked for linking lines, with what they
+  // found.
+  struct Walked {
+    size_t from;
+    size_t to;
+    LinkingLines found;
+  };
+  std::vector<Walked> walked_;
+  size_t linking_count_ = 0;  // linking lines found in all
+  // The lines of the batches, and those of them copied.
+  size_t lines_seen_ = 0;
+  size_t copied_lines_ = 0;
   int64_t inserted_ = 0;           // lines the linked batches added
   std::deque<std::string> texts_;  // the lines the links rewrote or added
   struct Copy {
@@ -101,5 +118,18 @@ class EarlyLinks {
   };
   std::deque<Copy> copies_;
 };
+
+template <typename Walk>
+LinkingLines EarlyLinks::LinkingLinesAround(size_t count, Walk walk) const {
+  LinkingLines all;
+  size_t pos = 0;
+  for (const Walked& stretch : walked_) {
+    all.Append(walk(pos, stretch.from));
+    all.Append(stretch.found);
+    pos = stretch.to;
+  }
+  all.Append(walk(pos, count));
+  return all;
+}
 
 }  // namespace t3d

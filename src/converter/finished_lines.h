@@ -20,10 +20,11 @@ namespace t3d {
 class FinishedLines {
  public:
   virtual ~FinishedLines() = default;
-  // The next lines of the converted map, in order. They will not change,
-  // and the span and the memory the views point into stay while the
-  // converter lives, until Stop is called.
-  virtual void Take(std::span<const std::string_view> lines) = 0;
+  // The next lines of the converted map, in order, in pieces. They will
+  // not change, and the spans and the memory the views point into stay
+  // while the converter lives, until Stop or Drain is called; `pieces`
+  // itself only for the call.
+  virtual void Take(std::span<const std::span<const std::string_view>> pieces) = 0;
   // A line already handed on is about to change. Returns once nothing
   // reads the lines handed on any more; none is handed on after.
   virtual void Stop() = 0;

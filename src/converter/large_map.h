@@ -43,6 +43,11 @@ struct Tuning {
   // or two of a map): each batch costs a little, and a writer does best
   // with large ones. Tests set 1.
   size_t hand_on_lines = size_t{1} << 15;
+  // Lines handed on whose lightning links change them go as copies with
+  // the links made (early_links.h). Where links are dense the copies cost
+  // more than writing early saves, so the handing on ends once more than
+  // one line in this many handed on would be a copy. Tests set 1.
+  size_t linked_copy_share = 8;
   // Before the lightning links walk the lines, the map's text and the
   // rewritten lines are searched as a whole for a recorded tag or event
   // after a " Tag="; when there is none, nothing links and the walk is

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/early_links.h"
 #include "converter/large_map.h"
 #include "converter/patterns.h"
 #include "converter/progress.h"
@@ -161,7 +162,13 @@ LinkingLines FindLinkingLines(const Converter& converter, const TagLinks& tag_li
 
 void Converter::ProcessLightningEvents() {
   if (lightTags.empty() && rlEvents.empty()) return;
-  const TagLinks tag_links(lightTags, rlEvents);
+  // When the pass recorded what was told before it, the lines handed on
+  // were walked for their links with these very records (early_links.h).
+  const bool told =
+      early_links_ && finished_lines_ != nullptr && early_links_->SameRecords(lightTags, rlEvents);
+  if (early_links_ && early_links_->linked_any() && !told) StopWritingEarly();
+  std::optional<TagLinks> own_links;
+  const TagLinks& tag_links = told ? early_links_->tag_links() : own_links.emplace(lightTags, rlEvents);
   const TagMarkList tag_marks = TakeTagMarks();
   const bool may_link =
       !tuning_.search_text_for_links || lines_given_ || AnyLineMayLink(lines, tag_links, tag_marks);
@@ -177,8 +184,15 @@ void Converter::ProcessLightningEvents() {
   // are ever rewritten. So the lines that link are found first, from the
   // lines as they stand, and the links made after.
   const size_t view_count = lines.size();
-  const LinkingLines linking =
-      may_link ? FindLinkingLines(*this, tag_links, tag_marks.marks) : LinkingLines();
+  LinkingLines linking;
+  if (may_link && told) {
+    TagMarks marks(lines.input(), tag_marks.marks);
+    linking = early_links_->LinkingLinesAround(view_count, [&](size_t from, size_t to) {
+      return FindLinkingLinesIn(lines, tag_links, marks, from, to);
+    });
+  } else if (may_link) {
+    linking = FindLinkingLines(*this, tag_links, tag_marks.marks);
+  }
   const bool linked_early = early_links_ && PrepareLinksOfLinesHandedOn(linking);
   // The converter's own lines, as MakeLinks takes them.
   struct BufferLines {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr size_t kPrefetchAhead = 8;
 
-std::optional<std::span<const std::string_view>> BatchToHandOn(const EarlyLinks::Batch& batch) {
-  if (batch.kind == EarlyLinks::Batch::Kind::kUnknown) return std::nullopt;
-  return batch.linked;
-}
-
 }  // namespace
 
 // Does what the rule of `line`, now at `pos`, says. Once a handler has
@@ -151,25 +146,39 @@ void Converter::HandOnLinesAbove(size_t pos) {
   // The lines of a run above this one are final already (swept), and no
   // handler works above the opening line of its own block.
   if (!Contains(lines[pos], "Begin Actor")) return;
-  std::span<const std::string_view> batch;
+  std::vector<EarlyLinks::Piece> linked;
   if (early_links_) {
     // The links are told by where the lines handed on end in the text.
     if (!buffer_.InInput(lines[pos])) return;
-    const std::optional<std::span<const std::string_view>> linked = LinkEarly(pos);
-    if (!linked) {
+    TagMarkList found;
+    const auto [marks, value_hashes] = MarksAbove(pos, found);
+    std::optional<std::vector<EarlyLinks::Piece>> pieces =
+        early_links_->Link(lines, lines_handed_on_, pos, marks, value_hashes);
+    if (!pieces) {
       // The lines handed on so far keep their links; no more go.
       hand_on_ended_ = true;
       return;
     }
-    batch = *linked;
+    linked = std::move(*pieces);
   }
   const std::span<const std::string_view> as_they_are = buffer_.HandOut(lines_handed_on_, pos);
-  finished_lines_->Take(batch.empty() ? as_they_are : batch);
+  if (linked.empty()) {
+    finished_lines_->Take({&as_they_are, 1});
+  } else {
+    std::vector<std::span<const std::string_view>> pieces;
+    for (const EarlyLinks::Piece& piece : linked) {
+      pieces.push_back(piece.linked.empty()
+                           ? as_they_are.subspan(piece.from - lines_handed_on_, piece.to - piece.from)
+                           : piece.linked);
+    }
+    finished_lines_->Take(pieces);
+  }
   lines_handed_on_ = pos;
   text_handed_on_ = lines[pos].data();
 }
 
-std::optional<std::span<const std::string_view>> Converter::LinkEarly(size_t pos) {
+std::pair<std::span<const char* const>, std::span<const size_t>> Converter::MarksAbove(size_t pos,
+                                                                                       TagMarkList& found) {
   const std::string_view text = buffer_.input();
   const char* const begin = text_handed_on_ == nullptr ? text.data() : text_handed_on_;
   const char* const end = lines[pos].data();
@@ -178,18 +187,15 @@ std::optional<std::span<const std::string_view>> Converter::LinkEarly(size_t pos
     tag_marks_ = pending_tag_marks_.get();
   }
   if (!tag_marks_) {
-    // Until the thread has found them all, the marks of these lines are
-    // found here.
     const auto offset = static_cast<size_t>(begin - text.data());
-    const TagMarkList marks = FindTagMarks(text.substr(offset, static_cast<size_t>(end - begin)), true);
-    return BatchToHandOn(early_links_->Link(lines, lines_handed_on_, pos, marks.marks, marks.value_hashes));
+    found = FindTagMarks(text.substr(offset, static_cast<size_t>(end - begin)), true);
+    return {found.marks, found.value_hashes};
   }
   const std::vector<const char*>& all = tag_marks_->marks;
   const auto first = static_cast<size_t>(std::lower_bound(all.begin(), all.end(), begin) - all.begin());
   const auto last = static_cast<size_t>(std::lower_bound(all.begin(), all.end(), end) - all.begin());
-  return BatchToHandOn(early_links_->Link(lines, lines_handed_on_, pos,
-                                          std::span(all).subspan(first, last - first),
-                                          std::span(tag_marks_->value_hashes).subspan(first, last - first)));
+  return {std::span(all).subspan(first, last - first),
+          std::span(tag_marks_->value_hashes).subspan(first, last - first)};
 }
 
 void Converter::PrepareToLinkEarly() {
@@ -200,12 +206,13 @@ void Converter::PrepareToLinkEarly() {
   }
   if (predicted->empty()) return;  // no line will link: lines go as they are
   pending_tag_marks_ = StartFindingTagMarks();
-  early_links_ = std::make_unique<EarlyLinks>(std::move(*predicted), buffer_.input(), link_line_limit);
+  early_links_ = std::make_unique<EarlyLinks>(std::move(*predicted), buffer_.input(), link_line_limit,
+                                              tuning_.linked_copy_share);
 }
 
 bool Converter::PrepareLinksOfLinesHandedOn(const LinkingLines& linking) {
   if (finished_lines_ == nullptr || !early_links_->linked_any()) return false;
-  if (!early_links_->Matches(lightTags, rlEvents, linking, lines_handed_on_)) {
+  if (!early_links_->Matches(linking, lines_handed_on_)) {
     StopWritingEarly();
     return false;
   }

@@ -24,12 +24,14 @@ EarlyOutput::EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path)
 
 EarlyOutput::~EarlyOutput() { EndThread(true); }
 
-void EarlyOutput::Take(std::span<const std::string_view> lines) {
-  if (lines.empty()) return;  // an empty batch would end the thread's writing
-  lines_taken_ += lines.size();
+void EarlyOutput::Take(std::span<const std::span<const std::string_view>> pieces) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    batches_.push_back(lines);
+    for (std::span<const std::string_view> lines : pieces) {
+      if (lines.empty()) continue;  // an empty batch would end the thread's writing
+      lines_taken_ += lines.size();
+      batches_.push_back(lines);
+    }
   }
   wake_.notify_one();
 }
@@ -42,15 +44,14 @@ void EarlyOutput::Stop() {
 void EarlyOutput::Drain() { EndThread(false); }
 
 std::string EarlyOutput::Finish(const LineBuffer& lines) {
+  std::vector<std::span<const std::string_view>> rest;
+  lines.ForEachSpan(lines_taken_, lines.size(),
+                    [&](std::span<const std::string_view> part) { rest.push_back(part); });
   if (thread_.joinable()) {
-    lines.ForEachSpan(lines_taken_, lines.size(),
-                      [&](std::span<const std::string_view> rest) { Take(rest); });
+    Take(rest);
     EndThread(false);
   } else if (failure_.empty()) {
     // Drained: the rest is written here.
-    std::vector<std::span<const std::string_view>> rest;
-    lines.ForEachSpan(lines_taken_, lines.size(),
-                      [&](std::span<const std::string_view> part) { rest.push_back(part); });
     size_t next = 0;
     WriteBatches([&]() -> std::span<const std::string_view> {
       return next < rest.size() ? rest[next++] : std::span<const std::string_view>();

@@ -40,7 +40,7 @@ class EarlyOutput final : public FinishedLines {
   EarlyOutput(const EarlyOutput&) = delete;
   EarlyOutput& operator=(const EarlyOutput&) = delete;
 
-  void Take(std::span<const std::string_view> lines) override;
+  void Take(std::span<const std::span<const std::string_view>> pieces) override;
   void Stop() override;
   // Writes what was taken and ends the thread; Finish writes the rest.
   void Drain() override;

@@ -195,14 +195,16 @@ class LinesKept : public FinishedLines {
  public:
   explicit LinesKept(const LineBuffer& lines) : lines_(lines) {}
 
-  void Take(std::span<const std::string_view> lines) override {
+  void Take(std::span<const std::span<const std::string_view>> pieces) override {
     EXPECT_FALSE(stopped);
     EXPECT_FALSE(drained);
-    // A copy with links made differs from the converter's lines there.
-    bool linked = kept.size() + lines.size() > lines_.size();
-    for (size_t n = 0; n < lines.size() && !linked; ++n) linked = lines[n] != lines_[kept.size() + n];
-    spans.push_back({lines, kept.size(), linked});
-    kept.insert(kept.end(), lines.begin(), lines.end());
+    for (std::span<const std::string_view> lines : pieces) {
+      // A copy with links made differs from the converter's lines there.
+      bool linked = kept.size() + lines.size() > lines_.size();
+      for (size_t n = 0; n < lines.size() && !linked; ++n) linked = lines[n] != lines_[kept.size() + n];
+      spans.push_back({lines, kept.size(), linked});
+      kept.insert(kept.end(), lines.begin(), lines.end());
+    }
     ++batches;
   }
   void Stop() override {
@@ -271,6 +273,7 @@ inline Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t 
   tuning.thread_min_bytes = thread_min_bytes;
   tuning.search_text_for_links = search_text_for_links;
   tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 1;
   Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); }, tuning);
   LinesKept kept(converter.lines);
   try {

@@ -156,6 +156,42 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
   }
 }
 
+// Where links are dense, the handing on ends: the lines handed on by then
+// keep their links, and the rest are taken from the converter.
+TEST(ConverterHandsOnLines, DenseLinksEndTheHandingOn) {
+  std::string map = "Begin Map\n";
+  for (int n = 0; n < 40; ++n)
+    map += Actor("Class=BoxyLamp Name=BoxyLamp" + std::to_string(n), {"DrawScale=0.5"});
+  // Each lamp below ends a batch that holds a light.
+  for (int n = 0; n < 40; ++n) {
+    map += Actor("Class=Light Name=Light" + std::to_string(n), {"Tag=Storm"});
+    map += Actor("Class=BoxyLamp Name=Lamp" + std::to_string(n), {"DrawScale=0.5"});
+  }
+  map += Actor("Class=Lightning Name=L0", {"LightTag=Storm"}) + "End Map\n";
+  Converter plain;
+  plain.LoadText(map);
+  plain.parseT3D();
+  Tuning tuning;
+  tuning.thread_min_bytes = 0;
+  tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 8;
+  Converter handing_on({}, tuning);
+  testing::LinesKept kept(handing_on.lines);
+  handing_on.LoadText(map);
+  handing_on.HandFinishedLinesTo(kept);
+  handing_on.parseT3D();
+  EXPECT_TRUE(kept.linked_any());
+  EXPECT_FALSE(kept.stopped);
+  EXPECT_TRUE(kept.drained);
+  // The lamps (five lines each, once converted) and some of the lights
+  // after them: with one line in eight copied at most, the handing on
+  // stops when 201 + 8n lines handed on hold 2n copied, at n = 25.
+  EXPECT_GT(kept.kept.size(), 201u + 10 * 8);
+  EXPECT_LT(kept.kept.size(), 201u + 30 * 8);
+  kept.ExpectFirstLines();
+  EXPECT_EQ(handing_on.OutputText(), plain.OutputText());
+}
+
 // A converter whose lightning records what it was not told to before the
 // pass stops handing on, and its map is still the one it converts.
 TEST(ConverterHandsOnLines, RecordsOtherThanToldStopTheHandingOn) {
@@ -175,6 +211,7 @@ TEST(ConverterHandsOnLines, RecordsOtherThanToldStopTheHandingOn) {
   Tuning tuning;
   tuning.thread_min_bytes = 0;
   tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 1;
   RecordsMore handing_on({}, tuning);
   testing::LinesKept kept(handing_on.lines);
   handing_on.LoadText(map);

@@ -21,6 +21,7 @@ Tuning EveryMapHandsOn() {
   Tuning tuning;
   tuning.thread_min_bytes = 0;
   tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 1;
   return tuning;
 }
 
