@@ -74,9 +74,11 @@ bool ReadRange(int fd, char* data, size_t from, size_t to) {
 
 // Reads the first `size` bytes of `fd` into `data`, the second half on a
 // thread of its own: copying a large file out of the system's cache, and
-// the faults of the fresh memory it lands in, then go at twice the speed.
-// The halves meet at a huge-page boundary, so no page is faulted from both
-// threads. False if a half came short or failed.
+// the faults of the fresh memory it lands in, then share two cores. On the
+// realistic 105 MB benchmark map the dry run takes 7 to 9 % less time on
+// the clock, and a conversion 5 %, for up to 3 % more CPU time. The halves
+// meet at a huge-page boundary, so no page is faulted from both threads.
+// False if a half came short or failed.
 bool ReadInHalves(int fd, char* data, size_t size) {
   const auto start = reinterpret_cast<uintptr_t>(data);
   const uintptr_t boundary = (start + size / 2) / kHugePage * kHugePage;
