@@ -2,8 +2,8 @@
 //
 //   make_map SHAPE SIZE SEED OUT
 //
-// SHAPE is one of those of map_shapes.h. SIZE is megabytes for `realistic`
-// and `longlines`; for the others it counts thousands: of actors for
+// SHAPE is one of those of map_shapes.h. SIZE is megabytes for `realistic`,
+// `linked` and `longlines`; for the others it counts thousands: of actors for
 // `pools`, of lightning/light pairs for `lightning`, of opening lines for
 // `unclosed`; of hundreds of lamps for `unclosedlamps`; and the number of
 // copies for `repeat`.
@@ -24,6 +24,8 @@ bool WriteShape(const std::string& shape, uint64_t size, std::mt19937& random, s
   const uint64_t bytes = size << 20;
   if (shape == "realistic") {
     t3d::bench::Realistic(w, random, bytes);
+  } else if (shape == "linked") {
+    t3d::bench::Linked(w, random, bytes);
   } else if (shape == "pools") {
     t3d::bench::Pools(w, static_cast<int>(size * 1000));
   } else if (shape == "lightning") {

@@ -3,6 +3,9 @@
 //
 //   realistic   mostly brushes with polygons, a few percent actors that the
 //               converter rewrites (lamps, pools, lightning, path nodes...)
+//   linked      realistic, with lightning actors at its end whose links
+//               rename lights and give a sound re-check times in its
+//               first 2 %
 //   pools       spawn pools and lamps only: every actor inserts lines
 //   lightning   lightning actors with distinct tags and as many tagged lights
 //   unclosed    opening lines of handled actors and no "End Actor" at all
@@ -156,11 +159,10 @@ inline void HandledActor(Writer& w, std::mt19937& r, int n) {
   }
 }
 
-inline void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
-  w.Line("Begin Map");
-  Actor(w, "LevelInfo", 0, {"TimeSeconds=12.500000"});
-  Actor(w, "WOTZoneInfo", 0, {"ZoneName=\"Hall\""});
-  for (int n = 1; w.written() < bytes; ++n) {
+// The actors of a realistic map, numbered from `n` on, until `bytes` have
+// been written in all; `n` is left at the next free number.
+inline void RealisticActors(Writer& w, std::mt19937& r, uint64_t bytes, int& n) {
+  for (; w.written() < bytes; ++n) {
     // About one actor in ten is a handled one; brushes are ~30 times larger.
     if (r() % 10 == 0) {
       HandledActor(w, r, n);
@@ -170,6 +172,51 @@ inline void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
       Actor(w, "Light", n, {"LightBrightness=128", "LightRadius=32"});
     }
   }
+}
+
+inline void MapStart(Writer& w) {
+  w.Line("Begin Map");
+  Actor(w, "LevelInfo", 0, {"TimeSeconds=12.500000"});
+  Actor(w, "WOTZoneInfo", 0, {"ZoneName=\"Hall\""});
+}
+
+inline void Realistic(Writer& w, std::mt19937& r, uint64_t bytes) {
+  MapStart(w);
+  int n = 1;
+  RealisticActors(w, r, bytes, n);
+  w.Line("End Map");
+}
+
+// The storms of a linked map: each a pair of lights and a lightning actor.
+constexpr int kLinkedStorms = 4;
+
+// A realistic map whose lightning links change lines near its start. In
+// its first 2 %, two lights tagged Storm<k> for each storm and an ambient
+// sound tagged Thunder0; at its very end, below all of them, a Lightning
+// actor per storm, whose LightTag names that storm's lights (they become
+// DistanceLightning actors) and whose Tag, Thunder<k>, it keeps as the
+// ambient sound it turns into, and a RandomLightning actor firing
+// Thunder0, which gives both sounds carrying it re-check times. Every line
+// that links stands above the records it links to, which are known only
+// once the whole map has been read.
+inline void Linked(Writer& w, std::mt19937& r, uint64_t bytes) {
+  MapStart(w);
+  int n = 1;
+  for (int k = 0; k < kLinkedStorms; ++k) {
+    RealisticActors(w, r, bytes * (k + 1) / 200, n);
+    const std::string storm = "Storm" + std::to_string(k);
+    Actor(w, "Light", n++, {"Tag=" + storm, "LightBrightness=200"});
+    Actor(w, "Light", n++, {"LightRadius=64", "Tag=" + storm});
+  }
+  Actor(w, "DynamicAmbientSound", n++, {"Tag=Thunder0", "SoundRadius=64"});
+  RealisticActors(w, r, bytes, n);
+  for (int k = 0; k < kLinkedStorms; ++k) {
+    const std::string id = std::to_string(k);
+    Actor(w, "Lightning", n++,
+          {"LightTag=Storm" + id, "Tag=Thunder" + id, "ThunderSound=\"Ambient.Thunder\""});
+  }
+  Actor(w, "RandomLightning", n++,
+        {"Event=Thunder0", "MinLightningTime=2.000000", "MaxLightningTime=9.000000"});
   w.Line("End Map");
 }
 

@@ -16,12 +16,13 @@ import subprocess
 import sys
 import time
 
-# (name, shape, size): SIZE as make_map takes it, megabytes for realistic and
-# longlines, thousands of actors, pairs or opening lines for the others
+# (name, shape, size): SIZE as make_map takes it, megabytes for realistic,
+# linked and longlines, thousands of actors, pairs or opening lines for the others
 FULL = [
     ("realistic-100MB", "realistic", 100),
     ("realistic-400MB", "realistic", 400),
     ("repeat-117MB", "repeat", 200),
+    ("linked-120MB", "linked", 120),
     ("pools-200k", "pools", 200),
     ("lightning-20k", "lightning", 20),
     ("unclosed-100k", "unclosed", 100),
@@ -32,6 +33,7 @@ FULL = [
 QUICK = [
     ("realistic-1MB", "realistic", 1),
     ("repeat-1MB", "repeat", 2),
+    ("linked-1MB", "linked", 1),
     ("pools-2k", "pools", 2),
     ("lightning-1k", "lightning", 1),
     ("unclosed-2k", "unclosed", 2),

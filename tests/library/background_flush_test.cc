@@ -3,16 +3,20 @@
 #include "library/background_flush.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 
 #include "converter/line_buffer.h"
 #include "library/fake_file_system.h"
 #include "library/file_system_posix.h"
+#include "library/pending_removals.h"
 #include "scratch_dir.h"
 
 namespace t3d {
@@ -66,6 +70,49 @@ TEST(BackgroundFlush, FailedSyncIsReportedByFinish) {
   ASSERT_TRUE(sync.WaitForFirstCall());
   for (size_t k = 4; k < 8; ++k) flush.Written(k * kStretch);
   EXPECT_EQ(flush.Finish(), EIO);
+}
+
+// The signals that remove pending files, as CleanupSignalsBlocked blocks
+// them, so that the test follows the cleanup's own list.
+sigset_t CleanupSignals() {
+  sigset_t none, old, blocked;
+  ::sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, &old);
+  {
+    CleanupSignalsBlocked cleanup;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return blocked;
+}
+
+TEST(BackgroundFlush, SyncThreadBlocksEverySignalTheCleanupHandles) {
+  // A signal delivered to the sync thread would run the handler there while
+  // the writing thread, which blocks it, is between making the temporary
+  // file and arming its removal. The writer here blocks none, so the thread
+  // blocks them only if it is started with every signal blocked.
+  const sigset_t cleanup = CleanupSignals();
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ASSERT_TRUE(::sigismember(&cleanup, signal_number));
+  sigset_t none, old;
+  ::sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, &old);
+  sigset_t in_thread;
+  CountingSync sync;
+  BackgroundFlush flush(kStretch, [&] {
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &in_thread);
+    return sync();
+  });
+  flush.Written(kStretch);
+  const bool synced = sync.WaitForFirstCall();
+  EXPECT_EQ(flush.Finish(), 0);  // joins the thread: its mask is read
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(synced);
+  std::string unblocked;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (::sigismember(&cleanup, signal_number) == 1 && ::sigismember(&in_thread, signal_number) != 1)
+      unblocked += std::string(" ") + ::strsignal(signal_number);
+  }
+  EXPECT_EQ(unblocked, "") << "signals the sync thread takes";
 }
 
 TEST(BackgroundFlush, LargeOutputIsWrittenWhole) {
