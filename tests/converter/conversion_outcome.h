@@ -225,14 +225,18 @@ class LinesKept : public FinishedLines {
       for (size_t n = 0; n < span.lines.size(); ++n) {
         const size_t pos = span.first + n;
         ASSERT_EQ(span.lines[n], kept[pos]) << "line " << pos << " in its span " << when;
-        if (!linked_any()) ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
+        if (!linked_any()) {
+          ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
+        }
       }
     }
   }
   // At the end: the lines handed on begin the converted map.
   void ExpectFirstLines() const {
     ASSERT_LE(kept.size(), lines_.size());
-    for (size_t pos = 0; pos < kept.size(); ++pos) ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos;
+    for (size_t pos = 0; pos < kept.size(); ++pos) {
+      ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos;
+    }
   }
   bool linked_any() const {
     for (const Span& span : spans) {
