@@ -262,9 +262,9 @@ struct MapOptions {
   // and checking the UTF-8 in two halves at once, looking for what the
   // lightning links need, writing the output while the map is converted.
   // The output is the same either way. A program that wants no threads of
-  // ours (an editor with its own) sets false: the conversion then runs on
-  // the calling thread alone. (ConvertFile may still read a large file
-  // and sync its output with a thread each.)
+  // ours (an editor with its own) sets false: the conversion, and for
+  // ConvertFile the reading of the file and the writing and syncing of its
+  // output, then run on the calling thread alone.
   bool useThreads = true;
 };
 

@@ -17,8 +17,8 @@ void NoteThreadStarted() { started.fetch_add(1, std::memory_order_relaxed); }
 
 size_t ThreadsStarted() { return started.load(std::memory_order_relaxed); }
 
-RefuseThreadsForTesting::RefuseThreadsForTesting() { ++refusals; }
+NoThreadsBeside::NoThreadsBeside() { ++refusals; }
 
-RefuseThreadsForTesting::~RefuseThreadsForTesting() { --refusals; }
+NoThreadsBeside::~NoThreadsBeside() { --refusals; }
 
 }  // namespace t3d

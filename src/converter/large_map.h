@@ -6,17 +6,20 @@
 // but the map's text is done beside it, on a thread of its own: the walk
 // that finds the lines and the UTF-8 check go in two halves at once, the
 // marks the lightning links look for are found during the pass, the lines
-// that may link are looked for in two halves, and the library writes the
-// lines the pass is done with while it goes on. Each of these asks here
-// whether the map is large enough (UsesThreads) and starts its thread
-// through StartBeside, which may give none; every one then does the work
-// on its own thread, with the same result.
+// that may link are looked for in two halves, and the library reads a
+// large file in two halves, writes the lines the pass is done with while
+// it goes on, and syncs a large output as it is written. Each of these
+// asks here whether the map is large enough (UsesThreads, or a size of its
+// own) and starts its thread through StartBeside or StartThreadBeside,
+// which may give none; every one then does the work on its own thread,
+// with the same result. While a NoThreadsBeside lives, none is given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <future>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -73,7 +76,7 @@ inline size_t ThreadMinBytes(const Tuning& tuning) {
 inline bool UsesThreads(const Tuning& tuning, size_t bytes) { return bytes >= ThreadMinBytes(tuning); }
 
 // Whether StartBeside on this thread may start a thread: false while a
-// RefuseThreadsForTesting lives.
+// NoThreadsBeside lives.
 bool ThreadsAvailable();
 // Notes a thread StartBeside started; ThreadsStarted counts them, for the
 // tests of the switch that turns them off.
@@ -95,15 +98,31 @@ std::future<std::invoke_result_t<Fn>> StartBeside(Fn fn) {
   }
 }
 
-// While one lives, StartBeside on the thread that made it starts no
-// thread, as when the system has none to give: for the tests of the ways
-// every piece goes on without one.
-class RefuseThreadsForTesting {
+// Starts `fn` on a thread of its own that outlives the call (a writer, a
+// sync), or gives one that is not joinable when no thread can be had; the
+// caller then does the work itself.
+template <typename Fn>
+std::thread StartThreadBeside(Fn fn) {
+  if (!ThreadsAvailable()) return {};
+  try {
+    std::thread started(std::move(fn));
+    NoteThreadStarted();
+    return started;
+  } catch (const std::system_error&) {
+    return {};  // the system has no thread to give
+  }
+}
+
+// While one lives, StartBeside and StartThreadBeside on the thread that
+// made it start no thread, as when the system has none to give: for a
+// library caller that wants no threads of ours, and for the tests of the
+// ways every piece goes on without one.
+class NoThreadsBeside {
  public:
-  RefuseThreadsForTesting();
-  ~RefuseThreadsForTesting();
-  RefuseThreadsForTesting(const RefuseThreadsForTesting&) = delete;
-  RefuseThreadsForTesting& operator=(const RefuseThreadsForTesting&) = delete;
+  NoThreadsBeside();
+  ~NoThreadsBeside();
+  NoThreadsBeside(const NoThreadsBeside&) = delete;
+  NoThreadsBeside& operator=(const NoThreadsBeside&) = delete;
 };
 
 }  // namespace t3d

@@ -1,9 +1,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <system_error>
 #include <utility>
 
+#include "converter/large_map.h"
 #include "library/background_flush.h"
 
 namespace t3d {
@@ -47,12 +47,9 @@ void BackgroundFlush::Start() {
   sigset_t all, old;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the final sync does all the work, as it would
-    // for a short file.
-  }
+  // No thread to be had: the final sync does all the work, as it would for
+  // a short file.
+  thread_ = StartThreadBeside([this] { Run(); });
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -1,8 +1,9 @@
 #include "library/early_output.h"
 
 #include <new>
-#include <system_error>
 #include <vector>
+
+#include "converter/large_map.h"
 
 namespace t3d {
 
@@ -11,11 +12,8 @@ std::unique_ptr<EarlyOutput> EarlyOutput::Start(FileSystem& files, const std::st
   std::unique_ptr<TemporaryFile> file = files.CreateTemporaryFile(path, reason);
   if (!file) return nullptr;
   std::unique_ptr<EarlyOutput> output(new EarlyOutput(std::move(file), path));
-  try {
-    output->thread_ = std::thread([raw = output.get()] { raw->Run(); });
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
+  output->thread_ = StartThreadBeside([raw = output.get()] { raw->Run(); });
+  if (!output->thread_.joinable()) return nullptr;
   return output;
 }
 

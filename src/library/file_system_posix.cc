@@ -20,14 +20,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <random>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/large_map.h"
 #include "library/background_flush.h"
 #include "library/line_writer.h"
 #include "library/pending_removals.h"
@@ -83,17 +83,11 @@ bool ReadInHalves(int fd, char* data, size_t size) {
   const auto start = reinterpret_cast<uintptr_t>(data);
   const uintptr_t boundary = (start + size / 2) / kHugePage * kHugePage;
   const size_t middle = boundary > start ? boundary - start : size / 2;
-  bool second_read = false;
-  std::thread second;
-  try {
-    second = std::thread([&] { second_read = ReadRange(fd, data, middle, size); });
-  } catch (const std::system_error&) {
-    // No thread to be had: this one reads both halves.
-    return ReadRange(fd, data, 0, size);
-  }
+  std::future<bool> second_read = StartBeside([=] { return ReadRange(fd, data, middle, size); });
+  // No thread to be had: this one reads both halves.
+  if (!second_read.valid()) return ReadRange(fd, data, 0, size);
   const bool first_read = ReadRange(fd, data, 0, middle);
-  second.join();
-  return first_read && second_read;
+  return second_read.get() && first_read;
 }
 
 // Reads `fd` to its end. `size_hint` is the size the file is expected to

@@ -1,8 +1,10 @@
 // The public entry points, over the Converter.
 
 #include <new>
+#include <optional>
 
 #include "converter/converter.h"
+#include "converter/large_map.h"
 #include "converter/renames.h"
 #include "library/file_conversion.h"
 #include "library/file_converter.h"
@@ -93,6 +95,10 @@ constexpr std::string_view kDryRunDone =
 template <typename Read, typename StartWriting, typename Write>
 void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
                  StartWriting start_writing, Write write, FileResult& result) {
+  // Without threads of ours, the library's own (the read in halves, the
+  // early writer, the sync of a large output) are refused as well.
+  std::optional<t3d::NoThreadsBeside> no_threads;
+  if (!options.useThreads) no_threads.emplace();
   Guarded(result, [&] {
     t3d::FileConverter converter(files, messages, TuningFor(options));
     converter.SetEncoding(options.encoding);

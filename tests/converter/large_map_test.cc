@@ -272,7 +272,7 @@ TEST(ConverterThreads, NoThreadToBeHadConvertsTheSame) {
       MapForEveryThread() + "Begin Actor Class=BoxyLamp\n    DrawScale=x\nEnd Actor\n";
   for (const std::string& map : {MapForEveryThread(), with_error}) {
     const Outcome want = ConvertWith(map, Tuning().run_min_lines, SIZE_MAX);
-    RefuseThreadsForTesting refused;
+    NoThreadsBeside refused;
     const size_t before = ThreadsStarted();
     HandOnCounts counts;
     ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0, &counts), want, "no thread to be had");

@@ -233,6 +233,21 @@ TEST(Library, UseThreadsOffStartsNone) {
   const t3dconv::MapResult with = t3dconv::ConvertMap(map);
   EXPECT_GT(t3d::ThreadsStarted(), before);
   EXPECT_TRUE(without.lines == with.lines);
+  // A file too: read in halves, written while converted and synced as it
+  // goes, with the threads; on the calling thread alone without.
+  ScratchDir dir;
+  dir.Write("large.t3d", map);
+  t3dconv::FileOptions file_options;
+  file_options.useThreads = false;
+  const size_t before_file = t3d::ThreadsStarted();
+  ASSERT_EQ(t3dconv::ConvertFile(dir / "large.t3d", file_options).outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_EQ(t3d::ThreadsStarted(), before_file);
+  const std::string written_alone = ReadFile(dir / "large-Unreal.t3d");
+  file_options.useThreads = true;
+  ASSERT_EQ(t3dconv::ConvertFile(dir / "large.t3d", file_options).outcome, t3dconv::FileOutcome::kConverted);
+  EXPECT_GE(t3d::ThreadsStarted(), before_file + 3) << "the read, the early writer and the sync";
+  EXPECT_TRUE(ReadFile(dir / "large-Unreal.t3d") == written_alone);
+  EXPECT_TRUE(written_alone == with.Text());
 }
 
 }  // namespace
