@@ -5,8 +5,8 @@
 // definition of its output. On a large map some work that needs nothing
 // but the map's text is done beside it, on a thread of its own: the walk
 // that finds the lines and the UTF-8 check go in two halves at once, the
-// marks the lightning links look for are found during the pass, the lines
-// that may link are looked for in two halves, and the library reads a
+// marks the lightning links look for are found during the pass, and the
+// library reads a
 // large file in two halves, writes the lines the pass is done with while
 // it goes on, and syncs a large output as it is written. Each of these
 // asks here whether the map is large enough (UsesThreads, or a size of its

@@ -136,26 +136,11 @@ std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
          " ambient sounds carry as their Tag";
 }
 
-// FindLinkingLinesIn over every line. For a large map the second half is
-// looked at on a thread of its own: nothing changes the lines meanwhile.
+// FindLinkingLinesIn over every line.
 LinkingLines FindLinkingLines(const Converter& converter, const TagLinks& tag_links,
                               std::span<const char* const> tag_marks) {
-  const LineBuffer& lines = converter.lines;
-  const size_t count = lines.size();
-  const size_t middle = count / 2;
-  std::future<LinkingLines> second_half;
-  if (UsesThreads(converter.tuning(), lines.input().size()) && middle > 0) {
-    second_half = StartBeside([&] {
-      TagMarks marks(lines.input(), tag_marks);
-      return FindLinkingLinesIn(lines, tag_links, marks, middle, count);
-    });
-  }
-  // Without a thread, this one looks at every line.
-  TagMarks marks(lines.input(), tag_marks);
-  if (!second_half.valid()) return FindLinkingLinesIn(lines, tag_links, marks, 0, count);
-  LinkingLines found = FindLinkingLinesIn(lines, tag_links, marks, 0, middle);
-  found.Append(second_half.get());
-  return found;
+  TagMarks marks(converter.lines.input(), tag_marks);
+  return FindLinkingLinesIn(converter.lines, tag_links, marks, 0, converter.lines.size());
 }
 
 }  // namespace

@@ -109,12 +109,7 @@ size_t TagMarks::SkipUnmarked(const LineBuffer& lines, size_t from, size_t to) c
 
 bool TagMarks::AnyWithin(std::string_view line) {
   while (next_ < marks_.size() && marks_[next_] < line.data()) ++next_;
-  const bool within = next_ < marks_.size() && marks_[next_] < line.data() + line.size();
-  // Lines that hold a mark lie far apart in a large map: the caller reads
-  // this one now, so ask for one a few marks ahead to be in the cache by
-  // its turn.
-  if (within && next_ + kPrefetchAhead < marks_.size()) __builtin_prefetch(marks_[next_ + kPrefetchAhead]);
-  return within;
+  return next_ < marks_.size() && marks_[next_] < line.data() + line.size();
 }
 
 void LinkingLines::Append(const LinkingLines& more) {

@@ -138,7 +138,6 @@ class TagMarks {
   bool AnyWithin(std::string_view line);
 
  private:
-  static constexpr size_t kPrefetchAhead = 8;
   std::string_view text_;
   std::span<const char* const> marks_;
   size_t next_ = 0;
