@@ -254,6 +254,9 @@ class Converter {
   // A step of parseT3D (pass.cc): what the rule of `line`, now at `pos`,
   // does.
   void ApplyRule(const RuleLine& line, size_t pos);
+  // Before the rule of view line `view`: the run of unclosed blocks in
+  // hand, if any, is made final above it, or ended past its end.
+  void SweepRunTo(size_t view);
   void RenameItemClass(size_t pos, std::string_view text);
   // Hands on the lines above `pos` when it holds an opening line and enough
   // lines have come since the last time.

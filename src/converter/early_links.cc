@@ -179,70 +179,87 @@ bool EarlyLinks::MayLink(std::span<const char* const> marks, std::span<const siz
   return false;
 }
 
+// The opening lines of the actors of linking lines, asked for in order:
+// the nearest line at or above a line, none above `from` and not line 0,
+// that holds "Begin Actor"; `from` when none does. Each line is looked at
+// once.
+class OpeningLines {
+ public:
+  OpeningLines(const LineBuffer& lines, size_t from) : lines_(lines), looked_to_(from), found_(from) {}
+
+  size_t Of(size_t view) {
+    for (size_t pos = view + 1; pos-- > looked_to_;) {
+      if (pos > 0 && Contains(lines_[pos], kBeginActor)) {
+        found_ = pos;
+        break;
+      }
+    }
+    looked_to_ = std::max(looked_to_, view + 1);
+    return found_;
+  }
+
+ private:
+  const LineBuffer& lines_;
+  size_t looked_to_;  // the lines from `from` up to it were looked at
+  size_t found_;      // the nearest opening line among them
+};
+
+std::optional<EarlyLinks::Copy> EarlyLinks::CopyLinked(const LineBuffer& lines, const LinkingLines& linking,
+                                                       size_t first, size_t last, size_t start,
+                                                       int64_t& inserted) {
+  const size_t end = linking.lines[last].view + 1;
+  std::vector<std::string_view> copy;
+  copy.reserve(end - start);
+  lines.ForEachSpan(start, end, [&](std::span<const std::string_view> part) {
+    copy.insert(copy.end(), part.begin(), part.end());
+  });
+  LinkWindow window(std::move(copy), start, texts_);
+  int64_t window_inserted = 0;
+  LinkCounts counts;
+  MakeLinks(window, Rebased(linking, first, last, start), predicted_.events, window_inserted, counts,
+            [](size_t) {});
+  if (window.failed()) return std::nullopt;
+  Copy linked{start + static_cast<size_t>(inserted), window.Lines()};
+  inserted += window_inserted;
+  return linked;
+}
+
 std::optional<std::vector<EarlyLinks::Piece>> EarlyLinks::Link(const LineBuffer& lines, size_t from,
                                                                size_t to, std::span<const char* const> marks,
                                                                std::span<const size_t> value_hashes) {
-  std::vector<Piece> pieces;
   lines_seen_ += to - from;
   // A line the pass rewrote is not among the marks; should one link, the
   // links after the pass find it, and the check before them stops the
   // writing.
-  if (!MayLink(marks, value_hashes)) return pieces;
+  if (!MayLink(marks, value_hashes)) return std::vector<Piece>();
   TagMarks walk_marks(text_, marks);
   LinkingLines linking = FindLinkingLinesIn(lines, tag_links_, walk_marks, from, to);
   // Each event a line carries adds two lines at most.
   if (static_cast<size_t>(inserted_) + 2 * linking.events.size() > line_limit_) return std::nullopt;
-  // The opening line of the actor of line `view`, views asked for in
-  // order: the nearest line at or above it, none above `from` and not line
-  // 0, that holds "Begin Actor"; `from` when none does.
-  size_t looked_to = from;  // the lines [from, looked_to) were looked at
-  size_t found = from;      // the nearest opening line among them
-  const auto opening_line = [&](size_t view) {
-    for (size_t pos = view + 1; pos-- > looked_to;) {
-      if (pos > 0 && Contains(lines[pos], kBeginActor)) {
-        found = pos;
-        break;
-      }
-    }
-    looked_to = std::max(looked_to, view + 1);
-    return found;
-  };
   // The links of a line work from its opening line down to it: only those
-  // stretches, joined where they meet, go as copies.
+  // stretches, joined where they meet, go as copies; the lines between
+  // them (`from` and `to` of a piece without a copy) as they are.
+  std::vector<Piece> pieces;
   std::vector<Copy> copies;
-  std::vector<size_t> copy_of_piece;  // SIZE_MAX: the lines as they are
+  std::vector<size_t> copy_pieces;  // the piece of each copy
   int64_t inserted = inserted_;
-  size_t copied = 0;   // lines of the batch in copies
-  size_t done = from;  // the lines above it are in pieces
+  size_t copied = 0;
+  OpeningLines opening_lines(lines, from);
   for (size_t n = 0; n < linking.lines.size();) {
-    const size_t start = opening_line(linking.lines[n].view);
+    const size_t start = opening_lines.Of(linking.lines[n].view);
     size_t last = n;
     while (last + 1 < linking.lines.size() &&
-           opening_line(linking.lines[last + 1].view) <= linking.lines[last].view + 1) {
+           opening_lines.Of(linking.lines[last + 1].view) <= linking.lines[last].view + 1) {
       ++last;
     }
-    const size_t end = linking.lines[last].view + 1;
-    std::vector<std::string_view> copy;
-    copy.reserve(end - start);
-    lines.ForEachSpan(start, end, [&](std::span<const std::string_view> part) {
-      copy.insert(copy.end(), part.begin(), part.end());
-    });
-    LinkWindow window(std::move(copy), start, texts_);
-    int64_t window_inserted = 0;
-    LinkCounts counts;
-    MakeLinks(window, Rebased(linking, n, last, start), predicted_.events, window_inserted, counts,
-              [](size_t) {});
-    if (window.failed()) return std::nullopt;
-    if (start > done) {
-      pieces.push_back({done, start, {}});
-      copy_of_piece.push_back(SIZE_MAX);
-    }
-    pieces.push_back({start, end, {}});
-    copy_of_piece.push_back(copies.size());
-    copies.push_back({start + static_cast<size_t>(inserted), window.Lines()});
-    inserted += window_inserted;
-    copied += end - start;
-    done = end;
+    std::optional<Copy> copy = CopyLinked(lines, linking, n, last, start, inserted);
+    if (!copy) return std::nullopt;
+    const size_t done = pieces.empty() ? from : pieces.back().to;
+    if (start > done) pieces.push_back({done, start, {}});
+    copy_pieces.push_back(pieces.size());
+    pieces.push_back({start, linking.lines[last].view + 1, {}});
+    copied += pieces.back().to - start;
+    copies.push_back(std::move(*copy));
     n = last + 1;
   }
   // Where links are dense the copies cost more than writing the lines
@@ -252,15 +269,11 @@ std::optional<std::vector<EarlyLinks::Piece>> EarlyLinks::Link(const LineBuffer&
   // lines handed on (Tuning::linked_copy_share).
   copied_lines_ += copied;
   if (copied_lines_ > lines_seen_ / copy_share_) return std::nullopt;
-  if (!pieces.empty() && done < to) {
-    pieces.push_back({done, to, {}});
-    copy_of_piece.push_back(SIZE_MAX);
-  }
-  // The copies are kept while this lives; the pieces show them.
-  const size_t first_copy = copies_.size();
-  for (Copy& copy : copies) copies_.push_back(std::move(copy));
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    if (copy_of_piece[p] != SIZE_MAX) pieces[p].linked = copies_[first_copy + copy_of_piece[p]].lines;
+  if (!pieces.empty() && pieces.back().to < to) pieces.push_back({pieces.back().to, to, {}});
+  // The copies are kept while this lives; their pieces show them.
+  for (size_t c = 0; c < copies.size(); ++c) {
+    copies_.push_back(std::move(copies[c]));
+    pieces[copy_pieces[c]].linked = copies_.back().lines;
   }
   inserted_ = inserted;
   linking_count_ += linking.lines.size();

@@ -89,6 +89,16 @@ class EarlyLinks {
   size_t LinesOut(size_t handed_to) const { return handed_to + static_cast<size_t>(inserted_); }
 
  private:
+  struct Copy {
+    size_t start;  // where its first line stands once the links are made
+    std::vector<std::string_view> lines;
+  };
+  // A copy of the lines from `start` to linking line `last` of `linking`
+  // with the links of its lines `first` to `last` made, adding to
+  // `inserted` the lines they add; nothing when they cannot be made here.
+  std::optional<Copy> CopyLinked(const LineBuffer& lines, const LinkingLines& linking, size_t first,
+                                 size_t last, size_t start, int64_t& inserted);
+
   const size_t copy_share_;
   // Whether some line as read holds one of `marks` with a recorded value.
   bool MayLink(std::span<const char* const> marks, std::span<const size_t> value_hashes) const;
@@ -112,10 +122,6 @@ class EarlyLinks {
   size_t copied_lines_ = 0;
   int64_t inserted_ = 0;           // lines the linked batches added
   std::deque<std::string> texts_;  // the lines the links rewrote or added
-  struct Copy {
-    size_t start;  // where its first line stands once the links are made
-    std::vector<std::string_view> lines;
-  };
   std::deque<Copy> copies_;
 };
 

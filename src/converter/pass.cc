@@ -17,6 +17,14 @@ namespace {
 
 constexpr size_t kPrefetchAhead = 8;
 
+// Waits for a thread's result, if any, when it goes.
+struct WaitFor {
+  std::future<TagMarkList>& result;
+  ~WaitFor() {
+    if (result.valid()) result.wait();
+  }
+};
+
 }  // namespace
 
 // Does what the rule of `line`, now at `pos`, says. Once a handler has
@@ -57,12 +65,7 @@ bool Converter::parseT3D() {
   // links look for, or before the pass for the links of the lines handed
   // on; they are waited for before the pass is left, whether it ends or
   // fails, so the thread never outlives the text it reads.
-  struct WaitForMarks {
-    std::future<TagMarkList>& marks;
-    ~WaitForMarks() {
-      if (marks.valid()) marks.wait();
-    }
-  } wait_for_marks{pending_tag_marks_};
+  const WaitFor wait_for_marks{pending_tag_marks_};
   if (finished_lines_ != nullptr) PrepareToLinkEarly();
   // The walk covers the lines as they were when it began (the view), so
   // lines that handlers insert are never visited and a handler's rewrite of
@@ -92,15 +95,7 @@ bool Converter::parseT3D() {
     progress.UpdateRange(next, line.index, lines.size());
     progress.Update(line.index, lines.size());
     next = line.index + 1;
-    // The lines of a run above this one, and this one, are final before
-    // any rule looks at them.
-    if (run_) {
-      if (line.index < run_->end()) {
-        run_->SweepTo(line.index);
-      } else {
-        EndRun();
-      }
-    }
+    SweepRunTo(line.index);
     const size_t pos = line.index + static_cast<size_t>(lineOffset);
     const Rule& rule = *line.rule;
     // Polygon lines, most of the lines visited, are never opening lines.
@@ -118,6 +113,17 @@ bool Converter::parseT3D() {
   // check (ProcessLightningEvents replaced, say) must not be written.
   if (early_links_ && early_links_->linked_any() && !early_links_checked_) StopWritingEarly();
   return true;
+}
+
+void Converter::SweepRunTo(size_t view) {
+  // The lines of a run above this one, and this one, are final before any
+  // rule looks at them.
+  if (!run_) return;
+  if (view < run_->end()) {
+    run_->SweepTo(view);
+  } else {
+    EndRun();
+  }
 }
 
 bool Converter::CanHandOnLines() const {
