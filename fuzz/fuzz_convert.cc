@@ -11,6 +11,9 @@
 //     any CR or U+2028 of its own) convert as the plain walk converts them:
 //     with the text searched before the lightning links, and with every
 //     thread the converter may start;
+//   - handing the lines on while converting (with the lightning links made
+//     in them before they go) converts as the plain walk does, and the
+//     lines handed on are the first lines of the converted map;
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
@@ -37,12 +40,14 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/finished_lines.h"
 #include "converter/needs.h"
 #include "converter/needs_reference.h"
 #include "converter/numbers.h"
@@ -131,6 +136,50 @@ Outcome ConvertGivenLines(std::string_view bytes, bool fast) {
     converter.parseT3D();
     outcome.text = converter.OutputText();
     outcome.line_count = converter.lines.size();
+  } catch (const t3d::ConversionError& error) {
+    outcome.error = std::to_string(error.line()) + ": " + error.what();
+  }
+  return outcome;
+}
+
+// Keeps the lines the pass hands on, as they stood when taken.
+class KeptLines : public t3d::FinishedLines {
+ public:
+  void Take(std::span<const std::span<const std::string_view>> pieces) override {
+    for (std::span<const std::string_view> lines : pieces)
+      kept.insert(kept.end(), lines.begin(), lines.end());
+  }
+  void Stop() override { stopped = true; }
+  void Drain() override {}
+
+  std::vector<std::string> kept;
+  bool stopped = false;
+};
+
+// The bytes converted with every map handing on its lines (the lightning
+// links made in them before they go) after every opening line; `handed`
+// is false when the lines handed on, unless taken back, are not the first
+// lines of the converted map.
+Outcome ConvertHandingOn(std::string_view bytes, bool& handed) {
+  Outcome outcome;
+  t3d::Tuning tuning;
+  tuning.thread_min_bytes = 0;
+  tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 1;
+  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
+  KeptLines kept;
+  handed = true;
+  try {
+    converter.LoadText(std::string(bytes));
+    converter.HandFinishedLinesTo(kept);
+    converter.parseT3D();
+    outcome.text = converter.OutputText();
+    outcome.line_count = converter.lines.size();
+    if (!kept.stopped) {
+      handed = kept.kept.size() <= converter.lines.size();
+      for (size_t pos = 0; handed && pos < kept.kept.size(); ++pos)
+        handed = kept.kept[pos] == converter.lines[pos];
+    }
   } catch (const t3d::ConversionError& error) {
     outcome.error = std::to_string(error.line()) + ": " + error.what();
   }
@@ -235,6 +284,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "every block through a run converts as every block line by line");
   Check(ConvertGivenLines(bytes, true) == ConvertGivenLines(bytes, false),
         "lines given one by one convert as the plain walk converts them");
+  bool handed = false;
+  Check(ConvertHandingOn(bytes, handed) == first, "handing the lines on converts as the plain walk does");
+  Check(handed, "the lines handed on are the first lines of the converted map");
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);

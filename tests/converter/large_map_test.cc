@@ -156,6 +156,30 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
   }
 }
 
+// `map` converted by a ConverterType as it is, and handing on every batch
+// it can, with at most one line in `copy_share` a linked copy.
+template <typename ConverterType>
+struct HandedOn {
+  HandedOn(const std::string& map, size_t copy_share) : handing_on({}, HandOnTuning(copy_share)) {
+    plain.LoadText(map);
+    plain.parseT3D();
+    handing_on.LoadText(map);
+    handing_on.HandFinishedLinesTo(kept);
+    handing_on.parseT3D();
+  }
+  static Tuning HandOnTuning(size_t copy_share) {
+    Tuning tuning;
+    tuning.thread_min_bytes = 0;
+    tuning.hand_on_lines = 1;
+    tuning.linked_copy_share = copy_share;
+    return tuning;
+  }
+
+  ConverterType plain;
+  ConverterType handing_on;
+  testing::LinesKept kept{handing_on.lines};
+};
+
 // Where links are dense, the handing on ends: the lines handed on by then
 // keep their links, and the rest are taken from the converter.
 TEST(ConverterHandsOnLines, DenseLinksEndTheHandingOn) {
@@ -168,18 +192,8 @@ TEST(ConverterHandsOnLines, DenseLinksEndTheHandingOn) {
     map += Actor("Class=BoxyLamp Name=Lamp" + std::to_string(n), {"DrawScale=0.5"});
   }
   map += Actor("Class=Lightning Name=L0", {"LightTag=Storm"}) + "End Map\n";
-  Converter plain;
-  plain.LoadText(map);
-  plain.parseT3D();
-  Tuning tuning;
-  tuning.thread_min_bytes = 0;
-  tuning.hand_on_lines = 1;
-  tuning.linked_copy_share = 8;
-  Converter handing_on({}, tuning);
-  testing::LinesKept kept(handing_on.lines);
-  handing_on.LoadText(map);
-  handing_on.HandFinishedLinesTo(kept);
-  handing_on.parseT3D();
+  const HandedOn<Converter> converted(map, 8);
+  const testing::LinesKept& kept = converted.kept;
   EXPECT_TRUE(kept.linked_any());
   EXPECT_FALSE(kept.stopped);
   EXPECT_TRUE(kept.drained);
@@ -189,38 +203,28 @@ TEST(ConverterHandsOnLines, DenseLinksEndTheHandingOn) {
   EXPECT_GT(kept.kept.size(), 201u + 10 * 8);
   EXPECT_LT(kept.kept.size(), 201u + 30 * 8);
   kept.ExpectFirstLines();
-  EXPECT_EQ(handing_on.OutputText(), plain.OutputText());
+  EXPECT_EQ(converted.handing_on.OutputText(), converted.plain.OutputText());
 }
 
 // A converter whose lightning records what it was not told to before the
 // pass stops handing on, and its map is still the one it converts.
+struct RecordsMore : Converter {
+  using Converter::Converter;
+  void HandleLightning(size_t index) override {
+    Converter::HandleLightning(index);
+    lightTags.emplace_back("Calm");
+  }
+};
+
 TEST(ConverterHandsOnLines, RecordsOtherThanToldStopTheHandingOn) {
-  struct RecordsMore : Converter {
-    using Converter::Converter;
-    void HandleLightning(size_t index) override {
-      Converter::HandleLightning(index);
-      lightTags.emplace_back("Calm");
-    }
-  };
   const std::string map = "Begin Map\n" + Actor("Class=Light Name=Light0", {"Tag=Calm"}) +
                           Actor("Class=Light Name=Light1", {"Tag=Storm"}) +
                           Actor("Class=Lightning Name=L0", {"LightTag=Storm"}) + "End Map\n";
-  RecordsMore plain;
-  plain.LoadText(map);
-  plain.parseT3D();
-  Tuning tuning;
-  tuning.thread_min_bytes = 0;
-  tuning.hand_on_lines = 1;
-  tuning.linked_copy_share = 1;
-  RecordsMore handing_on({}, tuning);
-  testing::LinesKept kept(handing_on.lines);
-  handing_on.LoadText(map);
-  handing_on.HandFinishedLinesTo(kept);
-  handing_on.parseT3D();
-  EXPECT_TRUE(kept.linked_any());
-  EXPECT_TRUE(kept.stopped);
-  EXPECT_EQ(handing_on.OutputText(), plain.OutputText());
-  EXPECT_NE(plain.OutputText().find("Class=DistanceLightning Name=Light0"), std::string::npos);
+  const HandedOn<RecordsMore> converted(map, 1);
+  EXPECT_TRUE(converted.kept.linked_any());
+  EXPECT_TRUE(converted.kept.stopped);
+  EXPECT_EQ(converted.handing_on.OutputText(), converted.plain.OutputText());
+  EXPECT_NE(converted.plain.OutputText().find("Class=DistanceLightning Name=Light0"), std::string::npos);
 }
 
 // A map that gives every thread site work: lines to find in halves,
