@@ -25,6 +25,17 @@
 
 namespace t3d {
 
+// A map or file of at least this many bytes has work done beside the pass
+// (and is read in halves): below it, starting a thread costs more than it
+// saves.
+inline constexpr size_t kLargeMapBytes = size_t{32} << 20;
+
+// An output is synced to the disk every this many bytes from a thread of
+// its own while it is written, so that the final sync has only the last
+// stretch to wait for: a few dozen syncs for the largest maps, none for
+// most, as a shorter output starts no thread.
+inline constexpr size_t kSyncStretchBytes = size_t{16} << 20;
+
 // How a converter may trade threads and memory for speed. Every setting
 // gives the same output; the defaults are the fastest, and tests set
 // others to check each way against the plain one.
@@ -36,7 +47,7 @@ struct Tuning {
   // A map of at least this many bytes has work done beside the pass: below
   // it, starting a thread costs more than it saves. Tests set 0 to have
   // every map do so.
-  size_t thread_min_bytes = size_t{32} << 20;
+  size_t thread_min_bytes = kLargeMapBytes;
   // A handler whose block holds at least this many lines below its opening
   // line works through a run of unclosed blocks (UnclosedRun) rather than
   // line by line. Tests set 0 (every handler whose block has a closing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/large_map.h"
 #include "converter/simd.h"
 
 namespace t3d {
@@ -29,7 +30,7 @@ struct Utf8Error {
 
 // Texts of at least this many bytes are walked in two halves at once, the
 // second on a thread of its own, by the walks that offer it.
-inline constexpr size_t kSplitScanSize = size_t{32} << 20;
+inline constexpr size_t kSplitScanSize = kLargeMapBytes;
 
 // Checks strict UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF, no truncated sequences. Runs of ASCII are skipped sixteen bytes

@@ -37,7 +37,7 @@ namespace t3d {
 namespace {
 
 // Files of at least this many bytes are read in two halves at once.
-constexpr size_t kReadInHalvesSize = size_t{32} << 20;
+constexpr size_t kReadInHalvesSize = kLargeMapBytes;
 
 // The system's words for `error` (strerror's, without its shared buffer).
 std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "converter/large_map.h"
 #include "library/file_system.h"
 
 namespace t3d {
@@ -29,9 +30,7 @@ class PosixFileSystem : public FileSystem {
         descriptor_folder_(std::move(descriptor_folder)),
         flush_stretch_(flush_stretch) {}
 
-  // Sixteen megabytes keeps the syncs few: a few dozen for the largest
-  // maps, none for most.
-  static constexpr size_t kFlushStretch = size_t{16} << 20;
+  static constexpr size_t kFlushStretch = kSyncStretchBytes;
 
   FileContent ReadFile(const std::string& path) override;
   FileContent ReadStandardInput() override;
