@@ -1,10 +1,7 @@
 #include "converter/line_buffer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <functional>
-#include <limits>
 
 #include "converter/patterns.h"
 #include "converter/text_lines.h"
@@ -15,22 +12,6 @@ namespace {
 
 constexpr std::string_view kEndActor = "End Actor";
 constexpr std::string_view kBeginActor = "Begin Actor";
-constexpr size_t kMinChunk = 64 * 1024;
-constexpr size_t kMaxChunk = 16 << 20;
-// The room for a text in the arena. Room beyond what it can count is
-// recorded as 0, and such a line is never rewritten in place.
-using Room = uint32_t;
-
-// What the arena keeps in front of each rewritten or inserted line.
-struct KeptHeader {
-  const char* original_data;  // nullptr for an inserted line
-  size_t original_size;
-  Room room;  // bytes for the text and its line feed
-  // Written as 0, so that every byte of the arena up to its end in use is
-  // defined: the lightning links search it whole.
-  uint32_t unused = 0;
-};
-static_assert(sizeof(KeptHeader) == 24, "a header with padding would leave bytes of the arena undefined");
 
 }  // namespace
 
@@ -87,9 +68,7 @@ std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_vi
   inserted_ = 0;
   end_known_ = begin_known_ = false;
   end_free_from_ = SIZE_MAX;
-  // Rewrites and insertions take a few percent of a map's size; a quarter
-  // of it is reserved address space, not memory, until written.
-  first_chunk_ = std::clamp(input_.size() / 4, kMinChunk, kMaxChunk);
+  arena_.Reset(input_.size());
   return {slots_.data() + room, count};
 }
 
@@ -121,26 +100,7 @@ void LineBuffer::Set(size_t pos, std::string_view text) {
     }
   }
   std::string_view& slot = slots_[Slot(pos)];
-  const size_t needed = text.size() + 1;
-  if (InInput(slot)) {
-    slot = Keep(text, needed, slot);
-    return;
-  }
-  // The memory is the arena's own, not const.
-  char* old = const_cast<char*>(slot.data());
-  KeptHeader header;
-  std::memcpy(&header, old - sizeof header, sizeof header);
-  if (needed <= header.room) {
-    std::memmove(old, text.data(), text.size());  // `text` may lie in the old line
-    old[text.size()] = '\n';
-    slot = {old, text.size()};
-    return;
-  }
-  // The old room is left behind; growing by half each time bounds what a
-  // line leaves behind by twice its final room.
-  const std::string_view original(header.original_data, header.original_data ? header.original_size : 0);
-  slot = Keep(text, std::max(needed, size_t{header.room} + header.room / 2),
-              header.original_data ? original : std::string_view());
+  slot = InInput(slot) ? arena_.Keep(text, slot) : arena_.Rewrite(slot, text);
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
@@ -174,7 +134,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
   if (gap_begin_ == gap_end_) GrowGap();
   ++inserted_;
   MoveGapTo(pos);
-  slots_[gap_begin_++] = Keep(text, text.size() + 1, std::string_view());
+  slots_[gap_begin_++] = arena_.Keep(text, std::string_view());
 }
 
 size_t LineBuffer::NextEndActor(size_t k) {
@@ -259,33 +219,9 @@ void LineBuffer::GrowGap() {
 
 LineBuffer::Origin LineBuffer::OriginOf(std::string_view line) const {
   if (InInput(line)) return {false, line};
-  KeptHeader header;
-  std::memcpy(&header, line.data() - sizeof header, sizeof header);
-  if (header.original_data == nullptr) return {true, {}};
-  return {false, {header.original_data, header.original_size}};
-}
-
-std::string_view LineBuffer::Keep(std::string_view text, size_t room, std::string_view original) {
-  // Each kept text is followed by a line feed, so that writing the map can
-  // send a line and its terminator as one piece, and preceded by its header.
-  const size_t needed = sizeof(KeptHeader) + room;
-  if (chunks_.empty() || needed > chunk_size_ - chunks_.back().used) {
-    chunk_size_ = std::max({first_chunk_, needed, std::min(kMaxChunk, 2 * chunk_size_)});
-    chunks_.push_back({ByteBlock(chunk_size_)});  // pages are touched only as text arrives
-  }
-  ArenaChunk& chunk = chunks_.back();
-  char* dest = chunk.bytes.data() + chunk.used;
-  const Room counted = room <= std::numeric_limits<Room>::max() ? static_cast<Room>(room) : 0;
-  const KeptHeader header = {original.data(), original.size(), counted};
-  std::memcpy(dest, &header, sizeof header);
-  dest += sizeof header;
-  std::memcpy(dest, text.data(), text.size());
-  dest[text.size()] = '\n';
-  // Room to grow into, left by a line that moved to larger room.
-  if (room > text.size() + 1) std::memset(dest + text.size() + 1, 0, room - text.size() - 1);
-  chunk.used += needed;
-  arena_bytes_ += needed;
-  return {dest, text.size()};
+  const std::string_view original = LineArena::OriginalOf(line);
+  if (original.data() == nullptr) return {true, {}};
+  return {false, original};
 }
 
 }  // namespace t3d

@@ -8,17 +8,11 @@
 //
 // Lines are views into memory the buffer owns: lines read from the map point
 // into its text, which the buffer keeps, and rewritten and inserted lines
-// are copied into an arena of the buffer's. The byte just after every line
-// can be read: it is the line's terminator in the text, the NUL that ends
-// the text (a std::string) after its last line, or the line feed that the
-// arena puts after each line it keeps. Writing the map relies on this to
-// send a line and its line feed together.
-//
-// A line rewritten again reuses its room in the arena when the new text
-// fits, and otherwise moves to room half as large again. So a line that is
-// rewritten many times (as the lines of a long unclosed block are, once for
-// every actor above them) holds memory in proportion to its longest text,
-// not to the number of rewrites.
+// are copied into its LineArena. The byte just after every line can be
+// read: it is the line's terminator in the text, the NUL that ends the text
+// (a std::string) after its last line, or the line feed that the arena puts
+// after each line it keeps. Writing the map relies on this to send a line
+// and its line feed together.
 //
 // The buffer also answers the two block-locator questions of T3D, "where is
 // the next End Actor line" and "where is the nearest Begin Actor line above",
@@ -28,10 +22,9 @@
 //
 // Every line remembers where it came from, at no cost to lines left alone:
 // a line never rewritten is a view into the text as read, and the arena
-// keeps in front of each rewritten or inserted line the view of the line as
-// read that it replaces (none for an inserted line). OriginOf reads it back,
-// so a summary of what the conversion did can pair output lines with input
-// lines in one walk.
+// keeps with each rewritten or inserted line the line as read that it
+// replaces. OriginOf reads it back, so a summary of what the conversion did
+// can pair output lines with input lines in one walk.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +38,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/line_arena.h"
 #include "converter/text_buffer.h"
 
 namespace t3d {
@@ -166,7 +160,7 @@ class LineBuffer {
 
   // Bytes taken from the arena since the buffer was made, room left behind
   // by rewrites included.
-  size_t arena_bytes() const { return arena_bytes_; }
+  size_t arena_bytes() const { return arena_.bytes(); }
 
   // Calls `fn(bytes)` with the part in use of each chunk of the arena.
   // Every rewritten or inserted line lies in one, followed by its line
@@ -174,7 +168,7 @@ class LineBuffer {
   // may hold anything.
   template <typename Fn>
   void ForEachArenaChunk(Fn fn) const {
-    for (const ArenaChunk& chunk : chunks_) fn(std::string_view(chunk.bytes.data(), chunk.used));
+    arena_.ForEachChunk(fn);
   }
 
  private:
@@ -189,10 +183,6 @@ class LineBuffer {
   size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
   void MoveGapTo(size_t pos);
   void GrowGap();
-  // Copies `text` into `room` bytes of the arena (at least its size + 1),
-  // behind a header naming the input line it replaces (`original`; a null
-  // view for an inserted line).
-  std::string_view Keep(std::string_view text, size_t room, std::string_view original);
   // Takes `lines`, views into input_ after `room` empty ones, as the whole
   // content.
   std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines, size_t room = 0);
@@ -207,23 +197,8 @@ class LineBuffer {
   // Slots replaced by a growth while lines were handed out.
   std::vector<BigVector<std::string_view>> retired_slots_;
 
-  // Arena for rewritten and inserted text: large chunks, never freed before
-  // the buffer, so views into them stay valid.
-  // Chunks double in size (up to kMaxChunk), so a map that gets millions
-  // of new lines keeps them in a few large, huge-page-backed blocks.
-  // Each text is preceded by a header: the input line it replaces and the
-  // bytes it may use, its line feed included.
-  struct ArenaChunk {
-    ByteBlock bytes;
-    size_t used = 0;
-  };
-  std::vector<ArenaChunk> chunks_;
-  size_t chunk_size_ = 0;
-  // The size of the first chunk, set by the size of the map: a large map
-  // starts with large chunks, which come in huge pages, rather than faulting
-  // the small ones in a page at a time.
-  size_t first_chunk_ = 0;
-  size_t arena_bytes_ = 0;
+  // The text of rewritten and inserted lines.
+  LineArena arena_;
 
   // Remembered "End Actor" answer: no line in [end_from_, end_at_) contains
   // it, and line end_at_ does (or end_at_ == size()).
