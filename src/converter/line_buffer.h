@@ -15,10 +15,9 @@
 // and its line feed together.
 //
 // The buffer also answers the two block-locator questions of T3D, "where is
-// the next End Actor line" and "where is the nearest Begin Actor line above",
-// remembering the last answer and keeping it up to date through rewrites and
-// insertions, so that a map whose blocks are never closed does not make each
-// handler scan to the end of the map.
+// the next End Actor line" and "where is the nearest Begin Actor line above"
+// (BlockLocator), so that a map whose blocks are never closed does not make
+// each handler scan to the end of the map.
 //
 // Every line remembers where it came from, at no cost to lines left alone:
 // a line never rewritten is a view into the text as read, and the arena
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "converter/big_vector.h"
+#include "converter/block_locator.h"
 #include "converter/line_arena.h"
 #include "converter/text_buffer.h"
 
@@ -200,25 +200,8 @@ class LineBuffer {
   // The text of rewritten and inserted lines.
   LineArena arena_;
 
-  // Remembered "End Actor" answer: no line in [end_from_, end_at_) contains
-  // it, and line end_at_ does (or end_at_ == size()).
-  bool end_known_ = false;
-  size_t end_from_ = 0;
-  size_t end_at_ = 0;
-
-  // No line in [end_free_from_, size()) contains "End Actor". Kept apart
-  // from the answer above: an "End Actor" line inserted behind the query
-  // position (a block added in front of an actor) must not make the next
-  // query rescan a long tail already known to hold none.
-  size_t end_free_from_ = SIZE_MAX;
-
-  // Remembered "Begin Actor" answer: no line in (begin_at_, begin_to_]
-  // contains it, and line begin_at_ does; when begin_found_ is false, no line
-  // in [1, begin_to_] does.
-  bool begin_known_ = false;
-  bool begin_found_ = false;
-  size_t begin_at_ = 0;
-  size_t begin_to_ = 0;
+  // The remembered answers of NextEndActor and PreviousBeginActor.
+  BlockLocator locator_;
 };
 
 }  // namespace t3d
