@@ -67,6 +67,7 @@ struct TagMarkList {
 class EarlyLinks;
 struct LightningRecords;
 struct LinkingLines;
+class TagLinks;
 
 // The operations are virtual: they are the converter's extension points. A
 // subclass may replace any step, a handler for one class say, and keep the
@@ -273,6 +274,10 @@ class Converter {
   // looked for here and kept in `found`.
   std::pair<std::span<const char* const>, std::span<const size_t>> MarksAbove(size_t pos, TagMarkList& found);
   bool PrepareLinksOfLinesHandedOn(const LinkingLines& linking);
+  // The lines of the map that link by `tag_links`, for ProcessLightningEvents;
+  // `told`: those the batches handed on walked are taken from them.
+  LinkingLines FindLinkingLinesOfMap(const TagLinks& tag_links, const TagMarkList& tag_marks,
+                                     bool told) const;
   void CheckLinksOfLinesHandedOn();
   // Ends the handing on, and the writing of what was handed on.
   void StopWritingEarly();

@@ -80,12 +80,12 @@ struct LinkGrowth {
 // Counts the lines the links will add before any is added: an ambient
 // sound line that carries an event gets two for each random-lightning actor
 // firing it, so a few thousand of each make hundreds of millions of lines.
-// The walk is that of the links, without the insertions, at the cost of one
-// lookup per " Tag=". An inserted line that holds "Begin Actor" (a lightning
-// time may be any text) would move the opening line that the sound lines
-// below it find; then every line carrying an event counts, ambient sound or
-// not, which can only count more.
-LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links, const TagMarkList& tag_marks) {
+// The walk is that of the links over their linking lines, without the
+// insertions, at the cost of one lookup per " Tag=". An inserted line that
+// holds "Begin Actor" (a lightning time may be any text) would move the
+// opening line that the sound lines below it find; then every line carrying
+// an event counts, ambient sound or not, which can only count more.
+LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links, const LinkingLines& linking) {
   bool times_open_blocks = false;
   for (const Converter::S_RLEvent& record : converter.rlEvents) {
     times_open_blocks = times_open_blocks || Contains(record.maxLightningTime, "Begin Actor") ||
@@ -100,14 +100,10 @@ LinkGrowth CountLinkGrowth(Converter& converter, const TagLinks& tag_links, cons
   std::unordered_map<std::string_view, Tally> by_event;
   LinkGrowth growth;
   const Tally* worst = nullptr;
-  TagMarks marks(converter.lines.input(), tag_marks.marks);
-  const size_t count = converter.lines.size();
-  for (size_t i = 0; i < count; ++i) {
-    i = marks.SkipUnmarked(converter.lines, i, count);
-    if (i >= count) break;
-    const std::string_view text = converter.lines[i];
-    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
-    tag_links.ForEachEvent(text, [&](std::string_view event, size_t records) {
+  for (const LinkingLines::Line& link : linking.lines) {
+    if (link.event_count == 0) continue;
+    const size_t i = link.view;
+    tag_links.ForEachEvent(converter.lines[i], [&](std::string_view event, size_t records) {
       const size_t start = converter.FindActorStart(i);
       if (!times_open_blocks && !Contains(converter.lines[start], kAmbientSoundClass)) return;
       Tally& tally = by_event[event];
@@ -136,13 +132,6 @@ std::string LinkGrowthMessage(const LinkGrowth& growth, size_t limit) {
          " ambient sounds carry as their Tag";
 }
 
-// FindLinkingLinesIn over every line.
-LinkingLines FindLinkingLines(const Converter& converter, const TagLinks& tag_links,
-                              std::span<const char* const> tag_marks) {
-  TagMarks marks(converter.lines.input(), tag_marks);
-  return FindLinkingLinesIn(converter.lines, tag_links, marks, 0, converter.lines.size());
-}
-
 }  // namespace
 
 void Converter::ProcessLightningEvents() {
@@ -157,11 +146,6 @@ void Converter::ProcessLightningEvents() {
   const TagMarkList tag_marks = TakeTagMarks();
   const bool may_link =
       !tuning_.search_text_for_links || lines_given_ || AnyLineMayLink(lines, tag_links, tag_marks);
-  if (may_link && !rlEvents.empty()) {
-    const LinkGrowth growth = CountLinkGrowth(*this, tag_links, tag_marks);
-    if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
-  }
-  Progress progress("Info: Post-processing ", messages_);
   // The walk covers the lines as they stand now. Every line it inserts goes
   // directly below an opening line at or above the line in hand, so view
   // line i is found at i + inserted, and its text there is still the one it
@@ -169,15 +153,12 @@ void Converter::ProcessLightningEvents() {
   // are ever rewritten. So the lines that link are found first, from the
   // lines as they stand, and the links made after.
   const size_t view_count = lines.size();
-  LinkingLines linking;
-  if (may_link && told) {
-    TagMarks marks(lines.input(), tag_marks.marks);
-    linking = early_links_->LinkingLinesAround(view_count, [&](size_t from, size_t to) {
-      return FindLinkingLinesIn(lines, tag_links, marks, from, to);
-    });
-  } else if (may_link) {
-    linking = FindLinkingLines(*this, tag_links, tag_marks.marks);
+  const LinkingLines linking = may_link ? FindLinkingLinesOfMap(tag_links, tag_marks, told) : LinkingLines();
+  if (!rlEvents.empty()) {
+    const LinkGrowth growth = CountLinkGrowth(*this, tag_links, linking);
+    if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
   }
+  Progress progress("Info: Post-processing ", messages_);
   const bool linked_early = early_links_ && PrepareLinksOfLinesHandedOn(linking);
   // The converter's own lines, as MakeLinks takes them.
   struct BufferLines {
@@ -201,6 +182,15 @@ void Converter::ProcessLightningEvents() {
   linked.sounds += counts.sounds;
   progress.UpdateRange(next, view_count, lines.size());
   if (linked_early) CheckLinksOfLinesHandedOn();
+}
+
+LinkingLines Converter::FindLinkingLinesOfMap(const TagLinks& tag_links, const TagMarkList& tag_marks,
+                                              bool told) const {
+  TagMarks marks(lines.input(), tag_marks.marks);
+  if (!told) return FindLinkingLinesIn(lines, tag_links, marks, 0, lines.size());
+  return early_links_->LinkingLinesAround(lines.size(), [&](size_t from, size_t to) {
+    return FindLinkingLinesIn(lines, tag_links, marks, from, to);
+  });
 }
 
 std::future<TagMarkList> Converter::StartFindingTagMarks() const {
