@@ -233,14 +233,14 @@ TEST(ConverterHandsOnLines, RecordsOtherThanToldStopTheHandingOn) {
 std::string MapForEveryThread() {
   std::string map = "Begin Map\n";
   for (int n = 0; n < 200; ++n) {
-    const std::string tag = "T" + std::to_string(n % 7);
-    map +=
-        "Begin Actor Class=Lightning Name=L" + std::to_string(n) + "\n    LightTag=" + tag + "\nEnd Actor\n";
-    map += "Begin Actor Class=RandomLightning Name=R" + std::to_string(n) + "\n    Event=" + tag +
-           "\nEnd Actor\n";
-    map += "Begin Actor Class=Light Name=Light" + std::to_string(n) + "\n    Tag=" + tag + "\nEnd Actor\n";
-    map += "Begin Actor Class=DynamicAmbientSound Name=S" + std::to_string(n) + "\n    Tag=" + tag +
-           " \u00e9\nEnd Actor\n";
+    // Strings built from named parts: GCC 12 at -O3 warns of an overlap in
+    // "literal" + std::to_string(...) that cannot happen.
+    const std::string number = std::to_string(n);
+    const std::string tag = std::string("T") + std::to_string(n % 7);
+    map += Actor("Class=Lightning Name=L" + number, {"LightTag=" + tag});
+    map += Actor("Class=RandomLightning Name=R" + number, {"Event=" + tag});
+    map += Actor("Class=Light Name=Light" + number, {"Tag=" + tag});
+    map += Actor("Class=DynamicAmbientSound Name=S" + number, {"Tag=" + tag + " \u00e9"});
   }
   return map + "End Map\n";
 }
