@@ -186,7 +186,10 @@ void Converter::ProcessLightningEvents() {
 
 LinkingLines Converter::FindLinkingLinesOfMap(const TagLinks& tag_links, const TagMarkList& tag_marks,
                                               bool told) const {
-  TagMarks marks(lines.input(), tag_marks.marks);
+  // The rewritten and inserted lines, mostly polygon lines, are many, and
+  // reading each for " Tag=" costs more than searching the arena whole.
+  const std::vector<const char*> kept_marks = KeptMarks(lines);
+  TagMarks marks(lines.input(), tag_marks.marks, kept_marks);
   if (!told) return FindLinkingLinesIn(lines, tag_links, marks, 0, lines.size());
   return early_links_->LinkingLinesAround(lines.size(), [&](size_t from, size_t to) {
     return FindLinkingLinesIn(lines, tag_links, marks, from, to);

@@ -107,6 +107,25 @@ size_t TagMarks::SkipUnmarked(const LineBuffer& lines, size_t from, size_t to) c
   });
 }
 
+bool TagMarks::AnyWithinKept(std::string_view line) const {
+  if (!kept_marks_known_) return true;
+  // The arena's chunks are separate allocations, so their addresses are
+  // ordered by std::less.
+  const std::less<const char*> before;
+  const auto mark = std::lower_bound(kept_marks_.begin(), kept_marks_.end(), line.data(), before);
+  return mark != kept_marks_.end() && before(*mark, line.data() + line.size());
+}
+
+std::vector<const char*> KeptMarks(const LineBuffer& lines) {
+  std::vector<const char*> marks;
+  lines.ForEachArenaChunk([&](std::string_view bytes) {
+    ForEachTagKey(bytes, [&](size_t after) { marks.push_back(bytes.data() + after - kTagKey.size()); });
+  });
+  // Chunks are allocations of their own, in no order of addresses.
+  std::sort(marks.begin(), marks.end(), std::less<const char*>());
+  return marks;
+}
+
 bool TagMarks::AnyWithin(std::string_view line) {
   while (next_ < marks_.size() && marks_[next_] < line.data()) ++next_;
   return next_ < marks_.size() && marks_[next_] < line.data() + line.size();
@@ -131,7 +150,7 @@ LinkingLines FindLinkingLinesIn(const LineBuffer& lines, const TagLinks& tag_lin
     i = marks.SkipUnmarked(lines, i, end);
     if (i >= end) break;
     const std::string_view text = lines[i];
-    if (marks.IsUnchangedLine(text) && !marks.AnyWithin(text)) continue;
+    if (marks.IsUnchangedLine(text) ? !marks.AnyWithin(text) : !marks.AnyWithinKept(text)) continue;
     tag_links.Find(text, links);
     if (!links.light_tag && links.events.empty()) continue;
     found.lines.push_back({i, links.light_tag, found.events.size(), links.events.size()});

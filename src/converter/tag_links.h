@@ -124,6 +124,11 @@ TagMarkList FindTagMarks(std::string_view text, bool hash_values);
 class TagMarks {
  public:
   TagMarks(std::string_view text, std::span<const char* const> marks) : text_(text), marks_(marks) {}
+  // The same, also told where " Tag=" stands in the line buffer's arena
+  // (KeptMarks), so that a rewritten or inserted line can be passed over
+  // unread when none stands in it.
+  TagMarks(std::string_view text, std::span<const char* const> marks, std::span<const char* const> kept_marks)
+      : text_(text), marks_(marks), kept_marks_(kept_marks), kept_marks_known_(true) {}
 
   bool IsUnchangedLine(std::string_view line) const {
     return line.data() >= text_.data() && line.data() < text_.data() + text_.size();
@@ -136,12 +141,21 @@ class TagMarks {
 
   // Whether " Tag=" starts inside `line`, an unchanged line.
   bool AnyWithin(std::string_view line);
+  // Whether " Tag=" may start inside `line`, a rewritten or inserted one.
+  bool AnyWithinKept(std::string_view line) const;
 
  private:
   std::string_view text_;
   std::span<const char* const> marks_;
   size_t next_ = 0;
+  std::span<const char* const> kept_marks_;  // in address order
+  bool kept_marks_known_ = false;
 };
+
+// Where " Tag=" stands in the arena of `lines`, in address order: every
+// rewritten or inserted line that holds one holds one of these. (Room that
+// rewrites left may add some that no line holds.)
+std::vector<const char*> KeptMarks(const LineBuffer& lines);
 
 // The lines that link, in order: where each stands as the walk that found
 // them began, whether it carries a recorded light tag, and the indices of
