@@ -166,6 +166,7 @@ Outcome ConvertHandingOn(std::string_view bytes, bool& handed) {
   tuning.thread_min_bytes = 0;
   tuning.hand_on_lines = 1;
   tuning.linked_copy_share = 1;
+  tuning.lightning_line_share = 1;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
   KeptLines kept;
   handed = true;

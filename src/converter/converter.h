@@ -215,8 +215,9 @@ class Converter {
   // The records the lightning handlers will make in the pass, told from
   // the lines as they stand before it (handlers/lightning.cc); nothing when
   // some handler may change a lightning actor's lines before its own
-  // handler reads them.
-  std::optional<LightningRecords> PredictLightningRecords() const;
+  // handler reads them, or when the map has more than `most_actors`
+  // lightning actors.
+  std::optional<LightningRecords> PredictLightningRecords(size_t most_actors = SIZE_MAX) const;
 
   // The lines handlers have looked at so far: the whole block of each that
   // works line by line, and what each run visited. It grows with the map,

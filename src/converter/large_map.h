@@ -62,6 +62,12 @@ struct Tuning {
   // more than writing early saves, so the handing on ends once more than
   // one line in this many handed on would be a copy. Tests set 1.
   size_t linked_copy_share = 8;
+  // A map with more than one lightning actor in this many lines hands on
+  // nothing: telling the records of so many before the pass, and copying
+  // the lines they link, costs more than writing early saves (the 36 MB
+  // lightning map, one actor in 13 lines: 0.33 s handing on, 0.30 s not).
+  // Tests set 1.
+  size_t lightning_line_share = 256;
   // Before the lightning links walk the lines, the map's text and the
   // rewritten lines are searched as a whole for a recorded tag or event
   // after a " Tag="; when there is none, nothing links and the walk is

@@ -206,7 +206,8 @@ std::pair<std::span<const char* const>, std::span<const size_t>> Converter::Mark
 }
 
 void Converter::PrepareToLinkEarly() {
-  std::optional<LightningRecords> predicted = PredictLightningRecords();
+  std::optional<LightningRecords> predicted =
+      PredictLightningRecords(rule_lines_.view_count / tuning_.lightning_line_share);
   if (!predicted) {
     StopHandingOnLines();
     return;

@@ -232,8 +232,9 @@ namespace t3d {
 // works on them: when every block that a handler converted above stops at
 // an "End Actor" line above this opening line. Each handler then records
 // from the lines as read what it is told here.
-std::optional<LightningRecords> Converter::PredictLightningRecords() const {
+std::optional<LightningRecords> Converter::PredictLightningRecords(size_t most_actors) const {
   LightningRecords records;
+  size_t actors = 0;
   const std::span<const RuleLine> rules = rule_lines_.lines;
   size_t previous_handler = SIZE_MAX;  // the index in `rules` of the last handler's line
   for (size_t r = 0; r < rules.size(); ++r) {
@@ -247,6 +248,7 @@ std::optional<LightningRecords> Converter::PredictLightningRecords() const {
     }
     previous_handler = r;
     if (!lightning && !random_lightning) continue;
+    if (++actors > most_actors) return std::nullopt;
     const size_t index = rules[r].index;
     size_t end = index;
     while (end < lines.size() && !Contains(lines[end], "End Actor")) ++end;

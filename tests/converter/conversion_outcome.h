@@ -278,6 +278,7 @@ inline Outcome ConvertWith(const std::string& map, size_t run_min_lines, size_t 
   tuning.search_text_for_links = search_text_for_links;
   tuning.hand_on_lines = 1;
   tuning.linked_copy_share = 1;
+  tuning.lightning_line_share = 1;
   Converter converter([&](std::string_view message) { outcome.messages.emplace_back(message); }, tuning);
   LinesKept kept(converter.lines);
   try {

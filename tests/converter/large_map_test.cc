@@ -160,18 +160,20 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
 // it can, with at most one line in `copy_share` a linked copy.
 template <typename ConverterType>
 struct HandedOn {
-  HandedOn(const std::string& map, size_t copy_share) : handing_on({}, HandOnTuning(copy_share)) {
+  HandedOn(const std::string& map, size_t copy_share, size_t lightning_share = 1)
+      : handing_on({}, HandOnTuning(copy_share, lightning_share)) {
     plain.LoadText(map);
     plain.parseT3D();
     handing_on.LoadText(map);
     handing_on.HandFinishedLinesTo(kept);
     handing_on.parseT3D();
   }
-  static Tuning HandOnTuning(size_t copy_share) {
+  static Tuning HandOnTuning(size_t copy_share, size_t lightning_share) {
     Tuning tuning;
     tuning.thread_min_bytes = 0;
     tuning.hand_on_lines = 1;
     tuning.linked_copy_share = copy_share;
+    tuning.lightning_line_share = lightning_share;
     return tuning;
   }
 
@@ -204,6 +206,26 @@ TEST(ConverterHandsOnLines, DenseLinksEndTheHandingOn) {
   EXPECT_LT(kept.kept.size(), 201u + 30 * 8);
   kept.ExpectFirstLines();
   EXPECT_EQ(converted.handing_on.OutputText(), converted.plain.OutputText());
+}
+
+// A map crowded with lightning hands on nothing, and converts the same.
+TEST(ConverterHandsOnLines, DenseLightningHandsOnNothing) {
+  std::string map = "Begin Map\n";
+  for (int n = 0; n < 40; ++n) {
+    map += Actor("Class=Light Name=Light" + std::to_string(n), {"Tag=Storm"});
+    map += Actor("Class=BoxyLamp Name=Lamp" + std::to_string(n), {"DrawScale=0.5"});
+    map += Actor("Class=Lightning Name=L" + std::to_string(n), {"LightTag=Storm"});
+  }
+  map += "End Map\n";
+  // One lightning actor in nine lines (40 in 362): more than one in ten
+  // hands on nothing, one in eight is let through.
+  const HandedOn<Converter> crowded(map, 1, 10);
+  EXPECT_EQ(crowded.kept.batches, 0u);
+  EXPECT_EQ(crowded.handing_on.OutputText(), crowded.plain.OutputText());
+  const HandedOn<Converter> allowed(map, 1, 8);
+  EXPECT_GT(allowed.kept.batches, 0u);
+  EXPECT_TRUE(allowed.kept.linked_any());
+  EXPECT_EQ(allowed.handing_on.OutputText(), allowed.plain.OutputText());
 }
 
 // A converter whose lightning records what it was not told to before the

@@ -22,6 +22,7 @@ Tuning EveryMapHandsOn() {
   tuning.thread_min_bytes = 0;
   tuning.hand_on_lines = 1;
   tuning.linked_copy_share = 1;
+  tuning.lightning_line_share = 1;
   return tuning;
 }
 
