@@ -1,5 +1,6 @@
 #include "converter/big_vector.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -98,6 +99,30 @@ void* ResizeBlock(void* data, size_t old_bytes, size_t new_bytes) {
   void* resized = std::realloc(data, new_bytes == 0 ? 1 : new_bytes);
   if (resized == nullptr) throw std::bad_alloc();
   return resized;
+}
+
+size_t ReleaseBlockFront([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes, size_t released,
+                         [[maybe_unused]] size_t upto) {
+#if T3DCONV_HUGE_PAGES
+  if (IsMapped(bytes)) {
+    const size_t whole = upto & ~(kHugePage - 1);
+    if (whole > released) ::munmap(static_cast<char*>(data) + released, whole - released);
+    return std::max(released, whole);
+  }
+#endif
+  return released;
+}
+
+void FreeBlockRest(void* data, size_t bytes, size_t released) {
+#if T3DCONV_HUGE_PAGES
+  if (IsMapped(bytes)) {
+    if (MappedSize(bytes) > released)
+      ::munmap(static_cast<char*>(data) + released, MappedSize(bytes) - released);
+    return;
+  }
+#endif
+  (void)released;
+  FreeBlock(data, bytes);
 }
 
 void FreeBlock(void* data, size_t bytes) {

@@ -52,6 +52,13 @@ void* AllocateBlock(size_t bytes);
 // min(old_bytes, new_bytes) bytes are kept. Throws std::bad_alloc.
 void* ResizeBlock(void* data, size_t old_bytes, size_t new_bytes);
 void FreeBlock(void* data, size_t bytes);
+// Gives back the whole pages of a block of `bytes` that lie in its first
+// `upto` bytes past the `released` given back before, when it is a block
+// of mapped pages: nothing reads them any more. Returns what is given back
+// by now, for FreeBlockRest. A block of malloc's keeps everything.
+size_t ReleaseBlockFront(void* data, size_t bytes, size_t released, size_t upto);
+// Frees a block of `bytes` whose first `released` bytes were given back.
+void FreeBlockRest(void* data, size_t bytes, size_t released);
 
 // A vector of per-line data of a whole map (millions of elements), for
 // trivially copyable elements. Unlike std::vector it grows by moving its
@@ -114,6 +121,26 @@ class BigVector {
     if (size_ + count > capacity_) Reallocate(std::max(size_ + count, 2 * capacity_));
     if (count > 0) std::memcpy(static_cast<void*>(data_ + size_), first, count * sizeof(T));
     size_ += count;
+  }
+  // Appends the elements of `other` and empties it, in steps, `other`
+  // giving back its pages as they are copied: the two hold hardly more
+  // than their elements together at any time, where an append would hold
+  // `other` whole beside this grown by as much (the two halves of a map's
+  // lists, joined).
+  void AppendFrom(BigVector& other) {
+    const size_t step = std::max<size_t>(1, kHugePage / sizeof(T));
+    const size_t other_bytes = other.capacity_ * sizeof(T);
+    size_t released = 0;
+    for (size_t first = 0; first < other.size_; first += step) {
+      const size_t count = std::min(step, other.size_ - first);
+      reserve(size_ + count);
+      std::memcpy(static_cast<void*>(data_ + size_), other.data_ + first, count * sizeof(T));
+      size_ += count;
+      released = ReleaseBlockFront(other.data_, other_bytes, released, (first + count) * sizeof(T));
+    }
+    if (other.data_) FreeBlockRest(other.data_, other_bytes, released);
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
   }
   void clear() { size_ = 0; }
   // Gives back the room beyond size(); a block of mapped pages stays one

@@ -399,14 +399,12 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
     ScannedMap map = index.ScanMapAvx2(text, 0, feed + 1, room);
     ScannedMap second = second_half.get();
     // Each half holds just its own lines now; the first grows by moving
-    // its pages, not by a copy.
+    // its pages, not by a copy, and the second gives its pages back as they
+    // are copied over, so that its lists are not held twice.
     const size_t lines_before = map.lines.size() - room;
-    map.lines.reserve(map.lines.size() + second.lines.size());
-    map.lines.append(second.lines.begin(), second.lines.end());
-    second.lines = LineViews();
+    map.lines.AppendFrom(second.lines);
     for (RuleLine& rule : second.rules) rule.index += lines_before;
-    map.rules.reserve(map.rules.size() + second.rules.size());
-    map.rules.append(second.rules.begin(), second.rules.end());
+    map.rules.AppendFrom(second.rules);
     if (map.ascii_end == feed + 1) map.ascii_end = second.ascii_end;
     return map;
   }

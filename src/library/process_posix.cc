@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <signal.h>
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -12,6 +13,14 @@
 
 namespace t3d {
 
+namespace {
+
+// The stack of each thread the program starts: ample for what they do (the
+// sanitizers' builds included), an eighth of the usual size.
+[[maybe_unused]] constexpr size_t kThreadStack = size_t{1} << 20;
+
+}  // namespace
+
 void ReadyProcess() {
   // A closed standard output (`| head`) must not end the run: writes to it
   // then fail with EPIPE, which SendToConsole reports as kNobodyReads.
@@ -25,6 +34,17 @@ void ReadyProcess() {
   // straight to mmap; an allocator arena of their own would only add 64 MB
   // of address space apiece, which a limit on it (ulimit -v) counts.
   ::mallopt(M_ARENA_MAX, 1);
+#endif
+#ifdef __GLIBC__
+  // A thread's stack is mapped whole, at the size of the main thread's
+  // limit (ulimit -s, mostly 8 MB), which a limit on the address space
+  // counts as well; the threads of a large map need a few kilobytes.
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) == 0) {
+    if (::pthread_attr_setstacksize(&attributes, kThreadStack) == 0)
+      ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+  }
 #endif
 }
 

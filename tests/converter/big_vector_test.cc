@@ -51,5 +51,30 @@ TEST(BigVector, KeepsWhatAStdVectorKeeps) {
   EXPECT_TRUE(std::equal(moved.begin(), moved.end(), plain.begin(), plain.end()));
 }
 
+// Joining two lists, either of them in mapped pages or not, gives what
+// appending gives, and empties the second, whose pages go back as they are
+// copied (ASan sees a page read after it went).
+TEST(BigVector, AppendFromJoinsAndEmpties) {
+  const size_t mapped = kBigBlock / 24;  // elements of 24 bytes, as rule lines are
+  struct Element {
+    uint64_t a, b, c;
+    bool operator==(const Element&) const = default;
+  };
+  const size_t sizes[] = {0, 1, mapped - 1, mapped + 1, 3 * mapped + 7};
+  for (size_t first_size : sizes) {
+    for (size_t second_size : sizes) {
+      BigVector<Element> first, second;
+      std::vector<Element> want;
+      for (size_t n = 0; n < first_size; ++n) first.push_back({n, 1, n * 3}), want.push_back(first.back());
+      for (size_t n = 0; n < second_size; ++n) second.push_back({n, 2, n * 5}), want.push_back(second.back());
+      first.AppendFrom(second);
+      EXPECT_TRUE(second.empty());
+      EXPECT_EQ(second.capacity(), 0u);
+      ASSERT_EQ(first.size(), want.size()) << first_size << " + " << second_size;
+      EXPECT_TRUE(std::equal(first.begin(), first.end(), want.begin())) << first_size << " + " << second_size;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace t3d
