@@ -120,9 +120,9 @@ inline void InitWithDefaultSignals(posix_spawnattr_t& attributes, std::initializ
 }
 
 // Runs `binary args...` with `dir` as working directory (through
-// Emulator(), if there is one).
-inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
-                     const RunOptions& options = {}) {
+// Emulator(), if there is one), once.
+inline RunResult RunOnce(const std::string& binary, const std::vector<std::string>& args,
+                         const std::string& dir, const RunOptions& options) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -204,6 +204,21 @@ inline RunResult Run(const std::string& binary, const std::vector<std::string>& 
   result.err = e.str();
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
+  return result;
+}
+
+// RunOnce, and once more when Wine, on a loaded machine, failed to start
+// the program: status 1 and nothing said on either captured stream, which
+// the program never does (a failure always says why), while Wine keeps its
+// reasons to itself (WINEDEBUG=-all).
+inline RunResult Run(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
+                     const RunOptions& options = {}) {
+  RunResult result = RunOnce(binary, args, dir, options);
+  const bool both_captured = options.stdout_kind == Stdout::kCaptured && !options.stderr_full;
+  if (BinaryIsForWindows() && both_captured && result.status == 1 && result.out.empty() &&
+      result.err.empty()) {
+    result = RunOnce(binary, args, dir, options);
+  }
   return result;
 }
 
