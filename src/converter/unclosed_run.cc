@@ -73,24 +73,22 @@ void UnclosedRun::SetQuietly(size_t view, std::string_view text) {
 }
 
 std::optional<size_t> UnclosedRun::First(const LineSet& set, size_t first, size_t end) {
-  auto at = set.lower_bound(first);
-  if (at == set.end() || *at >= end) return std::nullopt;
+  const size_t line = set.NextFrom(first);
+  if (line >= end) return std::nullopt;
   ++visits_;
-  return *at;
+  return line;
 }
 
 std::optional<size_t> UnclosedRun::Last(const LineSet& set, size_t first, size_t end) {
-  auto after = set.lower_bound(end);
-  if (after == set.begin()) return std::nullopt;
-  const size_t last = *std::prev(after);
-  if (last < first) return std::nullopt;
+  const size_t last = set.LastBefore(end);
+  if (last == LineSet::npos || last < first) return std::nullopt;
   ++visits_;
   return last;
 }
 
 std::vector<size_t> UnclosedRun::Within(const LineSet& set, size_t first, size_t end) {
   std::vector<size_t> lines;
-  for (auto at = set.lower_bound(first); at != set.end() && *at < end; ++at) lines.push_back(*at);
+  for (size_t line = set.NextFrom(first); line < end; line = set.NextFrom(line + 1)) lines.push_back(line);
   visits_ += lines.size();
   return lines;
 }

@@ -30,18 +30,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "converter/line_set.h"
+
 namespace t3d {
 
 class Converter;
-
-// Lines of a run, by view index, in the order of the map.
-using LineSet = std::set<size_t>;
 
 // Puts `line` into `set`, or takes it out.
 inline void SetMember(LineSet& set, size_t line, bool member) {
@@ -136,9 +134,7 @@ class UnclosedRun {
   // other line to it.
   template <typename Fn>
   void ForEachWithin(const LineSet& set, size_t first, size_t end, Fn fn) {
-    for (auto at = set.lower_bound(first); at != set.end() && *at < end;) {
-      const size_t line = *at;
-      ++at;
+    for (size_t line = set.NextFrom(first); line < end; line = set.NextFrom(line + 1)) {
       ++visits_;
       fn(line);
     }

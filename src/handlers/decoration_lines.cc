@@ -196,10 +196,10 @@ void DecorationLines::Scale(FixLines& lines, size_t view) {
 }
 
 void DecorationLines::SweepTo(size_t view) {
-  while (!counted_.empty() && *counted_.begin() <= view) {
-    const size_t line = *counted_.begin();
+  while (!counted_.empty() && counted_.First() <= view) {
+    const size_t line = counted_.First();
     GiveTurns(line);
-    counted_.erase(counted_.begin());
+    counted_.erase(counted_.First());
     info_.erase(line);
   }
 }

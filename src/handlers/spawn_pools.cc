@@ -196,7 +196,7 @@ class PoolLines : public UnclosedRun::Index {
   // off.
   bool SwitchedOff(std::string_view number) const {
     const LineSet& lines = Of(zero_weights_, number);
-    return !lines.empty() && *lines.rbegin() > opened_;
+    return !lines.empty() && lines.Last() > opened_;
   }
 
   // The zero weights of `number` changed: it waits for the pools to pass
@@ -208,7 +208,7 @@ class PoolLines : public UnclosedRun::Index {
     }
     const bool off = SwitchedOff(number);
     if (off) {
-      const size_t last = *zero_weights_.at(number).rbegin();
+      const size_t last = zero_weights_.at(number).Last();
       plan_.emplace(last, number);
       planned_.emplace(number, last);
     }
