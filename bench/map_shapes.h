@@ -12,6 +12,10 @@
 //   unclosedlamps  lamps with a rotation and a scale and one "End Actor" at
 //               the very end: every lamp's block runs to it, so each lamp
 //               rewrites the lines of every lamp below
+//   unclosedmix five decoration classes mixed (BoxyLamp, MordethStatue,
+//               GothicLamp, CandleStandA, SkullTorchWith), each block with a
+//               scale and a rotation and none closed but the last: every
+//               block's handler rewrites the lines of every block below
 //   longlines   a few lines of several megabytes each
 //   repeat      one realistic map of 584 KB written again and again, as a
 //               real map repeated to make a large one: every name and tag
@@ -269,6 +273,18 @@ inline void UnclosedLamps(Writer& w, int count) {
     w.Line("Begin Actor Class=BoxyLamp Name=BoxyLamp" + std::to_string(n));
     w.Line("    Rotation=(Yaw=16384)");
     w.Line("    DrawScale=1.000000");
+  }
+  w.Line("End Actor");
+}
+
+inline void UnclosedMix(Writer& w, int count) {
+  static const char* kClasses[] = {"BoxyLamp", "MordethStatue", "GothicLamp", "CandleStandA",
+                                   "SkullTorchWith"};
+  for (int n = 0; n < count; ++n) {
+    w.Line(std::string("Begin Actor Class=") + kClasses[n % 5] + " Name=A" + std::to_string(n));
+    w.Line("    DrawScale=0.500000");
+    w.Line("    Rotation=(Pitch=100,Yaw=16384,Roll=5)");
+    w.Line("    LightType=LT_Steady");
   }
   w.Line("End Actor");
 }

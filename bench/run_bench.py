@@ -28,6 +28,7 @@ FULL = [
     ("unclosed-100k", "unclosed", 100),
     ("unclosedlamps-10k", "unclosedlamps", 100),
     ("unclosedlamps-20k", "unclosedlamps", 200),
+    ("unclosedmix-20k", "unclosedmix", 200),
     ("longlines-32MB", "longlines", 32),
 ]
 QUICK = [
@@ -38,6 +39,7 @@ QUICK = [
     ("lightning-1k", "lightning", 1),
     ("unclosed-2k", "unclosed", 2),
     ("unclosedlamps-1k", "unclosedlamps", 10),
+    ("unclosedmix-1k", "unclosedmix", 10),
     ("longlines-1MB", "longlines", 1),
 ]
 
