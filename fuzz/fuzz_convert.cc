@@ -145,9 +145,8 @@ Outcome ConvertGivenLines(std::string_view bytes, bool fast) {
 // Keeps the lines the pass hands on, as they stood when taken.
 class KeptLines : public t3d::FinishedLines {
  public:
-  void Take(std::span<const std::span<const std::string_view>> pieces) override {
-    for (std::span<const std::string_view> lines : pieces)
-      kept.insert(kept.end(), lines.begin(), lines.end());
+  void Take(std::span<const std::span<const t3d::LineRef>> pieces) override {
+    for (std::span<const t3d::LineRef> lines : pieces) kept.insert(kept.end(), lines.begin(), lines.end());
   }
   void Stop() override { stopped = true; }
   void Drain() override {}

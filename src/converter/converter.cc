@@ -52,11 +52,12 @@ size_t Converter::AssignText(TextBuffer text) {
   // The lines and the lines a rule applies to are found in one walk.
   RuleLines rules;
   size_t ascii_end = 0;
-  const std::span<const std::string_view> view =
-      buffer_.Assign(std::move(text), [&](std::string_view input, size_t room) {
+  const std::span<const LineRef> view =
+      buffer_.Assign(std::move(text), [&](std::string_view input, size_t room, LongLines& long_lines) {
         ScannedMap scanned = ScanMap(input, ScanPath::kFastest, ThreadMinBytes(tuning_), room);
         rules = std::move(scanned.rules);
         ascii_end = scanned.ascii_end;
+        long_lines.TakeFrom(scanned.long_lines);
         return std::move(scanned.lines);
       });
   TakeLines(view, std::move(rules));
@@ -78,12 +79,12 @@ void Converter::LoadLines(std::span<const std::string> input) {
   std::string text;
   text.reserve(total);
   for (const std::string& line : input) text.append(line).push_back('\n');
-  const std::span<const std::string_view> view = buffer_.AssignLines(std::move(text), sizes);
+  const std::span<const LineRef> view = buffer_.AssignLines(std::move(text), sizes);
   TakeLines(view, FindRuleLines(buffer_.input(), view));
   lines_given_ = true;
 }
 
-void Converter::TakeLines(std::span<const std::string_view> view, RuleLines rules) {
+void Converter::TakeLines(std::span<const LineRef> view, RuleLines rules) {
   run_.reset();
   lines_scanned_ = 0;
   tag_marks_.reset();

@@ -289,7 +289,7 @@ class Converter {
   void RenamePackagesEverywhere(const RenameTable& renames);
   // Readies the pass for the lines just given to the buffer, of which
   // `rules` are those some rule applies to.
-  void TakeLines(std::span<const std::string_view> view, RuleLines rules);
+  void TakeLines(std::span<const LineRef> view, RuleLines rules);
   // LoadText for text known to be valid.
   void LoadValidText(TextBuffer text);
   // Gives the buffer `text` and readies the pass for its lines. Returns

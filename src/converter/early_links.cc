@@ -210,8 +210,8 @@ std::optional<EarlyLinks::Copy> EarlyLinks::CopyLinked(const LineBuffer& lines, 
   const size_t end = linking.lines[last].view + 1;
   std::vector<std::string_view> copy;
   copy.reserve(end - start);
-  lines.ForEachSpan(start, end, [&](std::span<const std::string_view> part) {
-    copy.insert(copy.end(), part.begin(), part.end());
+  lines.ForEachSpan(start, end, [&](std::span<const LineRef> part) {
+    for (LineRef line : part) copy.push_back(line.view());
   });
   LinkWindow window(std::move(copy), start, texts_);
   int64_t window_inserted = 0;
@@ -219,7 +219,10 @@ std::optional<EarlyLinks::Copy> EarlyLinks::CopyLinked(const LineBuffer& lines, 
   MakeLinks(window, Rebased(linking, first, last, start), predicted_.events, window_inserted, counts,
             [](size_t) {});
   if (window.failed()) return std::nullopt;
-  Copy linked{start + static_cast<size_t>(inserted), window.Lines()};
+  Copy linked{start + static_cast<size_t>(inserted), {}};
+  const std::vector<std::string_view> linked_lines = window.Lines();
+  linked.lines.reserve(linked_lines.size());
+  for (std::string_view line : linked_lines) linked.lines.push_back(long_lines_.Refer(line));
   inserted += window_inserted;
   return linked;
 }
@@ -303,7 +306,7 @@ bool EarlyLinks::LinesMatch(const LineBuffer& lines) const {
   for (const Copy& copy : copies_) {
     if (copy.start + copy.lines.size() > lines.size()) return false;
     for (size_t n = 0; n < copy.lines.size(); ++n) {
-      if (lines[copy.start + n] != copy.lines[n]) return false;
+      if (lines[copy.start + n] != copy.lines[n].view()) return false;
     }
   }
   return true;

@@ -28,6 +28,7 @@
 
 #include "converter/converter.h"
 #include "converter/line_buffer.h"
+#include "converter/line_ref.h"
 #include "converter/tag_links.h"
 
 namespace t3d {
@@ -58,7 +59,7 @@ class EarlyLinks {
   struct Piece {
     size_t from;
     size_t to;
-    std::span<const std::string_view> linked;
+    std::span<const LineRef> linked;
   };
   std::optional<std::vector<Piece>> Link(const LineBuffer& lines, size_t from, size_t to,
                                          std::span<const char* const> marks,
@@ -91,7 +92,7 @@ class EarlyLinks {
  private:
   struct Copy {
     size_t start;  // where its first line stands once the links are made
-    std::vector<std::string_view> lines;
+    std::vector<LineRef> lines;
   };
   // A copy of the lines from `start` to linking line `last` of `linking`
   // with the links of its lines `first` to `last` made, adding to
@@ -122,6 +123,7 @@ class EarlyLinks {
   size_t copied_lines_ = 0;
   int64_t inserted_ = 0;           // lines the linked batches added
   std::deque<std::string> texts_;  // the lines the links rewrote or added
+  LongLines long_lines_;           // the records of the long lines of the copies
   std::deque<Copy> copies_;
 };
 

@@ -15,16 +15,18 @@
 #include <span>
 #include <string_view>
 
+#include "converter/line_ref.h"
+
 namespace t3d {
 
 class FinishedLines {
  public:
   virtual ~FinishedLines() = default;
   // The next lines of the converted map, in order, in pieces. They will
-  // not change, and the spans and the memory the views point into stay
+  // not change, and the spans and the memory the lines point into stay
   // while the converter lives, until Stop or Drain is called; `pieces`
   // itself only for the call.
-  virtual void Take(std::span<const std::span<const std::string_view>> pieces) = 0;
+  virtual void Take(std::span<const std::span<const LineRef>> pieces) = 0;
   // A line already handed on is about to change. Returns once nothing
   // reads the lines handed on any more; none is handed on after.
   virtual void Stop() = 0;

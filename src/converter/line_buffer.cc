@@ -7,15 +7,20 @@
 
 namespace t3d {
 
-std::span<const std::string_view> LineBuffer::Assign(TextBuffer text) {
+std::span<const LineRef> LineBuffer::Assign(TextBuffer text) {
   input_ = std::move(text);
-  return TakeLines(SplitLines(input_));
+  long_lines_.Clear();
+  BigVector<LineRef> lines;
+  LineSplitter splitter(input_);
+  for (std::string_view line; splitter.Next(line);) lines.push_back(Refer(line));
+  return TakeLines(std::move(lines));
 }
 
-std::span<const std::string_view> LineBuffer::Assign(TextBuffer text, const Splitter& split) {
+std::span<const LineRef> LineBuffer::Assign(TextBuffer text, const Splitter& split) {
   // The buffer is neither copied nor moved, so views into input_ stay valid
   // even for a short text kept inside the string object itself.
   input_ = std::move(text);
+  long_lines_.Clear();
   // Room for the lines a conversion inserts: an eighth of the map's lines,
   // as many as its first 64 KiB suggest. Most maps get far fewer, and more
   // make the gap grow.
@@ -23,23 +28,23 @@ std::span<const std::string_view> LineBuffer::Assign(TextBuffer text, const Spli
   const auto feeds = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n'));
   const size_t lines = sample.empty() ? 0 : input_.size() / sample.size() * feeds;
   const size_t room = std::max<size_t>(1024, lines / 8);
-  return TakeLines(split(input_, room), room);
+  return TakeLines(split(input_, room, long_lines_), room);
 }
 
-std::span<const std::string_view> LineBuffer::AssignLines(TextBuffer text,
-                                                          std::span<const size_t> line_sizes) {
+std::span<const LineRef> LineBuffer::AssignLines(TextBuffer text, std::span<const size_t> line_sizes) {
   input_ = std::move(text);
-  BigVector<std::string_view> lines;
+  long_lines_.Clear();
+  BigVector<LineRef> lines;
   lines.reserve(line_sizes.size());
   size_t start = 0;
   for (size_t size : line_sizes) {
-    lines.push_back(std::string_view(input_).substr(start, size));
+    lines.push_back(Refer(std::string_view(input_).substr(start, size)));
     start += size + 1;
   }
   return TakeLines(std::move(lines));
 }
 
-std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_view> lines, size_t room) {
+std::span<const LineRef> LineBuffer::TakeLines(BigVector<LineRef> lines, size_t room) {
   const size_t count = lines.size() - room;
   slots_ = std::move(lines);
   if (room > 0) {
@@ -63,7 +68,7 @@ std::span<const std::string_view> LineBuffer::TakeLines(BigVector<std::string_vi
   return {slots_.data() + room, count};
 }
 
-std::span<const std::string_view> LineBuffer::HandOut(size_t from, size_t end) {
+std::span<const LineRef> LineBuffer::HandOut(size_t from, size_t end) {
   if (gap_begin_ < end) MoveGapTo(end);
   handed_out_ = end;
   return {slots_.data() + from, end - from};
@@ -72,8 +77,9 @@ std::span<const std::string_view> LineBuffer::HandOut(size_t from, size_t end) {
 void LineBuffer::Set(size_t pos, std::string_view text) {
   BeforeChangeAt(pos);
   locator_.NoteRewrite(pos, text, size());
-  std::string_view& slot = slots_[Slot(pos)];
-  slot = InInput(slot) ? arena_.Keep(text, slot) : arena_.Rewrite(slot, text);
+  LineRef& slot = slots_[Slot(pos)];
+  const std::string_view old = slot.view();
+  slot = Refer(InInput(old) ? arena_.Keep(text, old) : arena_.Rewrite(old, text));
 }
 
 void LineBuffer::Insert(size_t pos, std::string_view text) {
@@ -82,7 +88,7 @@ void LineBuffer::Insert(size_t pos, std::string_view text) {
   if (gap_begin_ == gap_end_) GrowGap();
   ++inserted_;
   MoveGapTo(pos);
-  slots_[gap_begin_++] = arena_.Keep(text, std::string_view());
+  slots_[gap_begin_++] = Refer(arena_.Keep(text, std::string_view()));
 }
 
 size_t LineBuffer::NextEndActor(size_t k) { return locator_.NextEndActor(*this, k); }
@@ -112,7 +118,7 @@ void LineBuffer::GrowGap() {
   // as were inserted so far (at least an eighth of the map): a map that
   // gets few new lines grows once, one that gets many grows geometrically.
   size_t extra = std::max({size_t{1024}, size() / 8, inserted_});
-  BigVector<std::string_view> grown(slots_.size() + extra);
+  BigVector<LineRef> grown(slots_.size() + extra);
   std::copy(slots_.begin(), slots_.begin() + static_cast<ptrdiff_t>(gap_begin_), grown.begin());
   std::copy(slots_.begin() + static_cast<ptrdiff_t>(gap_end_), slots_.end(),
             grown.begin() + static_cast<ptrdiff_t>(gap_end_ + extra));

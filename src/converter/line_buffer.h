@@ -6,13 +6,12 @@
 // insertion costs O(1), and the gap travels with the conversion instead of
 // the rest of the map being shifted for each new line.
 //
-// Lines are views into memory the buffer owns: lines read from the map point
-// into its text, which the buffer keeps, and rewritten and inserted lines
-// are copied into its LineArena. The byte just after every line can be
-// read: it is the line's terminator in the text, the NUL that ends the text
-// (a std::string) after its last line, or the line feed that the arena puts
-// after each line it keeps. Writing the map relies on this to send a line
-// and its line feed together.
+// Lines are references (LineRef, eight bytes each) into memory the buffer
+// owns: lines read from the map point into its text, which the buffer
+// keeps, and rewritten and inserted lines are copied into its LineArena. The byte just after every line can
+// be read: it is the line's terminator in the text, the NUL that ends the text (a std::string) after its last
+// line, or the line feed that the arena puts after each line it keeps. Writing the map relies on this to send
+// a line and its line feed together.
 //
 // The buffer also answers the two block-locator questions of T3D, "where is
 // the next End Actor line" and "where is the nearest Begin Actor line above"
@@ -39,6 +38,7 @@
 #include "converter/big_vector.h"
 #include "converter/block_locator.h"
 #include "converter/line_arena.h"
+#include "converter/line_ref.h"
 #include "converter/text_buffer.h"
 
 namespace t3d {
@@ -52,17 +52,19 @@ class LineBuffer {
   // Replaces the whole content by the lines of `text`, split by the rules
   // of SplitLines. Returns them as split; the span is valid until the
   // buffer next changes.
-  std::span<const std::string_view> Assign(TextBuffer text);
+  std::span<const LineRef> Assign(TextBuffer text);
   // The same with the lines that `split` finds in the text once the buffer
-  // holds it: views into its argument, split by the rules of SplitLines,
-  // after `room` empty views (its second argument) that the buffer keeps
-  // for the lines the conversion inserts.
-  using Splitter = std::function<BigVector<std::string_view>(std::string_view text, size_t room)>;
-  std::span<const std::string_view> Assign(TextBuffer text, const Splitter& split);
+  // holds it: references into its argument, split by the rules of
+  // SplitLines, after `room` empty lines (its second argument) that the
+  // buffer keeps for the lines the conversion inserts. The records of long
+  // lines go to its third.
+  using Splitter =
+      std::function<BigVector<LineRef>(std::string_view text, size_t room, LongLines& long_lines)>;
+  std::span<const LineRef> Assign(TextBuffer text, const Splitter& split);
   // The same with the lines cut by `line_sizes`: line i is the next
   // line_sizes[i] bytes of `text`, and the one byte after each (its
   // terminator) is skipped. `text` must hold exactly that.
-  std::span<const std::string_view> AssignLines(TextBuffer text, std::span<const size_t> line_sizes);
+  std::span<const LineRef> AssignLines(TextBuffer text, std::span<const size_t> line_sizes);
 
   // The text last given to Assign. A line that was never rewritten is a
   // view into it.
@@ -81,7 +83,7 @@ class LineBuffer {
   }
 
   size_t size() const { return slots_.size() - GapSize(); }
-  std::string_view operator[](size_t pos) const { return slots_[Slot(pos)]; }
+  std::string_view operator[](size_t pos) const { return slots_[Slot(pos)].view(); }
 
   // Rewrites the line at `pos` (a copy of `text` is kept). `text` may be
   // a view into the line itself.
@@ -113,8 +115,8 @@ class LineBuffer {
   // line.
   template <typename Fn>
   void ForEach(Fn fn) const {
-    for (size_t s = 0; s < gap_begin_; ++s) fn(slots_[s]);
-    for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s]);
+    for (size_t s = 0; s < gap_begin_; ++s) fn(slots_[s].view());
+    for (size_t s = gap_end_; s < slots_.size(); ++s) fn(slots_[s].view());
   }
 
   // The first position in [from, to) whose line `keep_going` refuses, or
@@ -124,25 +126,25 @@ class LineBuffer {
   size_t SkipWhile(size_t from, size_t to, Fn keep_going) const {
     size_t pos = from;
     for (const size_t below_gap = std::min(gap_begin_, to); pos < below_gap; ++pos) {
-      if (!keep_going(slots_[pos])) return pos;
+      if (!keep_going(slots_[pos].view())) return pos;
     }
     const size_t gap = GapSize();
     for (; pos < to; ++pos) {
-      if (!keep_going(slots_[pos + gap])) return pos;
+      if (!keep_going(slots_[pos + gap].view())) return pos;
     }
     return pos;
   }
 
   // Marks the lines above `end` as handed out, to be read elsewhere (a
   // thread writing them) while the buffer goes on changing below them, and
-  // returns those from `from` on. The views, and the span itself, stay
+  // returns those from `from` on. The lines, and the span itself, stay
   // valid while the buffer lives: their slots stand below the gap from now
   // on, where only a change among them would move them, and a growth of
   // the slots keeps the old ones. Before any of the lines is rewritten, or
   // a line inserted among them, the function given to OnChangeOfHandedOut
   // is called, once: it must see to it that nothing reads them any more.
   // Then nothing is marked.
-  std::span<const std::string_view> HandOut(size_t from, size_t end);
+  std::span<const LineRef> HandOut(size_t from, size_t end);
   void OnChangeOfHandedOut(std::function<void()> before_change) {
     before_change_of_handed_out_ = std::move(before_change);
   }
@@ -154,8 +156,8 @@ class LineBuffer {
   template <typename Fn>
   void ForEachSpan(size_t from, size_t to, Fn fn) const {
     const size_t split = std::clamp(gap_begin_, from, to);
-    if (split > from) fn(std::span<const std::string_view>(slots_.data() + from, split - from));
-    if (to > split) fn(std::span<const std::string_view>(slots_.data() + split + GapSize(), to - split));
+    if (split > from) fn(std::span<const LineRef>(slots_.data() + from, split - from));
+    if (to > split) fn(std::span<const LineRef>(slots_.data() + split + GapSize(), to - split));
   }
 
   // Bytes taken from the arena since the buffer was made, room left behind
@@ -183,19 +185,23 @@ class LineBuffer {
   size_t Slot(size_t pos) const { return pos < gap_begin_ ? pos : pos + GapSize(); }
   void MoveGapTo(size_t pos);
   void GrowGap();
-  // Takes `lines`, views into input_ after `room` empty ones, as the whole
-  // content.
-  std::span<const std::string_view> TakeLines(BigVector<std::string_view> lines, size_t room = 0);
+  // Takes `lines`, references into input_ after `room` empty ones, as the
+  // whole content.
+  std::span<const LineRef> TakeLines(BigVector<LineRef> lines, size_t room = 0);
+  // The reference to keep for `line`, text of input_ or of the arena.
+  LineRef Refer(std::string_view line) { return long_lines_.Refer(line); }
 
   TextBuffer input_;
-  BigVector<std::string_view> slots_;
+  BigVector<LineRef> slots_;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;
   size_t inserted_ = 0;    // lines inserted since Assign
   size_t handed_out_ = 0;  // lines above it are read elsewhere (HandOut)
   std::function<void()> before_change_of_handed_out_;
   // Slots replaced by a growth while lines were handed out.
-  std::vector<BigVector<std::string_view>> retired_slots_;
+  std::vector<BigVector<LineRef>> retired_slots_;
+  // The records of the lines too long for a LineRef alone.
+  LongLines long_lines_;
 
   // The text of rewritten and inserted lines.
   LineArena arena_;

@@ -168,11 +168,11 @@ void Converter::HandOnLinesAbove(size_t pos) {
     }
     linked = std::move(*pieces);
   }
-  const std::span<const std::string_view> as_they_are = buffer_.HandOut(lines_handed_on_, pos);
+  const std::span<const LineRef> as_they_are = buffer_.HandOut(lines_handed_on_, pos);
   if (linked.empty()) {
     finished_lines_->Take({&as_they_are, 1});
   } else {
-    std::vector<std::span<const std::string_view>> pieces;
+    std::vector<std::span<const LineRef>> pieces;
     for (const EarlyLinks::Piece& piece : linked) {
       pieces.push_back(piece.linked.empty()
                            ? as_they_are.subspan(piece.from - lines_handed_on_, piece.to - piece.from)

@@ -291,7 +291,7 @@ class RuleIndex {
       if (!map_.rules.empty() && map_.rules.back().index == map_.lines.size() - room_) {
         map_.rules.back().text = line;
       }
-      map_.lines.push_back(line);
+      map_.lines.push_back(map_.long_lines.Refer(line));
     }
 
     const RuleIndex& index_;
@@ -358,7 +358,13 @@ const Rule* FindRule(std::string_view line, ScanPath path) {
   return best < index.rule_count() ? index.rule(best) : nullptr;
 }
 
-RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines, ScanPath path) {
+namespace {
+
+const char* End(std::string_view line) { return line.data() + line.size(); }
+
+// FindRuleLines for lines held as views or as references.
+template <typename Line>
+RuleLines FindRuleLinesOf(std::string_view text, std::span<const Line> lines, ScanPath path) {
   const RuleIndex& index = Index();
   RuleLines found;
   // Room for every line: growing would copy the list and fault its pages
@@ -370,8 +376,8 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
     if (rule == index.rule_count()) return;
     // Candidates come in text order, and so do the lines.
     const char* at = text.data() + pos;
-    while (line < lines.size() && lines[line].data() + lines[line].size() <= at) ++line;
-    if (line == lines.size() || at < lines[line].data()) return;  // not inside a line
+    while (line < lines.size() && End(lines[line]) <= at) ++line;
+    if (line == lines.size() || at < std::string_view(lines[line]).data()) return;  // not inside a line
     if (!found.empty() && found.back().index == line) {
       if (index.rule(rule) < found.back().rule) found.back().rule = index.rule(rule);
     } else {
@@ -380,6 +386,16 @@ RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view>
   });
   found.shrink_to_fit();
   return found;
+}
+
+}  // namespace
+
+RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines, ScanPath path) {
+  return FindRuleLinesOf(text, lines, path);
+}
+
+RuleLines FindRuleLines(std::string_view text, std::span<const LineRef> lines, ScanPath path) {
+  return FindRuleLinesOf(text, lines, path);
 }
 
 ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size_t room) {
@@ -403,6 +419,7 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
     // are copied over, so that its lists are not held twice.
     const size_t lines_before = map.lines.size() - room;
     map.lines.AppendFrom(second.lines);
+    map.long_lines.TakeFrom(second.long_lines);
     for (RuleLine& rule : second.rules) rule.index += lines_before;
     map.rules.AppendFrom(second.rules);
     if (map.ascii_end == feed + 1) map.ascii_end = second.ascii_end;
@@ -412,11 +429,13 @@ ScannedMap ScanMap(std::string_view text, ScanPath path, size_t split_size, size
   (void)split_size;
 #endif
   ScannedMap map;
-  LineViews lines = SplitLines(text);
-  map.rules = FindRuleLines(text, lines, path);
-  map.lines.reserve(room + lines.size());
+  map.lines.reserve(room + text.size() / 32 + 16);
   map.lines.resize(room);
-  map.lines.append(lines.begin(), lines.end());
+  LineSplitter splitter(text);
+  for (std::string_view line; splitter.Next(line);) map.lines.push_back(map.long_lines.Refer(line));
+  map.lines.shrink_to_fit();
+  map.rules =
+      FindRuleLines(text, std::span<const LineRef>(map.lines.data() + room, map.lines.size() - room), path);
   map.room = room;
   return map;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "converter/big_vector.h"
+#include "converter/line_ref.h"
 #include "converter/rule_table.h"
 #include "converter/simd.h"
 #include "converter/text_lines.h"
@@ -38,12 +39,15 @@ using RuleLines = BigVector<RuleLine>;
 // line), and only the lines holding one are looked at.
 RuleLines FindRuleLines(std::string_view text, std::span<const std::string_view> lines,
                         ScanPath path = ScanPath::kFastest);
+RuleLines FindRuleLines(std::string_view text, std::span<const LineRef> lines,
+                        ScanPath path = ScanPath::kFastest);
 
 // A map's lines and the lines some rule applies to. The lines come after
-// `room` empty views, left for the caller's own use; the index of a rule
+// `room` empty ones, left for the caller's own use; the index of a rule
 // line counts from the first line, not from the room.
 struct ScannedMap {
-  LineViews lines;
+  BigVector<LineRef> lines;
+  LongLines long_lines;  // the records of the lines too long for a LineRef alone
   RuleLines rules;
   size_t room = 0;
   // The walk met only ASCII bytes before this offset of the text, which
@@ -61,7 +65,7 @@ struct ScannedMap {
 // while this one walks the first: on a large map the walk is the costliest
 // step before the conversion proper, and it needs nothing but the text.
 //
-// `room` empty views go before the lines (ScannedMap::room): a buffer that
+// `room` empty lines go before the lines (ScannedMap::room): a buffer that
 // keeps the lines in a gap buffer starts with its gap there, where it is
 // first needed, rather than moving every line to make one.
 ScannedMap ScanMap(std::string_view text, ScanPath path = ScanPath::kFastest,

@@ -22,10 +22,10 @@ EarlyOutput::EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path)
 
 EarlyOutput::~EarlyOutput() { EndThread(true); }
 
-void EarlyOutput::Take(std::span<const std::span<const std::string_view>> pieces) {
+void EarlyOutput::Take(std::span<const std::span<const LineRef>> pieces) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::span<const std::string_view> lines : pieces) {
+    for (std::span<const LineRef> lines : pieces) {
       if (lines.empty()) continue;  // an empty batch would end the thread's writing
       lines_taken_ += lines.size();
       batches_.push_back(lines);
@@ -42,17 +42,16 @@ void EarlyOutput::Stop() {
 void EarlyOutput::Drain() { EndThread(false); }
 
 std::string EarlyOutput::Finish(const LineBuffer& lines) {
-  std::vector<std::span<const std::string_view>> rest;
-  lines.ForEachSpan(lines_taken_, lines.size(),
-                    [&](std::span<const std::string_view> part) { rest.push_back(part); });
+  std::vector<std::span<const LineRef>> rest;
+  lines.ForEachSpan(lines_taken_, lines.size(), [&](std::span<const LineRef> part) { rest.push_back(part); });
   if (thread_.joinable()) {
     Take(rest);
     EndThread(false);
   } else if (failure_.empty()) {
     // Drained: the rest is written here.
     size_t next = 0;
-    WriteBatches([&]() -> std::span<const std::string_view> {
-      return next < rest.size() ? rest[next++] : std::span<const std::string_view>();
+    WriteBatches([&]() -> std::span<const LineRef> {
+      return next < rest.size() ? rest[next++] : std::span<const LineRef>();
     });
   }
   if (!failure_.empty()) return failure_;
@@ -61,11 +60,11 @@ std::string EarlyOutput::Finish(const LineBuffer& lines) {
 }
 
 void EarlyOutput::Run() {
-  WriteBatches([&]() -> std::span<const std::string_view> {
+  WriteBatches([&]() -> std::span<const LineRef> {
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait(lock, [&] { return ending_ || !batches_.empty(); });
     if (batches_.empty()) return {};
-    const std::span<const std::string_view> batch = batches_.front();
+    const std::span<const LineRef> batch = batches_.front();
     batches_.pop_front();
     return batch;
   });

@@ -40,7 +40,7 @@ class EarlyOutput final : public FinishedLines {
   EarlyOutput(const EarlyOutput&) = delete;
   EarlyOutput& operator=(const EarlyOutput&) = delete;
 
-  void Take(std::span<const std::span<const std::string_view>> pieces) override;
+  void Take(std::span<const std::span<const LineRef>> pieces) override;
   void Stop() override;
   // Writes what was taken and ends the thread; Finish writes the rest.
   void Drain() override;
@@ -72,8 +72,8 @@ class EarlyOutput final : public FinishedLines {
   std::mutex mutex_;
   std::condition_variable wake_;
   size_t lines_taken_ = 0;
-  std::deque<std::span<const std::string_view>> batches_;  // guarded by mutex_
-  bool ending_ = false;                                    // guarded by mutex_
+  std::deque<std::span<const LineRef>> batches_;  // guarded by mutex_
+  bool ending_ = false;                           // guarded by mutex_
   std::thread thread_;
 };
 

@@ -132,8 +132,8 @@ bool WriteLines(const LineBuffer& lines, const PieceSink& sink) {
 
 bool WriteLineBatches(const NextLines& next, const PieceSink& sink) {
   LineWriter writer(sink);
-  for (std::span<const std::string_view> lines = next(); !lines.empty(); lines = next()) {
-    for (std::string_view line : lines) writer.Add(line);
+  for (std::span<const LineRef> lines = next(); !lines.empty(); lines = next()) {
+    for (LineRef line : lines) writer.Add(line.view());
   }
   return writer.Finish();
 }

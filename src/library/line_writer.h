@@ -28,10 +28,10 @@ bool WriteAllPieces(std::span<const std::string_view> pieces, const WriteSomeByt
 bool WriteLines(const LineBuffer& lines, const PieceSink& sink);
 
 // Gives the next batch of lines to write, or an empty one at the end.
-using NextLines = std::function<std::span<const std::string_view>()>;
+using NextLines = std::function<std::span<const LineRef>()>;
 
-// The same for the lines of the batches that `next` gives, views into a
-// LineBuffer's lines, in order.
+// The same for the lines of the batches that `next` gives, a LineBuffer's
+// lines, in order.
 bool WriteLineBatches(const NextLines& next, const PieceSink& sink);
 
 // Hands the converted map of `converter` to `sink`: its lines as WriteLines

@@ -195,13 +195,14 @@ class LinesKept : public FinishedLines {
  public:
   explicit LinesKept(const LineBuffer& lines) : lines_(lines) {}
 
-  void Take(std::span<const std::span<const std::string_view>> pieces) override {
+  void Take(std::span<const std::span<const LineRef>> pieces) override {
     EXPECT_FALSE(stopped);
     EXPECT_FALSE(drained);
-    for (std::span<const std::string_view> lines : pieces) {
+    for (std::span<const LineRef> lines : pieces) {
       // A copy with links made differs from the converter's lines there.
       bool linked = kept.size() + lines.size() > lines_.size();
-      for (size_t n = 0; n < lines.size() && !linked; ++n) linked = lines[n] != lines_[kept.size() + n];
+      for (size_t n = 0; n < lines.size() && !linked; ++n)
+        linked = lines[n].view() != lines_[kept.size() + n];
       spans.push_back({lines, kept.size(), linked});
       kept.insert(kept.end(), lines.begin(), lines.end());
     }
@@ -224,7 +225,7 @@ class LinesKept : public FinishedLines {
     for (const Span& span : spans) {
       for (size_t n = 0; n < span.lines.size(); ++n) {
         const size_t pos = span.first + n;
-        ASSERT_EQ(span.lines[n], kept[pos]) << "line " << pos << " in its span " << when;
+        ASSERT_EQ(span.lines[n].view(), kept[pos]) << "line " << pos << " in its span " << when;
         if (!linked_any()) {
           ASSERT_EQ(lines_[pos], kept[pos]) << "line " << pos << " " << when;
         }
@@ -246,7 +247,7 @@ class LinesKept : public FinishedLines {
   }
 
   struct Span {
-    std::span<const std::string_view> lines;
+    std::span<const LineRef> lines;
     size_t first;  // its first line's position among those handed on
     bool linked;   // a copy with links, not the converter's own lines
   };

@@ -53,6 +53,34 @@ TEST(LineBuffer, TheByteAfterEveryLineCanBeRead) {
   }
 }
 
+// A line takes eight bytes, its size among them, up to 65,534 bytes; a
+// longer one is kept through a record. Lines either side of that size,
+// read, rewritten and inserted, come back whole, where they were put.
+TEST(LineBuffer, LinesOfEverySizeComeBackWhole) {
+  const size_t kSizes[] = {0, 1, 65534, 65535, 65536, 1 << 20};
+  std::string text;
+  for (size_t size : kSizes) text += std::string(size, 'r') + "\n";
+  LineBuffer buffer;
+  const std::span<const LineRef> read = buffer.Assign(text);
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < std::size(kSizes); ++i) {
+    const std::string_view line = read[i];
+    EXPECT_EQ(line.size(), kSizes[i]);
+    EXPECT_TRUE(buffer.InInput(line)) << kSizes[i];
+    expected.push_back(std::string(kSizes[i], 'r'));
+  }
+  for (size_t size : kSizes) {
+    buffer.Insert(buffer.size(), std::string(size, 'i'));
+    expected.push_back(std::string(size, 'i'));
+  }
+  for (size_t i = 0; i < std::size(kSizes); ++i) {
+    buffer.Set(i, std::string(kSizes[std::size(kSizes) - 1 - i], 's'));
+    expected[i] = std::string(kSizes[std::size(kSizes) - 1 - i], 's');
+  }
+  EXPECT_EQ(Contents(buffer), expected);
+  for (size_t i = 0; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], expected[i]) << i;
+}
+
 // The obvious versions of the two block locators, over a plain vector.
 size_t SlowNextEndActor(const std::vector<std::string>& lines, size_t k) {
   for (size_t j = k; j < lines.size(); ++j) {

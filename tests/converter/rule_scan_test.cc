@@ -179,7 +179,10 @@ TEST(ScanMap, AgreesWithSplittingThenFindingRuleLines) {
       "Begin Polygon\r\nBegin Polygon\r\n", "a\n\n\n\n\nb", "a\n\n\n\n\n\n",
       "aaaa\xE2\x80\xA8\nBegin Polygon", "aaaaaaa\n\rBegin Actor Class=BoxyLamp\n",
       std::string(40, 'x') + "\n" + std::string(40, 'y'), std::string(40, 'x') + "\n\n",
-      std::string(40, 'x') + "\r\n\r\n"};
+      std::string(40, 'x') + "\r\n\r\n",
+      // Lines too long for a reference alone, in either half.
+      std::string(65535, 'x') + "\nBegin Polygon\n" + std::string(65536, 'y') + "\n" +
+          std::string(65534, 'z')};
   for (const PathCase& p : AvailablePaths()) {
     for (size_t split_size : {SIZE_MAX, size_t{1}}) {
       for (const std::string& text : texts) ExpectScanMapAgreesWithTwoSteps(text, p, split_size);
