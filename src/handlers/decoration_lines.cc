@@ -1,5 +1,7 @@
 #include "handlers/decoration_lines.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string>
 
@@ -31,9 +33,19 @@ bool CountsTurns(const DecorationFix& fix, int32_t& increment) {
   return rotations == 1;
 }
 
+// Whether the fix's scales can be counted: its scan may go past its own
+// block, and some scale rule of it shrinks every value.
+bool CountsScales(const DecorationFix& fix) {
+  if (fix.stop == ScanStop::kAfterFirstApplyingLine) return false;
+  for (const PropertyRule* rule : fix.rules) {
+    if (rule && rule->kind == PropertyRule::Kind::kScale && ScaleSteps::Shrinks(rule->scale)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-DecorationLines::DecorationLines(UnclosedRun& run) : run_(run), base_(run.swept() + 1) {}
+DecorationLines::DecorationLines(UnclosedRun& run) : run_(run), base_(run.swept() + 1), unswept_(base_) {}
 
 DecorationLines::FixLines& DecorationLines::For(const DecorationFix& fix) {
   for (const auto& lines : fixes_) {
@@ -46,10 +58,10 @@ DecorationLines::FixLines& DecorationLines::For(const DecorationFix& fix) {
   lines.fix = &fix;
   lines.slot = fixes_.size();
   lines.counts_turns = CountsTurns(fix, lines.increment);
-  if (lines.counts_turns) {
-    lines.scans.assign(run_.end() - base_ + 1, 0);
-    lines.given.assign(run_.end() - base_, 0);
-  }
+  lines.counts_scales = CountsScales(fix);
+  if (lines.counts_turns || lines.counts_scales) lines.scans.assign(run_.end() - base_ + 1, 0);
+  if (lines.counts_turns) lines.given.assign(run_.end() - base_, 0);
+  if (lines.counts_scales) lines.scales_given.assign(run_.end() - base_, 0);
   fixes_.push_back(std::move(made));
   for (size_t view = run_.swept() + 1; view < run_.end(); ++view) {
     const std::string_view text = run_.Line(view);
@@ -65,13 +77,14 @@ DecorationLines::FixLines& DecorationLines::For(const DecorationFix& fix) {
 
 void DecorationLines::Note(size_t view, std::string_view text) {
   if (fixes_.empty()) return;
-  std::string turned;
-  if (auto known = info_.find(view); known != info_.end() && known->second.counted) {
-    // The turns counted so far belong to the line as it was; the rewrite
-    // kept the angle they add to.
-    GiveTurns(view);
-    turned = run_.Line(view);
-    text = turned;
+  std::string caught_up;
+  if (auto known = info_.find(view);
+      known != info_.end() && (known->second.counted != 0 || known->second.scales_counted != 0)) {
+    // The turns and scales counted so far belong to the line as it was;
+    // the rewrite kept the angle and the value they change.
+    CatchUp(view);
+    caught_up = run_.Line(view);
+    text = caught_up;
   }
   LineInfo& info = info_[view];
   info.read_whole = UnclosedRun::ReadWhole(text);
@@ -91,6 +104,9 @@ void DecorationLines::File(FixLines& lines, size_t view, LineInfo& info, const L
     SetMember(lines.finding[r], view, (effect.finds & Bit(r)) != 0);
   SetMember(lines.failing, view, effect.fails);
   SetMember(lines.scaling, view, !effect.fails && effect.scales != 0);
+  // Filed anew, the line is scaled at once until the fix has scaled it
+  // once more (its counted scales were given before).
+  info.scales_counted = static_cast<uint8_t>(info.scales_counted & ~Bit(lines.slot));
   const bool counted = lines.counts_turns && !effect.fails && effect.turns != 0 && !info.read_whole;
   SetMember(lines.turning, view, !effect.fails && effect.turns != 0 && !counted);
   const bool was_counted = (info.counted & Bit(lines.slot)) != 0;
@@ -99,7 +115,7 @@ void DecorationLines::File(FixLines& lines, size_t view, LineInfo& info, const L
   if (counted && !was_counted) lines.given[Offset(view)] = Scans(lines, view);
   info.counted =
       static_cast<uint8_t>(counted ? info.counted | Bit(lines.slot) : info.counted & ~Bit(lines.slot));
-  SetMember(counted_, view, info.counted != 0);
+  SetMember(counted_, view, info.counted != 0 || info.scales_counted != 0);
 }
 
 LineEffect DecorationLines::EffectOf(const FixLines& lines, size_t view) const {
@@ -113,7 +129,7 @@ int32_t DecorationLines::Scans(const FixLines& lines, size_t view) const {
   return sum;
 }
 
-void DecorationLines::CountTurns(FixLines& lines, size_t first, size_t end) {
+void DecorationLines::CountScans(FixLines& lines, size_t first, size_t end) {
   auto add = [&](size_t offset, int32_t delta) {
     for (size_t i = offset + 1; i < lines.scans.size(); i += i & (~i + 1)) lines.scans[i] += delta;
   };
@@ -153,6 +169,7 @@ const std::string& DecorationLines::ScaledBy(FixLines& lines, size_t r, std::str
 }
 
 void DecorationLines::Scale(FixLines& lines, size_t view) {
+  GiveScales(view);  // the scales counted by another fix come first
   LineInfo& info = info_.at(view);
   const LineEffect effect = info.effects[lines.slot];
   const std::string_view text = run_.Line(view);
@@ -170,7 +187,7 @@ void DecorationLines::Scale(FixLines& lines, size_t view) {
     // Going line by line, the rule writes the line all the same: it no
     // longer stands as read, and renames of the user's own pass it over.
     if (run_.converter().lines.InInput(text)) run_.SetQuietly(view, text);
-    lines.scaling.erase(view);
+    if (!OthersCountingMayChange(lines, view, text)) lines.scaling.erase(view);
     return;
   }
   if (info.read_whole) {
@@ -188,20 +205,94 @@ void DecorationLines::Scale(FixLines& lines, size_t view) {
       return;
     }
   }
+  // One fix counts a line's scales at a time, so that the scales of two
+  // keep their order: this one takes the counting over if it can, and the
+  // fix that counted them scales the line at once again.
+  const bool counts = CountedScaleRule(lines, info, effect).has_value();
+  if (counts) info.scales_counted = 0;
   // Every other fix that scales the line may change it again.
   for (const auto& other : fixes_) {
     const LineEffect& theirs = info.effects[other->slot];
-    if (other.get() != &lines && theirs.scales != 0 && !theirs.fails) other->scaling.insert(view);
+    if (other.get() != &lines && theirs.scales != 0 && !theirs.fails &&
+        (info.scales_counted & Bit(other->slot)) == 0)
+      other->scaling.insert(view);
+  }
+  if (counts) {
+    info.scales_counted = Bit(lines.slot);
+    lines.scales_given[Offset(view)] = Scans(lines, view);
+    lines.scaling.erase(view);
+    counted_.insert(view);
   }
 }
 
+std::optional<size_t> DecorationLines::CountedScaleRule(const FixLines& lines, const LineInfo& info,
+                                                        const LineEffect& effect) const {
+  if (!lines.counts_scales || info.read_whole || effect.fails || std::popcount(effect.scales) != 1) {
+    return std::nullopt;
+  }
+  const auto r = static_cast<size_t>(std::countr_zero(effect.scales));
+  if (!ScaleSteps::Shrinks(lines.fix->rules[r]->scale)) return std::nullopt;
+  return r;
+}
+
+ScaleSteps& DecorationLines::StepsOf(FixLines& lines, size_t r) {
+  if (!lines.steps[r]) lines.steps[r] = std::make_unique<ScaleSteps>(lines.fix->rules[r]->scale);
+  return *lines.steps[r];
+}
+
+void DecorationLines::GiveScales(size_t view) {
+  const auto known = info_.find(view);
+  if (known == info_.end() || known->second.scales_counted == 0) return;
+  LineInfo& info = known->second;
+  for (const auto& lines : fixes_) {
+    if ((info.scales_counted & Bit(lines->slot)) == 0) continue;
+    int32_t& given = lines->scales_given[Offset(view)];
+    const int32_t scans = Scans(*lines, view);
+    const int32_t steps = scans - given;
+    given = scans;
+    if (steps == 0) continue;
+    const std::string_view text = run_.Line(view);
+    // The value stands as the fix wrote it: nothing else changes it.
+    const std::optional<Match> value = FindValueAfter(text, kDrawScaleKey, ValueChars::kDecimal);
+    const std::optional<float> before = ParseFloat(text.substr(value->pos, value->len));
+    const auto r = static_cast<size_t>(std::countr_zero(info.effects[lines->slot].scales));
+    const float after = StepsOf(*lines, r).After(*before, steps);
+    if (after == *before) continue;
+    run_.SetQuietly(view, ReplaceMatch(text, *value, FormatShortFloat(after)));
+    for (const auto& other : fixes_) {
+      const LineEffect& theirs = info.effects[other->slot];
+      if (other != lines && theirs.scales != 0 && !theirs.fails) other->scaling.insert(view);
+    }
+  }
+}
+
+bool DecorationLines::OthersCountingMayChange(const FixLines& lines, size_t view, std::string_view text) {
+  const LineInfo& info = info_.at(view);
+  if ((info.scales_counted & ~Bit(lines.slot)) == 0) return false;
+  const std::optional<Match> value = FindValueAfter(text, kDrawScaleKey, ValueChars::kDecimal);
+  const std::optional<float> now = ParseFloat(text.substr(value->pos, value->len));
+  for (const auto& other : fixes_) {
+    if (other.get() == &lines || (info.scales_counted & Bit(other->slot)) == 0) continue;
+    const auto r = static_cast<size_t>(std::countr_zero(info.effects[other->slot].scales));
+    if (StepsOf(*other, r).After(*now, 1) != *now) return true;
+  }
+  return false;
+}
+
+void DecorationLines::CatchUp(size_t view) {
+  GiveTurns(view);
+  GiveScales(view);
+}
+
 void DecorationLines::SweepTo(size_t view) {
-  while (!counted_.empty() && counted_.First() <= view) {
-    const size_t line = counted_.First();
-    GiveTurns(line);
-    counted_.erase(counted_.First());
+  // Lines join the counted ones only below the pass, so the search starts
+  // where the last sweep ended, not at the top of the run.
+  for (size_t line = counted_.NextFrom(unswept_); line <= view; line = counted_.NextFrom(line + 1)) {
+    CatchUp(line);
+    counted_.erase(line);
     info_.erase(line);
   }
+  unswept_ = std::max(unswept_, view + 1);
 }
 
 }  // namespace t3d

@@ -11,11 +11,17 @@
 // stops by asking for the first line of each kind, and then visits only the
 // lines it changes:
 //
-//   - Scales are made at once. Each one makes the value smaller, until the
-//     fix's arithmetic leaves it as it is (0, or the smallest float); from
-//     then on the line is dropped from the fix's scaled lines, and taken up
-//     again when another fix changes it. So a line is scaled no more often
-//     than its value can shrink, however many lamps stand above it.
+//   - Scales make the value smaller, until the fix's arithmetic leaves it
+//     as it is (0, or the smallest float); from then on the line is dropped
+//     from the fix's scaled lines, and taken up again when another fix
+//     changes it. So a line is scaled no more often than its value can
+//     shrink, however many lamps stand above it. The first scale of a line
+//     by a fix is made at once. After it, a fix whose scan may go on past
+//     its own block counts its further scales of the line, as it counts
+//     turns (below), where it has one scale rule for the line and the
+//     value stands alone in it: they are made together (ScaleSteps) when
+//     the pass reaches the line, or before anything else reads or changes
+//     it, so that scales by different fixes keep their order.
 //   - Turns by a fix whose scan may go on past its own block (not one that
 //     stops at its first line with a key) add up, whatever their order: the
 //     handler counts one turn for the whole stretch it scans, and the sum
@@ -38,6 +44,7 @@
 
 #include "converter/unclosed_run.h"
 #include "handlers/property_fixup.h"
+#include "handlers/scale_steps.h"
 
 namespace t3d {
 
@@ -59,13 +66,18 @@ class DecorationLines : public UnclosedRun::Index {
     LineSet failing;
     LineSet scaling;  // scaled, as long as scaling may still change them
     LineSet turning;  // turned at once
-    // The turns of lines not turned at once are counted: for each line,
-    // how many of the fix's scans have held it (a Fenwick tree of the
-    // stretches' starts and ends), and how many of those it has been given.
+    // The turns of lines not turned at once are counted, and so are the
+    // scales of lines scaled once: for each line, how many of the fix's
+    // scans have held it (a Fenwick tree of the stretches' starts and
+    // ends), and how many of those it has been given.
     bool counts_turns = false;
+    bool counts_scales = false;
     int32_t increment = 0;
     std::vector<int32_t> scans;
     std::vector<int32_t> given;
+    std::vector<int32_t> scales_given;
+    // The steps of each scale rule, made when first counted.
+    std::array<std::unique_ptr<ScaleSteps>, kMaxDecorationRules> steps;
     // Values met and what each scale rule makes of them: the lines of a run
     // mostly start from a few values and go down the same way.
     std::array<std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>, kMaxDecorationRules>
@@ -82,10 +94,13 @@ class DecorationLines : public UnclosedRun::Index {
   LineEffect EffectOf(const FixLines& lines, size_t view) const;
 
   // A scan of `lines`' fix holds every line from `first` up to `end`: each
-  // of those it turns gets one more counted turn.
-  void CountTurns(FixLines& lines, size_t first, size_t end);
+  // of those whose turns or scales it counts gets one more.
+  void CountScans(FixLines& lines, size_t first, size_t end);
   // Writes the counted turns line `view` has not yet been given.
   void GiveTurns(size_t view);
+  // Writes the counted turns and scales line `view` has not yet been
+  // given: before a handler reads it.
+  void CatchUp(size_t view);
   // Scales line `view` by `lines`' fix once, or drops it from the fix's
   // scaled lines when that leaves the line as it is.
   void Scale(FixLines& lines, size_t view);
@@ -94,7 +109,8 @@ class DecorationLines : public UnclosedRun::Index {
   static constexpr size_t kMaxFixes = 8;
   struct LineInfo {
     bool read_whole = false;
-    uint8_t counted = 0;  // the fixes whose turns of the line are counted
+    uint8_t counted = 0;         // the fixes whose turns of the line are counted
+    uint8_t scales_counted = 0;  // the fixes whose scales of the line are counted
     std::array<LineEffect, kMaxFixes> effects{};
   };
 
@@ -102,6 +118,17 @@ class DecorationLines : public UnclosedRun::Index {
   // What rule `r` of `lines`' fix makes of the value `value`.
   const std::string& ScaledBy(FixLines& lines, size_t r, std::string_view value);
   int32_t Scans(const FixLines& lines, size_t view) const;
+  // Writes the counted scales line `view` has not yet been given.
+  void GiveScales(size_t view);
+  // The one scale rule of `lines`' fix for a line of `effect`, which goes
+  // on being scaled by counting from now on; nothing when it does not.
+  std::optional<size_t> CountedScaleRule(const FixLines& lines, const LineInfo& info,
+                                         const LineEffect& effect) const;
+  // Whether a fix other than `lines`' that counts its scales of line
+  // `view`, whose text is `text`, would change it still.
+  bool OthersCountingMayChange(const FixLines& lines, size_t view, std::string_view text);
+  // The steps of rule `r` of `lines`' fix.
+  ScaleSteps& StepsOf(FixLines& lines, size_t r);
   // Puts line `view` into the sets of `lines` by `effect`.
   void File(FixLines& lines, size_t view, LineInfo& info, const LineEffect& effect);
 
@@ -109,7 +136,8 @@ class DecorationLines : public UnclosedRun::Index {
   size_t base_;  // the first line of the run
   std::vector<std::unique_ptr<FixLines>> fixes_;
   std::unordered_map<size_t, LineInfo> info_;
-  LineSet counted_;  // lines with counted turns, until the pass reaches them
+  LineSet counted_;  // lines with counted turns or scales, until the pass reaches them
+  size_t unswept_;   // the lines above it were swept
 };
 
 }  // namespace t3d

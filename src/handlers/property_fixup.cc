@@ -221,11 +221,13 @@ Found DecorationFixer::ApplyThroughRun(UnclosedRun& run, size_t index, const Dec
   const size_t scan_end = stop.value_or(end);
 
   Found found{};
-  if (auto failing = run.First(mine.failing, first, scan_end))
+  if (auto failing = run.First(mine.failing, first, scan_end)) {
+    index_lines.CatchUp(*failing);
     ApplyToLine(fix, run.Position(*failing), found);
-  if (mine.counts_turns) index_lines.CountTurns(mine, first, scan_end);
+  }
+  if (mine.counts_turns || mine.counts_scales) index_lines.CountScans(mine, first, scan_end);
   for (size_t view : run.Within(mine.turning, first, scan_end)) {
-    index_lines.GiveTurns(view);
+    index_lines.CatchUp(view);
     const LineEffect effect = index_lines.EffectOf(mine, view);
     for (size_t r = 0; r < fix.rules.size() && fix.rules[r]; ++r) {
       if ((effect.turns & (1u << r)) != 0) Apply(*fix.rules[r], run.Position(view));
@@ -233,7 +235,7 @@ Found DecorationFixer::ApplyThroughRun(UnclosedRun& run, size_t index, const Dec
   }
   run.ForEachWithin(mine.scaling, first, scan_end, [&](size_t view) { index_lines.Scale(mine, view); });
   if (stop) {
-    index_lines.GiveTurns(*stop);
+    index_lines.CatchUp(*stop);
     if (fix.stop == ScanStop::kWhenAllFound) {
       for (size_t r = 0; r < fix.rules.size(); ++r) found[r] = first_found[r] && *first_found[r] < *stop;
     }

@@ -62,6 +62,51 @@ std::string OneRun(std::initializer_list<std::string_view> classes, size_t count
   return map + "End Actor\n";
 }
 
+// A lamp whose scan goes on past its block counts the scales it owes the
+// lines below and makes them when the pass comes (or something else reads
+// the line first): runs long enough for the values to reach the end of
+// their steps, each against the plain way.
+TEST(UnclosedRun, CountedScalesConvertAsLineByLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string_view> classes;
+    std::vector<std::string_view> properties;
+  } cases[] = {
+      {"candle stands", {"CandleStandA"}, {"    DrawScale=0.500000", "    Rotation=(Yaw=16384)"}},
+      {"five classes",
+       {"BoxyLamp", "MordethStatue", "GothicLamp", "CandleStandA", "SkullTorchWith"},
+       {"    DrawScale=0.500000", "    Rotation=(Pitch=100,Yaw=16384,Roll=5)", "    LightType=LT_Steady"}},
+      {"two lamps that scan to the end take turns",
+       {"BoxyLamp", "CandleStandA", "MordethStatue"},
+       {"    DrawScale=3e+38", "    Rotation=(Yaw=16384)"}},
+      {"scale and rotation on one line",
+       {"CandleStandA", "BarrelTap", "BoxyLamp"},
+       {"    DrawScale=0.500000 Rotation=(Yaw=16384,Roll=5)"}},
+      {"a scale read whole",
+       {"CandleStandA", "Lightning"},
+       {"    DrawScale=0.5 Event=Storm", "    LightTag=Storm"}},
+      {"values that join what follows",
+       {"CandleStandA", "BoxyLamp"},
+       {"    DrawScale=200000e38", "    DrawScale=0.5.5", "    DrawScale=1e-40e"}},
+      {"two scales on a line",
+       {"CandleStandA", "MordethStatue"},
+       {"    DrawScale=0.5 DrawScale=0.25 x DrawScale=2"}},
+  };
+  for (const auto& c : cases) {
+    for (size_t count : {size_t{7}, size_t{700}}) {
+      std::string map;
+      for (size_t n = 0; n < count; ++n) {
+        map.append("Begin Actor Class=").append(c.classes[n % c.classes.size()]);
+        map.append(" Name=A").append(std::to_string(n)).append("\n");
+        // Values of their own now and then, on paths not taken before.
+        if (n % 5 == 3) map.append("    DrawScale=").append(std::to_string(n * 7919 % 1000)).append(".125\n");
+        for (std::string_view line : c.properties) map.append(line).append("\n");
+      }
+      ExpectSameBothWays(map + "End Actor\n", std::string(c.name) + ", " + std::to_string(count) + " blocks");
+    }
+  }
+}
+
 // Doubling a run of unclosed blocks doubles the lines handlers look at: no
 // block is scanned line by line to the End Actor at the bottom. (Going over
 // each block line by line, the count grows fourfold.) A scale is rewritten
