@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace t3d {
@@ -163,9 +162,13 @@ std::string FormatHex(uint32_t value, int min_digits) {
 }
 
 std::string FormatShortFloat(float value) {
-  char buffer[64];
-  int length = std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-  return std::string(buffer, static_cast<size_t>(length));
+  // As printf's "%g" writes the value (six significant digits, an exponent
+  // of at least two digits), which it matches for every float but NaN,
+  // where it is several times faster.
+  char buffer[32];
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::string(buffer, written.ptr);
 }
 
 }  // namespace t3d

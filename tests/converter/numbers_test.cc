@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace t3d {
 namespace {
@@ -114,6 +117,24 @@ TEST(FormatShortFloat, WritesSixSignificantDigitsLikePrintfG) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatShortFloat(c.value), c.want) << c.value;
+  }
+}
+
+// Against printf's "%g" itself, on floats of every kind: denormals, ties
+// at the sixth digit, the largest, infinity, and random bit patterns.
+TEST(FormatShortFloat, AgreesWithPrintfOnAnyFloat) {
+  std::vector<uint32_t> patterns = {0x00000001, 0x00000002, 0x007FFFFF, 0x00800000, 0x7F7FFFFF,
+                                    0x7F800000, 0x3F800000, 0x3EFFFFFF, 0x80000000, 0xFF7FFFFF};
+  std::mt19937 random(3);
+  for (int n = 0; n < 200000; ++n) patterns.push_back(static_cast<uint32_t>(random()));
+  for (float tie : {1.234565f, 0.1234565f, 2.5e-6f, 1234565.0f})
+    patterns.push_back(std::bit_cast<uint32_t>(tie));
+  for (uint32_t bits : patterns) {
+    const auto value = std::bit_cast<float>(bits);
+    if (std::isnan(value)) continue;
+    char want[64];
+    std::snprintf(want, sizeof want, "%g", static_cast<double>(value));
+    ASSERT_EQ(FormatShortFloat(value), want) << std::hex << bits;
   }
 }
 
