@@ -3,7 +3,7 @@
 //   make_map SHAPE SIZE SEED OUT
 //
 // SHAPE is one of those of map_shapes.h. SIZE is megabytes for `realistic`,
-// `linked` and `longlines`; for the others it counts thousands: of actors for
+// `linked`, `longlines`, `emptylines` and `charlines`; for the others it counts thousands: of actors for
 // `pools`, of lightning/light pairs for `lightning`, of opening lines for
 // `unclosed`; of hundreds of lamps for `unclosedlamps` and of blocks for
 // `unclosedmix`; and the number of copies for `repeat`.
@@ -40,6 +40,10 @@ bool WriteShape(const std::string& shape, uint64_t size, std::mt19937& random, s
     t3d::bench::Repeated(w, random, static_cast<int>(size));
   } else if (shape == "longlines") {
     t3d::bench::LongLines(w, random, bytes);
+  } else if (shape == "emptylines") {
+    t3d::bench::ShortLines(w, "", bytes);
+  } else if (shape == "charlines") {
+    t3d::bench::ShortLines(w, "x", bytes);
   } else {
     return false;
   }

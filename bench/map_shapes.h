@@ -17,6 +17,9 @@
 //               scale and a rotation and none closed but the last: every
 //               block's handler rewrites the lines of every block below
 //   longlines   a few lines of several megabytes each
+//   emptylines  nothing but line feeds: a map whose lines cost more than
+//               their text
+//   charlines   lines of one character each
 //   repeat      one realistic map of 584 KB written again and again, as a
 //               real map repeated to make a large one: every name and tag
 //               recurs in each copy
@@ -287,6 +290,11 @@ inline void UnclosedMix(Writer& w, int count) {
     w.Line("    LightType=LT_Steady");
   }
   w.Line("End Actor");
+}
+
+// Lines of `text` (each with its line feed) for `bytes` in all.
+inline void ShortLines(Writer& w, const std::string& text, uint64_t bytes) {
+  for (uint64_t written = 0; written < bytes; written += text.size() + 1) w.Line(text);
 }
 
 inline void LongLines(Writer& w, std::mt19937& r, uint64_t bytes) {

@@ -17,7 +17,8 @@ import sys
 import time
 
 # (name, shape, size): SIZE as make_map takes it, megabytes for realistic,
-# linked and longlines, thousands of actors, pairs or opening lines for the others
+# linked, longlines, emptylines and charlines, thousands of actors, pairs or
+# opening lines (hundreds of lamps or blocks) for the others
 FULL = [
     ("realistic-100MB", "realistic", 100),
     ("realistic-400MB", "realistic", 400),
@@ -28,8 +29,11 @@ FULL = [
     ("unclosed-100k", "unclosed", 100),
     ("unclosedlamps-10k", "unclosedlamps", 100),
     ("unclosedlamps-20k", "unclosedlamps", 200),
-    ("unclosedmix-20k", "unclosedmix", 200),
+    ("unclosedmix-200k", "unclosedmix", 2000),
     ("longlines-32MB", "longlines", 32),
+    ("emptylines-20MB", "emptylines", 20),
+    ("emptylines-40MB", "emptylines", 40),
+    ("charlines-40MB", "charlines", 40),
 ]
 QUICK = [
     ("realistic-1MB", "realistic", 1),
@@ -41,6 +45,8 @@ QUICK = [
     ("unclosedlamps-1k", "unclosedlamps", 10),
     ("unclosedmix-1k", "unclosedmix", 10),
     ("longlines-1MB", "longlines", 1),
+    ("emptylines-1MB", "emptylines", 1),
+    ("charlines-1MB", "charlines", 1),
 ]
 
 
