@@ -22,6 +22,19 @@ inline std::string Map(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The lines of a converted map in memory (Result::output), each without the
+// line feed that ends it.
+inline std::vector<std::string> OutputLines(const t3dconv::Result& result) {
+  std::vector<std::string> lines;
+  std::string_view rest = result.output;
+  for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  if (!rest.empty()) lines.emplace_back(rest);
+  return lines;
+}
+
 inline Converted Convert(std::string_view input) {
   Converted result;
   Converter converter([&](std::string_view m) { result.messages.emplace_back(m); });

@@ -1,17 +1,22 @@
 // t3dconv as a library: converting maps from the source game's T3D to the
-// T3D that the editor of Unreal imports.
+// T3D that the editor of Unreal imports. This is its C++ interface, for
+// programs built with the same compiler and standard library as the library
+// itself (the types of the standard library cross it); <t3dconv/t3dconv_c.h>
+// is its C interface, for every other compiler and language.
 //
-// The functions:
-//   - ConvertMap converts a map held in memory as text, and ConvertMapLines
-//     one held as lines; neither touches a file. For editor plug-ins, batch
-//     front ends and tests. ConvertEncodedMap does the same for the bytes
-//     of a map in another encoding than UTF-8 (see Encoding).
+// The functions, one for each kind of input, each with options that default:
+//   - ConvertMap converts the bytes of a map held in memory, in the
+//     encoding MapOptions name (UTF-8 unless set), without copying them;
+//     ConvertMapLines converts a map held as lines. Neither touches a
+//     file. The converted map comes back in the result, or in pieces to an
+//     OutputSink the caller gives. For editor plug-ins, batch front ends
+//     and tests.
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
-//     or into the directory FileOptions name (atomically: a failed or
-//     interrupted run never leaves a partial file). The map is read whole
-//     before it is converted, so another program changing or truncating it
-//     meanwhile does not disturb the conversion.
+//     or into the directory FileOptions name (atomically: a failed,
+//     cancelled or interrupted run never leaves a partial file). The map is
+//     read whole before it is converted, so another program changing or
+//     truncating it meanwhile does not disturb the conversion.
 //   - ConvertStandardStreams does the same from standard input to standard
 //     output, as the command does for "-".
 //   - OutputPathFor names the file ConvertFile writes.
@@ -25,13 +30,18 @@
 //     classes the built-in conversion does not know and packages ported
 //     under another name; MapOptions and FileOptions carry them into a
 //     conversion.
+// Every one of them gives a Result: what became of the map (ok(), or an
+// ErrorKind with a message and the input line at fault), and what the
+// conversion gave.
 //
 // Threads: calls may run at once on different threads as long as they
 // convert different maps (no two write one output path). Options, and the
 // Renames they hold, may be shared by calls at once as long as no thread
-// changes them meanwhile. A MessageSink is called on the thread of its call.
-// A call may start threads of its own for a large map (32 MB or more) or a
-// large output; they end before it returns.
+// changes them meanwhile; their callbacks are then called by each call on
+// its own thread. A call may start threads of its own for a large map (32
+// MB or more) or a large output; they end before it returns, and only the
+// calling thread calls a callback back. Another thread may cancel a call
+// through MapOptions::cancel.
 //
 // Nothing here prints, installs a signal handler or ends the program: a
 // map that cannot be converted, and one that does not fit in memory, is
@@ -40,26 +50,36 @@
 // program that calls ConvertStandardStreams with such an output and wants
 // the error instead ignores SIGPIPE, as the t3dconv command does.)
 //
-// Console messages ("Info: Processing 10%", ...) are passed to a callback as
-// they occur, one line each without terminator. Messages and errors quote
-// paths and class names as they are, control characters included: a program
-// that shows them on a terminal escapes those first, as the t3dconv command
-// and SummaryText do.
+// Callbacks: console messages ("Info: Processing 10%", ...) go to
+// MapOptions::messages as they occur, one line each without terminator;
+// progress as numbers goes to MapOptions::progress, which may stop the
+// conversion. Messages and errors quote paths and class names as they are,
+// control characters included: a program that shows them on a terminal
+// escapes those first, as the t3dconv command and SummaryText do. An
+// exception thrown by a callback (a MessageSink, a ProgressSink or an
+// OutputSink) ends the call as a cancel does (the threads of the call are
+// joined, a temporary file is removed, nothing is written) and then leaves
+// the call as it was thrown: it is not turned into a Result.
+//
+// Messages and errors give no advice for the t3dconv command (its options
+// are not the caller's): a program that offers its user another encoding,
+// say, reads Result::suggestedEncoding.
 //
 // Example:
-//   t3dconv::MapResult result = t3dconv::ConvertMap(text, [](std::string_view line) {
-//     std::cout << line << '\n';
-//   });
+//   t3dconv::MapOptions options;
+//   options.messages = [](std::string_view line) { std::cout << line << '\n'; };
+//   t3dconv::Result result = t3dconv::ConvertMap(text, options);
 //   if (!result.ok()) std::cerr << "line " << result.errorLine << ": " << result.error << '\n';
 #pragma once
 
 // The version of this header. LibraryVersion() gives that of the library a
 // program runs with: a plug-in may compare the two.
 #define T3DCONV_VERSION_MAJOR 0
-#define T3DCONV_VERSION_MINOR 3
+#define T3DCONV_VERSION_MINOR 4
 #define T3DCONV_VERSION_PATCH 0
-#define T3DCONV_VERSION_STRING "0.3.0"
+#define T3DCONV_VERSION_STRING "0.4.0"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -67,6 +87,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace t3d {
+struct RenamesAccess;  // the library's own way to the renames' table
+}  // namespace t3d
 
 // Everything declared from here on is the library's interface: the shared
 // library, built with hidden visibility, exports it and nothing else. (The
@@ -85,6 +109,7 @@ using MessageSink = std::function<void(std::string_view)>;
 // it, as UTF-16 little-endian with a byte-order mark. A map read in another
 // encoding than UTF-8 is converted and written back in the same encoding,
 // byte order and byte-order mark, with line feeds as line ends.
+// (The values are those of the C interface's T3DCONV_ENCODING_...)
 enum class Encoding {
   kUtf8,               // "utf-8", the default: the bytes are converted as they are
   kUtf16,              // "utf-16": a byte-order mark decides the byte order;
@@ -107,6 +132,69 @@ enum class Encoding {
 // ("UTF8", "utf16le", "windows1252", "cp1252"); nothing for another name.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 
+// What kept a call from doing what it was asked, so that a program can tell
+// one failure from another without reading the message. (The values are
+// those of the C interface's T3DCONV_ERROR_...; new kinds may be added.)
+enum class ErrorKind {
+  kNone = 0,                   // nothing: the map was converted (or the renames added)
+  kInvalidEncoding = 1,        // the bytes are not valid in the encoding asked for (see
+                               // Result::suggestedEncoding), or the converted map holds a
+                               // character its encoding cannot write
+  kInvalidNumber = 2,          // a property value that must be a number is not one, or
+                               // is out of range
+  kTooManyLightningLinks = 3,  // linking lights and sounds to lightning would add
+                               // more lines than any real map needs (ten million)
+  kOutOfMemory = 4,            // the map does not fit in memory
+  kCannotRead = 5,             // the map, or a renames file, could not be read
+  kCannotWrite = 6,            // the output could not be written (a file, standard
+                               // output, or an OutputSink that refused it)
+  kSkippedNotAFile = 7,        // ConvertFile: the path is missing or not a regular
+                               // file; the message says which ("Is a directory")
+  kSkippedConvertedMap = 8,    // ConvertFile: the file name ends in -Unreal.t3d, the
+                               // mark of this converter's output, and `force` is off
+  kUsage = 9,                  // the call was given what it cannot take: a renames line at
+                               // fault, or through the C interface a null pointer or an
+                               // unknown value
+  kCancelled = 10,             // MapOptions::progress said stop, or MapOptions::cancel was set
+  kInternal = 11,              // C interface only: a failure the library did not foresee
+};
+
+// The steps of a conversion, as MapOptions::progress reports them.
+enum class Phase {
+  kReading = 0,     // reading the map and finding its lines
+  kConverting = 1,  // the pass that converts the lines
+  kLinking = 2,     // linking lights and ambient sounds to lightning (maps with
+                    // lightning actors only)
+  kWriting = 3,     // writing the converted map out (not on a dry run)
+};
+
+// How far a conversion has come.
+struct ProgressReport {
+  // The path given to ConvertFile, the name given to ConvertStandardStreams,
+  // empty for a map in memory.
+  std::string_view map;
+  Phase phase = Phase::kReading;
+  // 0 when the phase begins, 100 when it ends, and between them each whole
+  // percent it passes (reading and writing have no steps between); it
+  // never falls within a phase.
+  int percent = 0;
+};
+
+// What a ProgressSink asks of the conversion.
+enum class ProgressReply {
+  kContinue,
+  kStop,  // end the conversion now: its result is kCancelled, nothing is written
+};
+
+// Receives the progress of a conversion, on the calling thread.
+using ProgressSink = std::function<ProgressReply(const ProgressReport&)>;
+
+// Receives the converted map in pieces, in order: its bytes in the map's
+// encoding (a UTF-16 byte-order mark first, when it had one), each line
+// followed by a line feed. A piece is valid only during the call. Returns
+// false to refuse the rest: the conversion then ends with kCannotWrite.
+using OutputSink = std::function<bool(std::string_view bytes)>;
+
 // Renames of the user's own, for classes the built-in conversion does not
 // know and for packages ported under another name: the content of one or
 // more renames files. Each line of such a file is "Source=Target", a class
@@ -128,8 +216,9 @@ std::optional<Encoding> ParseEncoding(std::string_view name);
 //
 // Example:
 //   t3dconv::MapOptions options;
-//   std::string error = options.renames.Add("mymod.txt", "MyStart=PlayerStart\npackage JamesT=CastleTex\n");
-//   if (error.empty()) result = t3dconv::ConvertMap(text, options);
+//   t3dconv::Result added = options.renames.Add("mymod.txt", "MyStart=PlayerStart\npackage
+//   JamesT=CastleTex\n"); if (added.ok()) result = t3dconv::ConvertMap(text, options);
+struct Result;
 class Renames {
  public:
   Renames();
@@ -139,20 +228,22 @@ class Renames {
   Renames(Renames&& other) noexcept;
   Renames& operator=(Renames&& other) noexcept;
 
-  // Adds the renames in `text`, a renames file's content; `name` stands for
-  // the file in errors. Returns an empty string, or "NAME:LINE: reason" for
-  // the first line at fault (the lines before it are added).
-  std::string Add(std::string_view name, std::string_view text);
-  // Reads the renames file `path` and adds its renames. Returns an empty
-  // string, "PATH: reason" when the file cannot be read, or
-  // "PATH:LINE: reason" as Add does.
-  std::string AddFile(const std::string& path);
+  // Adds the renames in `text`, a renames file's content (UTF-8, or UTF-16
+  // with its byte-order mark); `name` stands for the file in errors. All or
+  // nothing: a text with a line at fault adds none of its renames. The
+  // result is ok(), or says why: kUsage for a line at fault, kInvalidEncoding
+  // for bytes that are not text, kOutOfMemory; `error` is then "NAME:LINE:
+  // reason" and `errorLine` that line.
+  Result Add(std::string_view name, std::string_view text);
+  // Reads the renames file `path` and adds its renames as Add does. A file
+  // that cannot be read gives kCannotRead, with the error "PATH: reason".
+  Result AddFile(const std::string& path);
 
   bool empty() const;
   size_t size() const;
 
  private:
-  friend struct RenamesAccess;
+  friend struct t3d::RenamesAccess;
   struct Table;  // the renames, indexed for the conversion
   std::unique_ptr<Table> table_;
 };
@@ -248,7 +339,8 @@ struct MapSummary {
   size_t ActorsConverted() const;
 };
 
-// Options of every conversion (FileOptions adds those of files).
+// Options of every conversion (FileOptions adds those of files), and the
+// callbacks that follow it.
 struct MapOptions {
   // The encoding the map is read in and its output written in
   // (ConvertMapLines takes lines of text and ignores it).
@@ -266,84 +358,88 @@ struct MapOptions {
   // ConvertFile the reading of the file and the writing and syncing of its
   // output, then run on the calling thread alone.
   bool useThreads = true;
+  // The console messages, as the t3dconv command prints them; none if unset.
+  MessageSink messages = {};
+  // Progress as numbers: called as each phase begins, at each whole
+  // percent of the conversion and the links, and as each phase ends.
+  ProgressSink progress = {};
+  // A flag that another thread may set to end the conversion: it is looked
+  // at whenever progress is reported (set or not) and while the output is
+  // written, so the call returns soon after, with kCancelled and nothing
+  // written. The flag must outlive the call; the library only reads it.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
-struct MapResult {
-  // The converted map, one element per line, without terminators. Written
-  // out, each line is followed by a line feed. Empty when conversion failed.
-  std::vector<std::string> lines;
-  // Why conversion failed (the map is not UTF-8, or a property value that
-  // must be a number is not one); empty on success.
+// How a conversion ended, in three: what SummaryText, SummaryJson and
+// RunTotal tell.
+enum class Outcome {
+  kConverted,  // ok(): converted (and written, unless on a dry run)
+  kSkipped,    // ConvertFile left the path alone (kSkippedNotAFile,
+               // kSkippedConvertedMap); the skip message was sent
+  kFailed,     // any other error: nothing was written for this map
+};
+
+// What became of a call: the same shape from every entry point. The fields
+// that an entry point has nothing for stay empty (noted below).
+struct Result {
+  // kNone when the map was converted; otherwise what kept it from being.
+  ErrorKind errorKind = ErrorKind::kNone;
+  // Why, in words: "\"1-2\" is not a whole number", "cannot write
+  // out/e1-Unreal.t3d: Permission denied", for a skipped map "No such file
+  // or directory" or "already a converted map", "cancelled". Empty when
+  // ok().
   std::string error;
-  // The 1-based input line at fault, or 0 when no single line is.
+  // The 1-based input line at fault, or 0 when no single line is (lines
+  // counted in the decoded text, or as given to ConvertMapLines).
   size_t errorLine = 0;
-  // What the conversion did, when MapOptions::summarize asked for it.
-  MapSummary summary;
+  // kInvalidEncoding: an encoding the bytes seem to be in, to read them in
+  // instead (kAuto when it is one of several); none when there is no
+  // telling.
+  std::optional<Encoding> suggestedEncoding;
 
-  bool ok() const { return error.empty(); }
-  // The converted map as text: every line followed by a line feed.
-  std::string Text() const;
-};
-
-// Converts the T3D text of one map (lines ending in LF, CR, CR LF, U+2028
-// or U+2029), given as bytes in `options.encoding`: UTF-8 unless set. The
-// result's lines are UTF-8 whatever the encoding (ConvertEncodedMap gives
-// the bytes back in it).
-MapResult ConvertMap(std::string_view text, const MessageSink& messages = {});
-MapResult ConvertMap(std::string_view text, const MapOptions& options, const MessageSink& messages = {});
-
-// The same for a map given as lines without terminators. The lines are
-// taken as they are: a line holding a terminator stays one line, an empty
-// last line stays, and no lines at all give an empty map. `errorLine` counts
-// these lines.
-MapResult ConvertMapLines(const std::vector<std::string>& lines, const MessageSink& messages = {});
-MapResult ConvertMapLines(const std::vector<std::string>& lines, const MapOptions& options,
-                          const MessageSink& messages = {});
-
-struct EncodedMapResult {
-  // The converted map in the encoding it was read in: a UTF-16 byte-order
-  // mark is written again, every line ends in a line feed. Empty when
-  // conversion failed.
-  std::string bytes;
+  // ConvertMap and ConvertMapLines without an OutputSink: the converted map
+  // in the encoding it was read in (a UTF-16 byte-order mark is written
+  // again), every line followed by a line feed. Empty otherwise, and when
+  // the conversion failed.
+  std::string output;
+  // ConvertFile: where the converted map goes (OutputPathFor). Empty for
+  // the others.
+  std::string outputPath;
   // What the map was read and written as (never kAuto), and the same in
-  // words, e.g. "utf-16 little-endian with byte-order mark".
+  // words, e.g. "utf-16 little-endian with byte-order mark". Empty words
+  // when the map was not read.
   Encoding encoding = Encoding::kUtf8;
   std::string encodingName;
-  // As in MapResult: why conversion failed, and the 1-based input line at
-  // fault (lines counted in the decoded text), or 0; what it did.
-  std::string error;
-  size_t errorLine = 0;
+  // What the conversion did, when the options' `summarize` asked for it.
   MapSummary summary;
 
-  bool ok() const { return error.empty(); }
+  bool ok() const { return errorKind == ErrorKind::kNone; }
+  Outcome outcome() const {
+    if (ok()) return Outcome::kConverted;
+    if (errorKind == ErrorKind::kSkippedNotAFile || errorKind == ErrorKind::kSkippedConvertedMap)
+      return Outcome::kSkipped;
+    return Outcome::kFailed;
+  }
 };
 
-// Converts the bytes of one map read in `options.encoding`.
-EncodedMapResult ConvertEncodedMap(std::string_view bytes, const MapOptions& options,
-                                   const MessageSink& messages = {});
+// Converts the T3D bytes of one map (lines ending in LF, CR, CR LF, U+2028
+// or U+2029) read in `options.encoding`: UTF-8 unless set. The bytes are
+// read where they are, not copied, and must not change until the call
+// returns. The converted map goes to `output` when given, in pieces, and
+// into the result's `output` otherwise: in the same encoding either way.
+Result ConvertMap(std::string_view bytes, const MapOptions& options = {}, const OutputSink& output = {});
 
-enum class FileOutcome {
-  kConverted,  // MAP-Unreal.t3d was written (converted only, on a dry run)
-  kSkipped,    // the path is not a regular file, or names a converted map;
-               // the skip message was sent
-  kFailed,     // nothing was written for this map; see `error`
-};
-
-struct FileResult {
-  FileOutcome outcome = FileOutcome::kFailed;
-  std::string outputPath;  // where the converted map goes
-  // kFailed: the reason ("cannot write ...", "out of memory"). kSkipped:
-  // why ("No such file or directory", "Is a directory", "already a
-  // converted map").
-  std::string error;
-  size_t errorLine = 0;  // kFailed: the 1-based input line at fault, or 0
-  // kConverted: what the conversion did, when FileOptions::summarize asked
-  // for it.
-  MapSummary summary;
-};
+// The same for a map given as lines of UTF-8 without terminators (the
+// encoding of the options is ignored: output in UTF-8). The lines are taken
+// as they are: a line holding a terminator stays one line, an empty last
+// line stays, and no lines at all give an empty map. `errorLine` counts
+// these lines. (The lines are joined into one text first: a map held so is
+// copied once.)
+Result ConvertMapLines(const std::vector<std::string>& lines, const MapOptions& options = {},
+                       const OutputSink& output = {});
 
 // Where and what ConvertFile converts: the options of every conversion
-// (encoding, summary, renames), and those of files.
+// (encoding, summary, renames, callbacks), and those of files.
 struct FileOptions : MapOptions {
   // The directory the output goes into, under the file name it would have
   // beside its input; empty: beside the input.
@@ -354,30 +450,28 @@ struct FileOptions : MapOptions {
   bool force = false;
   // Convert in memory but write nothing: the closing message becomes
   // "Info: Dry run, output file not written, proceeding to the next file, if any."
+  // The output's directory is still checked, as writing would need it:
+  // one that is missing or not a directory fails the map as the real run
+  // does (kCannotWrite).
   bool dryRun = false;
 };
 
 // Converts the map at `path` and writes it to OutputPathFor(path, options).
 // Sends "Info: Processing file PATH" first, then the conversion's messages.
-FileResult ConvertFile(const std::string& path, const FileOptions& options, const MessageSink& messages = {});
-// The same with the default options: the output beside the input.
-FileResult ConvertFile(const std::string& path, const MessageSink& messages = {});
+// Without options, the output goes beside the input.
+Result ConvertFile(const std::string& path, const FileOptions& options = {});
 
 // Converts the map read from standard input up to its end and writes it to
 // standard output. `name` stands for the map in "Info: Processing file
-// NAME".
-FileResult ConvertStandardStreams(const std::string& name, const MessageSink& messages = {});
-// The same with the options of every conversion and `dryRun` (a dry run
-// reads the input but writes nothing); the rest is ignored.
-FileResult ConvertStandardStreams(const std::string& name, const FileOptions& options,
-                                  const MessageSink& messages = {});
+// NAME" and in progress reports. Of the options those of every conversion
+// count, and `dryRun` (a dry run reads the input but writes nothing).
+Result ConvertStandardStreams(const std::string& name, const FileOptions& options = {});
 
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.
-std::string OutputPathFor(std::string_view inputPath);
-// The same placed by `options`: "maps/e1.t3d" with the output directory
-// "out" gives "out/e1-Unreal.t3d".
-std::string OutputPathFor(std::string_view inputPath, const FileOptions& options);
+// Placed by `options`: "maps/e1.t3d" with the output directory "out" gives
+// "out/e1-Unreal.t3d".
+std::string OutputPathFor(std::string_view inputPath, const FileOptions& options = {});
 
 // The summary of the map `mapPath` in words, one line per element, as
 // `t3dconv --summary` prints it after the map's closing message:
@@ -391,12 +485,12 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 //     surfaces: 812 polygons use 37 textures, 4 polygons have no texture
 // (the last three are NeedsText(summary.needs), each only when there is
 // something to say). A skipped or failed map gets one line:
-// "Summary: maps/e1.t3d skipped",
-// "Summary: maps/e1.t3d failed at line 12". `dryRun` notes that the output
-// was not written. Control characters in paths and class names are written
+// "Summary: maps/e1.t3d skipped: No such file or directory" (the reason is
+// Result::error; the t3dconv command, whose message just before tells it,
+// leaves it out), "Summary: maps/e1.t3d failed at line 12". `dryRun` notes
+// that the output was not written. Control characters in paths and class names are written
 // out visibly ("\x1b", "\r", "\u009b"), so the lines are safe to print.
-std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result,
-                                     bool dryRun = false);
+std::vector<std::string> SummaryText(const std::string& mapPath, const Result& result, bool dryRun = false);
 
 // The lines of the summary in words that tell what `needs` holds, each only
 // when there is something to say (none for a map that needs nothing):
@@ -422,11 +516,11 @@ std::vector<std::string> NeedsText(const MapNeeds& needs);
 // `outcome` is "converted", "skipped" or "failed". "lines", "converted",
 // "unchanged", "links" and "needs" (MapNeeds: "kinds" as an object in the
 // order of PackageNeed::kinds) come with a converted map only. A skipped or
-// failed map has "reason" (FileResult::error: "No such file or directory",
+// failed map has "reason" (Result::error: "No such file or directory",
 // "already a converted map", "\"1-2\" is not a whole number", ...) instead;
 // a failed one also has "error" (the same text) and "line" (the input line
 // at fault, 0 when none).
-std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun = false);
+std::string SummaryJson(const std::string& mapPath, const Result& result, bool dryRun = false);
 
 // How a run of several maps went, for the last line of the summaries.
 struct RunTotal {
@@ -439,7 +533,7 @@ struct RunTotal {
   MapNeeds needs = {};
 
   // Counts one more map.
-  void Add(const FileResult& result);
+  void Add(const Result& result);
 };
 // "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
 // ", 2 not tried" after "failed" when maps were not tried. The t3dconv

@@ -24,10 +24,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/command_line.h"
+#include "cli/encoding_advice.h"
 #include "cli/output_checks.h"
 #include "cli/own_console.h"
 #include "cli/wildcards.h"
@@ -73,7 +75,7 @@ void SendLine(t3d::Console stream, std::string_view line) {
   Send(stream, text);
 }
 
-void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
+void ReportFailure(const std::string& map, const t3dconv::Result& result) {
   std::string where = result.errorLine > 0 ? map + ":" + std::to_string(result.errorLine) : map;
   SendLine(t3d::Console::kError, "Error: " + where + ": " + result.error);
 }
@@ -94,9 +96,9 @@ t3dconv::FileOptions MakeFileOptions(const t3d::CommandLine& command) {
 // saying why, when one cannot be read or holds an error.
 bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames) {
   for (const std::string& file : command.rename_files) {
-    const std::string error = renames.AddFile(file);
-    if (!error.empty()) {
-      SendLine(t3d::Console::kError, "t3dconv: " + error);
+    const t3dconv::Result added = renames.AddFile(file);
+    if (!added.ok()) {
+      SendLine(t3d::Console::kError, "t3dconv: " + added.error);
       return false;
     }
   }
@@ -105,7 +107,7 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
 
 // Converts the maps in order and prints their messages and summaries;
 // returns the exit status.
-int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options) {
+int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options) {
   // When a map goes to standard output, every message of the run goes to
   // standard error, so that standard output holds the map alone; with JSON
   // summaries too, so that it holds the JSON Lines alone, which then go with
@@ -114,15 +116,19 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
   const bool json = command.summary == t3d::CommandLine::Summary::kJson;
   const t3d::Console message_stream = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
   const t3d::Console summary_stream = json && !map_on_stdout ? t3d::Console::kOut : message_stream;
-  const t3dconv::MessageSink messages = [&](std::string_view line) {
+  options.messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
     SendLine(message_stream, line);
   };
 
-  // Summaries are printed even with -q: they were asked for.
-  auto summarize = [&](const std::string& map, const t3dconv::FileResult& result) {
+  // Summaries are printed even with -q: they were asked for. A skipped
+  // map's line says no more than "skipped": the message just above it
+  // tells why.
+  auto summarize = [&](const std::string& map, const t3dconv::Result& result) {
     if (json) {
       SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
+    } else if (result.outcome() == t3dconv::Outcome::kSkipped) {
+      SendLine(summary_stream, "Summary: " + map + " skipped");
     } else {
       for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
         SendLine(summary_stream, line);
@@ -135,12 +141,15 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
   t3dconv::RunTotal total;
   for (size_t index = 0; index < command.maps.size(); ++index) {
     const std::string& map = command.maps[index];
-    t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
-                                            : t3dconv::ConvertFile(map, options, messages);
+    t3dconv::Result result =
+        map == "-" ? t3dconv::ConvertStandardStreams(map, options) : t3dconv::ConvertFile(map, options);
     if (map == "-") result.outputPath = map;  // standard output
+    // The command's own way to another encoding, which the library leaves
+    // to its callers.
+    t3d::AddEncodingAdvice(result, command.encoding);
     total.Add(result);
-    if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
-    if (result.outcome == t3dconv::FileOutcome::kFailed) {
+    if (result.outcome() == t3dconv::Outcome::kSkipped) skipped = true;
+    if (result.outcome() == t3dconv::Outcome::kFailed) {
       ReportFailure(map, result);
       failed = true;
     }
@@ -204,7 +213,7 @@ int Run(const t3d::CommandLine& command) {
   const std::vector<std::string> problems = t3d::CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
-  return ConvertMaps(command, options);
+  return ConvertMaps(command, std::move(options));
 }
 
 }  // namespace

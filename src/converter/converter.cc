@@ -19,8 +19,11 @@ const TextMap<std::string>& AngrealClassTable() {
   return table;
 }
 
+constexpr t3dconv::ErrorKind kInvalidEncoding = t3dconv::ErrorKind::kInvalidEncoding;
+
 [[noreturn]] void FailOnUtf8(size_t line, std::string_view text, const Utf8Error& error) {
-  throw ConversionError(line, InvalidUtf8Message(text, error.reason));
+  throw ConversionError(kInvalidEncoding, line, InvalidUtf8Message(text, error.reason),
+                        SuggestedEncoding(text, Encoding::kUtf8));
 }
 
 }  // namespace
@@ -31,7 +34,10 @@ Converter::Converter(MessageSink messages, Tuning tuning)
 Converter::~Converter() = default;
 
 void Converter::LoadText(TextBuffer text) {
-  if (auto form = Utf16WithoutMark(text)) throw ConversionError(1, Utf16WithoutMarkMessage(*form));
+  if (auto form = Utf16WithoutMark(text)) {
+    throw ConversionError(kInvalidEncoding, 1, Utf16WithoutMarkMessage(*form),
+                          SuggestedEncoding(text, Encoding::kUtf8));
+  }
   // The walk that finds the lines tells where the text stops being plain
   // ASCII, which is valid UTF-8: the check starts there. The first error
   // is the same, as no character starts before that point and runs on
@@ -41,8 +47,9 @@ void Converter::LoadText(TextBuffer text) {
   if (auto error = FindInvalidUtf8(input.substr(ascii_end), ScanPath::kFastest, ThreadMinBytes(tuning_))) {
     const size_t line = LineNumberAt(input, ascii_end + error->offset);
     const std::string message = InvalidUtf8Message(input, error->reason);
+    const std::optional<Encoding> suggested = SuggestedEncoding(input, Encoding::kUtf8);
     AssignText(TextBuffer());  // a map that failed to load leaves none behind
-    throw ConversionError(line, message);
+    throw ConversionError(kInvalidEncoding, line, message, suggested);
   }
 }
 
@@ -107,7 +114,9 @@ std::string Converter::OutputText() const {
 }
 
 void Converter::LoadBytes(TextBuffer bytes) {
-  if (auto mismatch = FormMismatch(bytes, encoding_)) throw ConversionError(1, *mismatch);
+  if (auto mismatch = FormMismatch(bytes, encoding_)) {
+    throw ConversionError(kInvalidEncoding, 1, *mismatch, SuggestedEncoding(bytes, encoding_));
+  }
   form_ = ResolveForm(bytes, encoding_);
   if (encoding_ == Encoding::kAuto) Say("Info: Encoding " + DescribeForm(form_));
   if (form_.encoding == FormEncoding::kUtf8) {
@@ -126,7 +135,9 @@ void Converter::LoadBytes(TextBuffer bytes) {
     text.Resize(size);
     return text.data();
   };
-  if (auto error = DecodeTo(bytes, form_, allocate)) throw ConversionError(error->line, error->reason);
+  if (auto error = DecodeTo(bytes, form_, allocate)) {
+    throw ConversionError(kInvalidEncoding, error->line, error->reason, SuggestedEncoding(bytes, encoding_));
+  }
   bytes = TextBuffer();  // the decoded text replaces the bytes
   LoadValidText(std::move(text));
 }
@@ -143,7 +154,8 @@ bool Converter::WriteBytes(const std::function<bool(std::string_view bytes)>& wr
   auto flush = [&] {
     if (auto failure = encoder.Append(batch)) {
       size_t line = lines_before + LineNumberAt(batch, failure->offset);
-      throw ConversionError(0, "line " + std::to_string(line) + " of the converted map: " + failure->reason);
+      throw ConversionError(kInvalidEncoding, 0,
+                            "line " + std::to_string(line) + " of the converted map: " + failure->reason);
     }
     lines_before += batch_lines;
     batch_lines = 0;
@@ -229,7 +241,8 @@ void Converter::FailAt(size_t pos, const std::string& reason) const {
   // Every line at or below the one the pass stands on is still an input
   // line, shifted down by the lines inserted so far.
   auto input_line = static_cast<int64_t>(pos) - lineOffset + 1;
-  throw ConversionError(input_line > 0 ? static_cast<size_t>(input_line) : 0, reason);
+  throw ConversionError(t3dconv::ErrorKind::kInvalidNumber,
+                        input_line > 0 ? static_cast<size_t>(input_line) : 0, reason);
 }
 
 void Converter::Say(std::string_view message) const {

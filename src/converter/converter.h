@@ -43,17 +43,25 @@ namespace t3d {
 // Receives each console message ("Info: ..." lines), without terminator.
 using MessageSink = std::function<void(std::string_view)>;
 
-// A failure that ends the whole run: invalid input text, a property value
+// A failure that ends the conversion: invalid input text, a property value
 // that is not a number where one is needed, a file that cannot be read or
-// written.
+// written, a cancel. Its kind tells them apart for the library's callers.
 class ConversionError : public std::runtime_error {
  public:
-  ConversionError(size_t line, const std::string& reason) : std::runtime_error(reason), line_(line) {}
+  ConversionError(t3dconv::ErrorKind kind, size_t line, const std::string& reason,
+                  std::optional<Encoding> suggested_encoding = std::nullopt)
+      : std::runtime_error(reason), kind_(kind), line_(line), suggested_encoding_(suggested_encoding) {}
+  t3dconv::ErrorKind kind() const { return kind_; }
   // 1-based line of the input at fault, or 0 when no line is concerned.
   size_t line() const { return line_; }
+  // For bytes not valid in their encoding: the one they seem to be in
+  // (SuggestedEncoding).
+  std::optional<Encoding> suggested_encoding() const { return suggested_encoding_; }
 
  private:
+  t3dconv::ErrorKind kind_;
   size_t line_;
+  std::optional<Encoding> suggested_encoding_;
 };
 
 // Positions in a map's text as read where " Tag=" stands, and perhaps for
@@ -65,6 +73,7 @@ struct TagMarkList {
 };
 
 class EarlyLinks;
+class ProgressHook;
 struct LightningRecords;
 struct LinkingLines;
 class TagLinks;
@@ -212,6 +221,12 @@ class Converter {
   // No line is handed on after this, and no Stop is called.
   void StopHandingOnLines();
 
+  // Where the conversion reports its progress as numbers, and learns of a
+  // cancel (see progress.h); nullptr, the default: nowhere. `hook` must
+  // outlive the conversion.
+  void SetProgressHook(ProgressHook* hook) { progress_hook_ = hook; }
+  ProgressHook* progress_hook() const { return progress_hook_; }
+
   // The records the lightning handlers will make in the pass, told from
   // the lines as they stand before it (handlers/lightning.cc); nothing when
   // some handler may change a lightning actor's lines before its own
@@ -241,8 +256,9 @@ class Converter {
   // input line named in the error is the right one.
   int32_t ReadInt32(size_t pos, std::string_view text) const;
   float ReadFloat(size_t pos, std::string_view text) const;
-  // Ends the run with `reason`, naming the input line that stands at
-  // buffer position `pos` (a line at or below the current one of the pass).
+  // Ends the run with `reason`, a value that is not the number it must be
+  // (kInvalidNumber), naming the input line that stands at buffer position
+  // `pos` (a line at or below the current one of the pass).
   [[noreturn]] void FailAt(size_t pos, const std::string& reason) const;
 
   // The run of unclosed blocks that the handler of the block from `index`
@@ -304,6 +320,7 @@ class Converter {
   TagMarkList TakeTagMarks();
 
   MessageSink messages_;
+  ProgressHook* progress_hook_ = nullptr;
   Tuning tuning_;
   FinishedLines* finished_lines_ = nullptr;  // none: nothing is handed on
   size_t lines_handed_on_ = 0;

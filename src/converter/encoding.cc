@@ -37,6 +37,17 @@ constexpr std::string_view kBigEndianMark = "\xFE\xFF";
 // An ASCII character other than NUL.
 bool IsAsciiCharacter(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
 
+// A map begins with ASCII text ("Begin Map"), which UTF-16 writes with a
+// NUL byte per character.
+bool BeginsWithTwoAsciiCharacters(std::string_view bytes) {
+  return bytes.size() >= 2 && IsAsciiCharacter(bytes[0]) && IsAsciiCharacter(bytes[1]);
+}
+
+bool StartsWithUtf32Mark(std::string_view bytes) {
+  return StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
+         StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4));
+}
+
 bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -425,29 +436,14 @@ TextForm ResolveForm(std::string_view bytes, Encoding encoding) {
 }
 
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason) {
-  std::string message = "not valid UTF-8: " + std::string(reason);
   const bool utf16_mark = StartsWith(bytes, kLittleEndianMark) || StartsWith(bytes, kBigEndianMark);
-#ifdef _WIN32
-  // Windows has no iconv to point to; --encoding=auto reads both.
-  return message + (utf16_mark ? ". The map begins with a UTF-16 byte-order mark; use --encoding=auto"
-                               : ". Maps saved by older editors are often in a Windows code page; use "
-                                 "--encoding=auto");
-#else
-  if (utf16_mark) {
-    return message +
-           ". The map begins with a UTF-16 byte-order mark; use --encoding=auto, or convert the file to "
-           "UTF-8 first with iconv -f UTF-16 -t UTF-8";
-  }
-  return message +
-         ". Maps saved by older editors are often in a Windows code page; use --encoding=auto, or convert "
-         "the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
-#endif
+  return "not valid UTF-8: " + std::string(reason) +
+         (utf16_mark ? ". The map begins with a UTF-16 byte-order mark"
+                     : ". Maps saved by older editors are often in a Windows code page");
 }
 
 std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding) {
-  constexpr std::string_view kAdvice = "; try --encoding=auto";
-  if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
-      StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+  if (StartsWithUtf32Mark(bytes)) {
     return std::string("the map begins with a UTF-32 ") + (bytes[0] == 0 ? "big" : "little") +
            "-endian byte-order mark, and UTF-32 is not supported; save the map as UTF-8 or UTF-16";
   }
@@ -459,9 +455,8 @@ std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encodin
   };
   switch (encoding) {
     case Encoding::kWindows1252:
-      if (utf16_mark)
-        return "the map begins with a UTF-16 byte-order mark, not windows-1252" + std::string(kAdvice);
-      if (unmarked) return looks_like(*unmarked) + ", not windows-1252" + std::string(kAdvice);
+      if (utf16_mark) return "the map begins with a UTF-16 byte-order mark, not windows-1252";
+      if (unmarked) return looks_like(*unmarked) + ", not windows-1252";
       return std::nullopt;
     case Encoding::kUtf16:
     case Encoding::kUtf16LittleEndian:
@@ -472,28 +467,57 @@ std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encodin
       return std::nullopt;
   }
   if (utf16_mark) return std::nullopt;  // the mark gives the byte order
-  if (StartsWith(bytes, kUtf8Mark))
-    return "the map begins with a UTF-8 byte-order mark, not UTF-16" + std::string(kAdvice);
-  if (bytes.size() >= 2 && IsAsciiCharacter(bytes[0]) && IsAsciiCharacter(bytes[1])) {
+  if (StartsWith(bytes, kUtf8Mark)) return "the map begins with a UTF-8 byte-order mark, not UTF-16";
+  if (BeginsWithTwoAsciiCharacters(bytes)) {
     return "the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 writes "
-           "with a NUL byte each" +
-           std::string(kAdvice);
+           "with a NUL byte each";
   }
   const bool big_endian_asked = encoding == Encoding::kUtf16BigEndian;
   if (unmarked && unmarked->big_endian != big_endian_asked) {
-    return looks_like(*unmarked) + ", not " + (big_endian_asked ? "big" : "little") + "-endian" +
-           std::string(kAdvice);
+    return looks_like(*unmarked) + ", not " + (big_endian_asked ? "big" : "little") + "-endian";
   }
+  return std::nullopt;
+}
+
+std::optional<Encoding> SuggestedEncoding(std::string_view bytes, Encoding encoding) {
+  if (StartsWithUtf32Mark(bytes)) return std::nullopt;
+  const bool utf16_mark = StartsWith(bytes, kLittleEndianMark) || StartsWith(bytes, kBigEndianMark);
+  const std::optional<TextForm> unmarked = Utf16WithoutMark(bytes);
+  auto unmarked_order = [&] {
+    return unmarked->big_endian ? Encoding::kUtf16BigEndian : Encoding::kUtf16LittleEndian;
+  };
+  switch (encoding) {
+    case Encoding::kUtf8:
+      if (utf16_mark) return Encoding::kUtf16;
+      if (unmarked) return unmarked_order();
+      return Encoding::kWindows1252;
+    case Encoding::kWindows1252:
+      if (utf16_mark) return Encoding::kUtf16;
+      if (unmarked) return unmarked_order();
+      return std::nullopt;
+    case Encoding::kUtf16:
+    case Encoding::kUtf16LittleEndian:
+    case Encoding::kUtf16BigEndian:
+      break;
+    case Encoding::kAuto:
+      return std::nullopt;
+  }
+  // As FormMismatch tells them; past the start, a UTF-16 map is at fault
+  // in itself.
+  if (utf16_mark) return std::nullopt;
+  if (StartsWith(bytes, kUtf8Mark)) return Encoding::kUtf8;
+  if (BeginsWithTwoAsciiCharacters(bytes)) return Encoding::kAuto;
+  if (unmarked && unmarked->big_endian != (encoding == Encoding::kUtf16BigEndian)) return unmarked_order();
   return std::nullopt;
 }
 
 std::string Utf16WithoutMarkMessage(const TextForm& form) {
   if (form.big_endian) {
     return "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), "
-           "not UTF-8; use --encoding=auto (--encoding=utf-16 reads little-endian when there is no mark)";
+           "not UTF-8";
   }
   return "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
-         "not UTF-8; use --encoding=utf-16";
+         "not UTF-8";
 }
 
 std::optional<EncodingError> DecodeTo(std::string_view bytes, const TextForm& form,

@@ -76,7 +76,8 @@ struct EncodingError {
 };
 
 // Why `bytes` are plainly not in the form `encoding` resolves to, as the
-// message of an error on line 1; nothing when they may be. Decoding such
+// message of an error on line 1; nothing when they may be. The message
+// gives no advice: SuggestedEncoding tells what to read them in instead. Decoding such
 // bytes would not fail, or not at once, but would turn every character
 // into another: a UTF-32 byte-order mark (for any encoding: UTF-32 is not
 // read), a UTF-8 mark or two ASCII characters at the start of a map asked
@@ -85,9 +86,18 @@ struct EncodingError {
 // ("Begin Map"), which UTF-16 writes with a NUL byte per character.
 std::optional<std::string> FormMismatch(std::string_view bytes, Encoding encoding);
 
-// The message for bytes read as UTF-8 that are not, with advice that fits
-// them (on Windows without naming iconv, which it lacks): `reason` is what
-// FindInvalidUtf8 found.
+// The encoding that `bytes`, which failed to read in `encoding`, seem to
+// be in, for a caller to read them in instead: for bytes read as UTF-8 that
+// are not (a UTF-16 byte-order mark gives kUtf16, a start that looks like
+// UTF-16 without one the byte order it looks like, anything else
+// kWindows1252, the code page older editors save in), and for those
+// FormMismatch refuses (kAuto for text that may be UTF-8 or Windows-1252).
+// Nothing where there is no telling: UTF-32, and UTF-16 at fault past its
+// start.
+std::optional<Encoding> SuggestedEncoding(std::string_view bytes, Encoding encoding);
+
+// The message for bytes read as UTF-8 that are not, with what their start
+// tells of them: `reason` is what FindInvalidUtf8 found.
 std::string InvalidUtf8Message(std::string_view bytes, std::string_view reason);
 
 // The message for bytes read as UTF-8 whose start looks like UTF-16

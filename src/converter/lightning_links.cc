@@ -156,9 +156,12 @@ void Converter::ProcessLightningEvents() {
   const LinkingLines linking = may_link ? FindLinkingLinesOfMap(tag_links, tag_marks, told) : LinkingLines();
   if (!rlEvents.empty()) {
     const LinkGrowth growth = CountLinkGrowth(*this, tag_links, linking);
-    if (growth.lines > link_line_limit) throw ConversionError(0, LinkGrowthMessage(growth, link_line_limit));
+    if (growth.lines > link_line_limit) {
+      throw ConversionError(t3dconv::ErrorKind::kTooManyLightningLinks, 0,
+                            LinkGrowthMessage(growth, link_line_limit));
+    }
   }
-  Progress progress("Info: Post-processing ", messages_);
+  Progress progress("Info: Post-processing ", messages_, progress_hook_, t3dconv::Phase::kLinking);
   const bool linked_early = early_links_ && PrepareLinksOfLinesHandedOn(linking);
   // The converter's own lines, as MakeLinks takes them.
   struct BufferLines {
@@ -181,6 +184,7 @@ void Converter::ProcessLightningEvents() {
   linked.lights += counts.lights;
   linked.sounds += counts.sounds;
   progress.UpdateRange(next, view_count, lines.size());
+  progress.Finish();
   if (linked_early) CheckLinksOfLinesHandedOn();
 }
 

@@ -60,7 +60,7 @@ void Converter::ApplyRule(const RuleLine& line, size_t pos) {
 }
 
 bool Converter::parseT3D() {
-  Progress progress("Info: Processing ", messages_);
+  Progress progress("Info: Processing ", messages_, progress_hook_, t3dconv::Phase::kConverting);
   // The marks are looked for once a lightning actor has recorded what the
   // links look for, or before the pass for the links of the lines handed
   // on; they are waited for before the pass is left, whether it ends or
@@ -106,6 +106,7 @@ bool Converter::parseT3D() {
     ApplyRule(line, pos);
   }
   progress.UpdateRange(next, view_count, lines.size());
+  progress.Finish();
   EndRun();
   if (pending_tag_marks_.valid()) tag_marks_ = pending_tag_marks_.get();
   ProcessLightningEvents();

@@ -1,4 +1,5 @@
-// Progress lines, printed as a walk over the map passes each tenth.
+// Progress lines, printed as a walk over the map passes each tenth, and
+// progress as numbers for the library's callers.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +11,36 @@
 
 namespace t3d {
 
+// Where a conversion reports how far it has come, as numbers (the library
+// passes them on to its caller's ProgressSink). Either call may end the
+// conversion by throwing a ConversionError of kind kCancelled: they are
+// made on the converting thread only, at points where the conversion can
+// be left, as for an error.
+class ProgressHook {
+ public:
+  virtual ~ProgressHook() = default;
+  // `phase` has come to `percent` (0 when it begins, 100 when it ends).
+  virtual void Report(t3dconv::Phase phase, int percent) = 0;
+  // Between reports, where a long step may stop: ends the conversion if it
+  // was cancelled meanwhile.
+  virtual void Check() = 0;
+};
+
 class Progress {
  public:
   // `label` is the text before the percentage, e.g. "Info: Processing ".
-  Progress(std::string_view label, const MessageSink& messages) : label_(label), messages_(messages) {}
+  // With a hook, the walk is `phase` to it: begun now, each new whole
+  // percent as it is passed, ended by Finish.
+  Progress(std::string_view label, const MessageSink& messages, ProgressHook* hook = nullptr,
+           t3dconv::Phase phase = t3dconv::Phase::kConverting)
+      : label_(label), messages_(messages), hook_(hook), phase_(phase) {
+    if (hook_) hook_->Report(phase_, 0);
+  }
+
+  // The walk is over: 100 % to the hook.
+  void Finish() {
+    if (hook_) hook_->Report(phase_, 100);
+  }
 
   // Reports position `i` of a walk over a buffer of `count` lines.
   //
@@ -51,6 +78,11 @@ class Progress {
     if (percentage % 10 == 0 && percentage != last_ && messages_) {
       messages_(std::string(label_) + std::to_string(percentage) + "%");
     }
+    // The numbers only rise, though insertions may pull the percentage down.
+    if (hook_ && percentage > reported_) {
+      reported_ = percentage;
+      hook_->Report(phase_, percentage);
+    }
     last_ = percentage;
     count_ = count;
     next_change_ = NextChange(i, count, percentage);
@@ -74,6 +106,9 @@ class Progress {
 
   std::string_view label_;
   const MessageSink& messages_;
+  ProgressHook* hook_;
+  t3dconv::Phase phase_;
+  int32_t reported_ = 0;  // the highest percentage the hook was given
   int32_t last_ = 0;
   size_t count_ = 0;
   size_t next_change_ = 0;

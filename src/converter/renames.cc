@@ -104,18 +104,30 @@ std::string_view BuiltInClassTaking(std::string_view name) {
   return {};
 }
 
-std::string RenameTable::Add(std::string_view file_name, std::string_view bytes) {
+std::optional<RenamesError> RenameTable::Read(std::string_view file_name, std::string_view bytes) {
   std::string utf8;
-  std::optional<EncodingError> error = ReadAsUtf8(bytes, utf8);
-  if (error) return std::string(file_name) + ":" + std::to_string(error->line) + ": " + error->reason;
-  return AddUtf8(file_name, utf8);
+  if (std::optional<EncodingError> error = ReadAsUtf8(bytes, utf8)) {
+    return RenamesError{error->line, true,
+                        std::string(file_name) + ":" + std::to_string(error->line) + ": " + error->reason};
+  }
+  // Added to a copy, which takes the table's place only when every line
+  // was added: the tables are small, the files few.
+  RenameTable added = *this;
+  if (std::optional<RenamesError> error = added.AddUtf8(file_name, utf8)) return error;
+  *this = std::move(added);
+  return std::nullopt;
 }
 
-std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view text) {
+std::string RenameTable::Add(std::string_view file_name, std::string_view bytes) {
+  std::optional<RenamesError> error = Read(file_name, bytes);
+  return error ? std::move(error->message) : std::string();
+}
+
+std::optional<RenamesError> RenameTable::AddUtf8(std::string_view file_name, std::string_view text) {
   const size_t file = files_.size();
   files_.emplace_back(file_name);
   auto fail = [&](size_t line, const std::string& reason) {
-    return std::string(file_name) + ":" + std::to_string(line) + ": " + reason;
+    return RenamesError{line, false, std::string(file_name) + ":" + std::to_string(line) + ": " + reason};
   };
   size_t line_number = 0;
   while (!text.empty()) {
@@ -131,7 +143,7 @@ std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view te
                                    : AddClass(content, file, line_number);
     if (!reason.empty()) return fail(line_number, reason);
   }
-  return {};
+  return std::nullopt;
 }
 
 namespace {

@@ -23,13 +23,22 @@
 
 namespace t3d {
 
+// Why a renames file was refused.
+struct RenamesError {
+  size_t line = 0;            // the 1-based line at fault
+  bool bad_encoding = false;  // its bytes are not valid in their encoding
+  std::string message;        // "FILE_NAME:LINE: reason"
+};
+
 class RenameTable {
  public:
   // Adds the renames in `bytes`, the content of the file `file_name`: UTF-8,
-  // or UTF-16 of either byte order with its byte-order mark. Returns an
-  // empty string, or "FILE_NAME:LINE: reason" for the first line at fault
-  // (bytes that are not valid in their encoding included); the renames of
-  // the lines before it are kept.
+  // or UTF-16 of either byte order with its byte-order mark. All or
+  // nothing: nothing is added when a line is at fault (bytes that are not
+  // valid in their encoding included), and the first such line is told.
+  std::optional<RenamesError> Read(std::string_view file_name, std::string_view bytes);
+  // The same, with the error's message only: empty when the renames were
+  // added.
   std::string Add(std::string_view file_name, std::string_view bytes);
 
   // The target of the class `source`, or nullptr when it is not renamed.
@@ -48,7 +57,7 @@ class RenameTable {
     size_t file;  // index into files_, for "first given at FILE:LINE"
     size_t line;
   };
-  std::string AddUtf8(std::string_view file_name, std::string_view text);
+  std::optional<RenamesError> AddUtf8(std::string_view file_name, std::string_view text);
   // Add the rename that `content`, line `line` of file `file`, holds:
   // "Source=Target", or "Old=New" after "package". Return the reason it
   // cannot be added, or an empty string.

@@ -41,7 +41,7 @@ void EarlyOutput::Stop() {
 
 void EarlyOutput::Drain() { EndThread(false); }
 
-std::string EarlyOutput::Finish(const LineBuffer& lines) {
+std::string EarlyOutput::Finish(const LineBuffer& lines, const std::function<void()>& before_replace) {
   std::vector<std::span<const LineRef>> rest;
   lines.ForEachSpan(lines_taken_, lines.size(), [&](std::span<const LineRef> part) { rest.push_back(part); });
   if (thread_.joinable()) {
@@ -55,6 +55,7 @@ std::string EarlyOutput::Finish(const LineBuffer& lines) {
     });
   }
   if (!failure_.empty()) return failure_;
+  if (before_replace) before_replace();
   if (!file_->Sync() || !file_->Replace()) return file_->reason();
   return {};
 }

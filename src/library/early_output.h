@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,8 +52,11 @@ class EarlyOutput final : public FinishedLines {
 
   // Writes the rest of `lines`, those after the ones taken, waits until
   // everything is written, and flushes the file and moves it over the
-  // output. Returns an empty string, or why it failed.
-  std::string Finish(const LineBuffer& lines);
+  // output. Returns an empty string, or why it failed. `before_replace`,
+  // when set, is called once everything is written, on the calling thread,
+  // before the file is flushed and replaces the output; it may throw, to
+  // leave the output as it was.
+  std::string Finish(const LineBuffer& lines, const std::function<void()>& before_replace = {});
 
  private:
   EarlyOutput(std::unique_ptr<TemporaryFile> file, std::string path);

@@ -10,11 +10,9 @@
 
 namespace t3d {
 
-t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
-                                const t3dconv::FileOptions& options, const t3dconv::MessageSink& messages);
+t3dconv::Result ConvertFile(FileSystem& files, const std::string& path, const t3dconv::FileOptions& options);
 
-t3dconv::FileResult ConvertStandardStreams(FileSystem& files, const std::string& name,
-                                           const t3dconv::FileOptions& options,
-                                           const t3dconv::MessageSink& messages);
+t3dconv::Result ConvertStandardStreams(FileSystem& files, const std::string& name,
+                                       const t3dconv::FileOptions& options);
 
 }  // namespace t3d

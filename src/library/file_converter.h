@@ -10,6 +10,7 @@
 #include "converter/converter.h"
 #include "library/early_output.h"
 #include "library/file_system.h"
+#include "library/line_writer.h"
 
 namespace t3d {
 
@@ -19,15 +20,21 @@ class FileConverter : public Converter {
 
   // Checks that `path` names a regular file, reads it and fills `lines`.
   // Returns false (after saying so) when it is missing or not a regular
-  // file; throws ConversionError when it cannot be read or is not valid in
-  // the encoding set (UTF-8 by default).
+  // file; throws ConversionError when it cannot be read (kCannotRead) or is
+  // not valid in the encoding set (UTF-8 by default).
   virtual bool processFile(const std::string& path);
   // Writes `lines` beside the input, each line ended by a line feed, in
   // the form the map was read in, replacing an existing output whole and
-  // only once complete. Throws ConversionError when it cannot be written.
+  // only once complete. Throws ConversionError when it cannot be written
+  // (kCannotWrite). The writing is a phase to the progress hook, which may
+  // end it before the output is replaced.
   virtual void outputFile(const std::string& path);
   // outputFile's writing, to `output_path` as given (another directory).
   void WriteOutput(const std::string& output_path);
+  // What a dry run checks in place of writing: that the directory of
+  // `output_path` is one, as writing there needs. Throws ConversionError
+  // (kCannotWrite, as writing would) when it is not.
+  void CheckOutputDirectory(const std::string& output_path);
   // Once the map is loaded, before the pass: has the lines the pass is done
   // with written to `output_path` while the conversion goes on (see
   // EarlyOutput), when the map is large enough for it to pay. The output
@@ -44,6 +51,11 @@ class FileConverter : public Converter {
   const std::string& skip_reason() const { return skip_reason_; }
 
  private:
+  // The writing phase to the progress hook, if any.
+  void ReportWriting(int percent);
+  // `sink`, which first looks whether the conversion was cancelled.
+  PieceSink CheckingCancel(PieceSink sink);
+
   FileSystem& files_;
   std::string skip_reason_;
   // A member of this class, so gone before the converter's lines, which

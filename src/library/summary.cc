@@ -224,14 +224,14 @@ std::vector<std::string> NeedsText(const MapNeeds& needs) {
   return PrintableLines(std::move(lines));
 }
 
-std::vector<std::string> SummaryText(const std::string& mapPath, const FileResult& result, bool dryRun) {
-  switch (result.outcome) {
-    case FileOutcome::kSkipped:
-      return PrintableLines({"Summary: " + mapPath + " skipped"});
-    case FileOutcome::kFailed:
+std::vector<std::string> SummaryText(const std::string& mapPath, const Result& result, bool dryRun) {
+  switch (result.outcome()) {
+    case Outcome::kSkipped:
+      return PrintableLines({"Summary: " + mapPath + " skipped: " + result.error});
+    case Outcome::kFailed:
       return PrintableLines({"Summary: " + mapPath + " failed" +
                              (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string())});
-    case FileOutcome::kConverted:
+    case Outcome::kConverted:
       break;
   }
   const MapSummary& summary = result.summary;
@@ -253,28 +253,28 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const FileResul
   return lines;
 }
 
-std::string SummaryJson(const std::string& mapPath, const FileResult& result, bool dryRun) {
+std::string SummaryJson(const std::string& mapPath, const Result& result, bool dryRun) {
   static constexpr const char* kOutcomes[] = {"converted", "skipped", "failed"};
   std::string json = "{\"map\": ";
   AppendJsonString(json, mapPath);
   json += ", \"output\": ";
   AppendJsonString(json, result.outputPath);
   json += ", \"outcome\": \"";
-  json += kOutcomes[static_cast<int>(result.outcome)];
+  json += kOutcomes[static_cast<int>(result.outcome())];
   json += "\", \"written\": ";
-  json += result.outcome == FileOutcome::kConverted && !dryRun ? "true" : "false";
-  if (result.outcome != FileOutcome::kConverted) {
+  json += result.outcome() == Outcome::kConverted && !dryRun ? "true" : "false";
+  if (result.outcome() != Outcome::kConverted) {
     json += ", \"reason\": ";
     AppendJsonString(json, result.error);
   }
-  if (result.outcome == FileOutcome::kFailed) {
+  if (result.outcome() == Outcome::kFailed) {
     // "error" repeats the reason, for readers that look for it there.
     json += ", \"error\": ";
     AppendJsonString(json, result.error);
     json += ", \"line\": " + Count(result.errorLine) + "}";
     return json;
   }
-  if (result.outcome == FileOutcome::kSkipped) return json + "}";
+  if (result.outcome() == Outcome::kSkipped) return json + "}";
   const MapSummary& summary = result.summary;
   json += ", \"lines\": {\"read\": " + Count(summary.linesRead) +
           ", \"rewritten\": " + Count(summary.linesRewritten) + ", \"added\": " + Count(summary.linesAdded) +
@@ -299,9 +299,9 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
   return json + "}";
 }
 
-void RunTotal::Add(const FileResult& result) {
-  switch (result.outcome) {
-    case FileOutcome::kConverted:
+void RunTotal::Add(const Result& result) {
+  switch (result.outcome()) {
+    case Outcome::kConverted:
       ++converted;
       actorsConverted += result.summary.ActorsConverted();
       // The first map's needs as they are: the only ones of a run of one.
@@ -311,10 +311,10 @@ void RunTotal::Add(const FileResult& result) {
         needs.Add(result.summary.needs);
       }
       break;
-    case FileOutcome::kSkipped:
+    case Outcome::kSkipped:
       ++skipped;
       break;
-    case FileOutcome::kFailed:
+    case Outcome::kFailed:
       ++failed;
       break;
   }

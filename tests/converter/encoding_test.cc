@@ -203,17 +203,6 @@ TEST(Utf16, BothByteOrdersWithAndWithoutMark) {
   }
 }
 
-// How the advice after invalid UTF-8 ends: with a way to convert the file
-// where iconv exists, at --encoding=auto on Windows, which has none.
-#ifdef _WIN32
-const std::string kConvertFromUtf16;
-const std::string kConvertFromWindows1252;
-#else
-const std::string kConvertFromUtf16 = ", or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8";
-const std::string kConvertFromWindows1252 =
-    ", or convert the file to UTF-8 first, for example with iconv -f WINDOWS-1252 -t UTF-8";
-#endif
-
 // Each kind of bad input, on a line counted in the decoded text (every
 // terminator once, CR LF as one).
 TEST(Decode, BadInputNamesItsLine) {
@@ -247,21 +236,17 @@ TEST(Decode, BadInputNamesItsLine) {
        "\xFF\xFE"
        "a\0",
        Encoding::kUtf8, 1,
-       "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark; use "
-       "--encoding=auto" +
-           kConvertFromUtf16},
-      {"Utf8WithBigEndianMark", "\xFE\xFF\0a", Encoding::kUtf8, 1,
-       "UTF-16 byte-order mark; use --encoding=auto" + kConvertFromUtf16},
+       "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark"},
+      {"Utf8WithBigEndianMark", "\xFE\xFF\0a", Encoding::kUtf8, 1, "UTF-16 byte-order mark"},
       {"Utf8WindowsCodePage", "a\r\nb\xE4", Encoding::kUtf8, 2,
        "not valid UTF-8: byte 0xE4 starts a character cut off by the end of the file. Maps saved by older "
-       "editors are often in a Windows code page; use --encoding=auto" +
-           kConvertFromWindows1252},
+       "editors are often in a Windows code page"},
       {"Utf8LooksLikeLittleEndian", Str({"B\0e\0\n\0", 6}), Encoding::kUtf8, 1,
        "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
-       "not UTF-8; use --encoding=utf-16"},
+       "not UTF-8"},
       {"Utf8LooksLikeBigEndian", Str({"\0B\0e", 4}), Encoding::kUtf8, 1,
        "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), not "
-       "UTF-8; use --encoding=auto (--encoding=utf-16 reads little-endian when there is no mark)"},
+       "UTF-8"},
       // Bytes plainly in another encoding than the one that reads them.
       {"Utf32LittleEndianMark", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kAuto, 1,
        "the map begins with a UTF-32 little-endian byte-order mark, and UTF-32 is not supported"},
@@ -270,21 +255,19 @@ TEST(Decode, BadInputNamesItsLine) {
       {"Utf32MarkAskedAsUtf16", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kUtf16, 1, "UTF-32"},
       {"Utf8AskedAsUtf16", "Begin Map\n", Encoding::kUtf16, 1,
        "the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 writes with a "
-       "NUL byte each; try --encoding=auto"},
+       "NUL byte each"},
       {"Utf8AskedAsUtf16BigEndian", "Begin Map\n", Encoding::kUtf16BigEndian, 1, "does not look like UTF-16"},
       {"Utf8MarkAskedAsUtf16", "\xEF\xBB\xBF\xC3\x84\n", Encoding::kUtf16LittleEndian, 1,
-       "the map begins with a UTF-8 byte-order mark, not UTF-16; try --encoding=auto"},
+       "the map begins with a UTF-8 byte-order mark, not UTF-16"},
       {"BigEndianAskedAsLittleEndian", Str({"\0B\0e", 4}), Encoding::kUtf16, 1,
-       "the map looks like UTF-16 big-endian without a byte-order mark, not little-endian; try "
-       "--encoding=auto"},
+       "the map looks like UTF-16 big-endian without a byte-order mark, not little-endian"},
       {"LittleEndianAskedAsBigEndian", Str({"B\0e\0", 4}), Encoding::kUtf16BigEndian, 1,
        "little-endian without a byte-order mark, not big-endian"},
       {"Utf16MarkAskedAsWindows1252",
        Str({"\xFF\xFE"
             "B\0",
             4}),
-       Encoding::kWindows1252, 1,
-       "the map begins with a UTF-16 byte-order mark, not windows-1252; try --encoding=auto"},
+       Encoding::kWindows1252, 1, "the map begins with a UTF-16 byte-order mark, not windows-1252"},
       {"Utf16AskedAsWindows1252", Str({"\0B\0e", 4}), Encoding::kWindows1252, 1,
        "the map looks like UTF-16 big-endian without a byte-order mark, not windows-1252"},
   };
@@ -294,7 +277,56 @@ TEST(Decode, BadInputNamesItsLine) {
     EXPECT_EQ(decoded.error->line, c.line) << c.name;
     EXPECT_NE(decoded.error->reason.find(c.reason), std::string::npos)
         << c.name << ": " << decoded.error->reason;
+    // The library says what is wrong, and gives no advice for the command.
+    EXPECT_EQ(decoded.error->reason.find("--"), std::string::npos) << c.name << ": " << decoded.error->reason;
     EXPECT_EQ(decoded.text, "") << c.name;
+  }
+}
+
+// What bytes that fail in one encoding seem to be in, for a caller to read
+// them in instead; read so, they pass the check that refused them.
+TEST(SuggestedEncoding, WhatTheBytesSeemToBe) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Encoding asked;
+    std::optional<Encoding> suggested;
+  } cases[] = {
+      {"Utf16MarkAsUtf8",
+       Str({"\xFF\xFE"
+            "a\0",
+            4}),
+       Encoding::kUtf8, Encoding::kUtf16},
+      {"Utf16BigMarkAsUtf8", Str({"\xFE\xFF\0a", 4}), Encoding::kUtf8, Encoding::kUtf16},
+      {"CodePageAsUtf8", "a\r\nb\xE4", Encoding::kUtf8, Encoding::kWindows1252},
+      {"LittleEndianAsUtf8", Str({"B\0e\0", 4}), Encoding::kUtf8, Encoding::kUtf16LittleEndian},
+      {"BigEndianAsUtf8", Str({"\0B\0e", 4}), Encoding::kUtf8, Encoding::kUtf16BigEndian},
+      {"Utf32", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kUtf8, std::nullopt},
+      {"Utf32AsUtf16", Str({"\xFF\xFE\0\0B\0\0\0", 8}), Encoding::kUtf16, std::nullopt},
+      {"TextAsUtf16", "Begin Map\n", Encoding::kUtf16BigEndian, Encoding::kAuto},
+      {"Utf8MarkAsUtf16", "\xEF\xBB\xBF\xC3\x84\n", Encoding::kUtf16LittleEndian, Encoding::kUtf8},
+      {"BigEndianAsLittleEndian", Str({"\0B\0e", 4}), Encoding::kUtf16, Encoding::kUtf16BigEndian},
+      {"LittleEndianAsBigEndian", Str({"B\0e\0", 4}), Encoding::kUtf16BigEndian,
+       Encoding::kUtf16LittleEndian},
+      {"BadSurrogateInUtf16",
+       Str({"a\0\x3D\xD8"
+            "c\0",
+            6}),
+       Encoding::kUtf16, std::nullopt},
+      {"Utf16MarkAsWindows1252",
+       Str({"\xFF\xFE"
+            "B\0",
+            4}),
+       Encoding::kWindows1252, Encoding::kUtf16},
+      {"Utf16AsWindows1252", Str({"\0B\0e", 4}), Encoding::kWindows1252, Encoding::kUtf16BigEndian},
+      {"AutoTellsItself", Str({"\xFE\xFF\xD8\x3D", 4}), Encoding::kAuto, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Decode(c.bytes, c.asked).error) << c.name;
+    EXPECT_EQ(SuggestedEncoding(c.bytes, c.asked), c.suggested) << c.name;
+    if (c.suggested) {
+      EXPECT_FALSE(FormMismatch(c.bytes, *c.suggested)) << c.name;
+    }
   }
 }
 
@@ -336,7 +368,6 @@ TEST(LoadText, FindsTheFirstUtf8ErrorOfTheWholeText) {
   }
 }
 
-// The advice ends the message: on Windows nothing follows --encoding=auto.
 // A byte that is not ASCII wherever it stands in an ASCII map, in the
 // blocks the scan reads thirty-two bytes at a time or in the bytes left
 // after them, fails the map at its line: the check of the UTF-8 starts
@@ -357,24 +388,6 @@ TEST(LoadText, AStrayByteAnywhereInAnAsciiMapFails) {
         EXPECT_EQ(error.line(), LineNumberAt(text, at)) << at << " of " << size;
       }
     }
-  }
-}
-
-TEST(Decode, InvalidUtf8AdviceEndsTheMessage) {
-  const struct {
-    std::string bytes;
-    std::string ending;
-  } cases[] = {
-      {Str({"\xFF\xFE"
-            "a\0",
-            4}),
-       "; use --encoding=auto" + kConvertFromUtf16},
-      {"a\r\nb\xE4\n", "; use --encoding=auto" + kConvertFromWindows1252},
-  };
-  for (const auto& c : cases) {
-    const Decoded decoded = Decode(c.bytes, Encoding::kUtf8);
-    ASSERT_TRUE(decoded.error) << c.ending;
-    EXPECT_TRUE(decoded.error->reason.ends_with(c.ending)) << decoded.error->reason;
   }
 }
 

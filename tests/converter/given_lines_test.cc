@@ -14,6 +14,7 @@
 
 #include "converter/converter.h"
 #include "t3dconv/t3dconv.h"
+#include "test_support.h"
 
 namespace t3d {
 namespace {
@@ -99,9 +100,9 @@ TEST(GivenLines, ConvertMapLinesLinksATagThatKeepsItsCr) {
                        "    Tag=Storm\r",
                        "End Actor\r",
                        "End Map\r"};
-  const t3dconv::MapResult result = t3dconv::ConvertMapLines(input);
+  const t3dconv::Result result = t3dconv::ConvertMapLines(input);
   ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(result.lines.at(6), "Begin Actor Class=DistanceLightning Name=Light0\r");
+  EXPECT_EQ(testing::OutputLines(result).at(6), "Begin Actor Class=DistanceLightning Name=Light0\r");
 }
 
 // Random maps of the lines the links read, with values that end in

@@ -36,7 +36,7 @@ struct FaultCase {
 
 TEST(AtomicOutput, FaultsLeaveTheOldOutputOrTheWholeNewOne) {
   const std::string map = SampleMap();
-  const std::string converted = t3dconv::ConvertMap(map).Text();
+  const std::string converted = t3dconv::ConvertMap(map).output;
   ASSERT_GT(converted.size(), 100000u);
   const FaultCase cases[] = {
       {"no fault", [](OutputFaults&) {}, ""},
@@ -59,13 +59,13 @@ TEST(AtomicOutput, FaultsLeaveTheOldOutputOrTheWholeNewOne) {
     files.files["m.t3d"] = map;
     files.files["m-Unreal.t3d"] = "old output\n";
     c.set_faults(files.faults);
-    t3dconv::FileResult result = ConvertFile(files, "m.t3d", {}, {});
+    t3dconv::Result result = ConvertFile(files, "m.t3d", {});
     EXPECT_EQ(files.open_temporaries, 0u) << c.name;
     if (c.error.empty()) {
-      EXPECT_EQ(result.outcome, t3dconv::FileOutcome::kConverted) << c.name << ": " << result.error;
+      EXPECT_EQ(result.outcome(), t3dconv::Outcome::kConverted) << c.name << ": " << result.error;
       EXPECT_EQ(files.files["m-Unreal.t3d"], converted) << c.name;
     } else {
-      EXPECT_EQ(result.outcome, t3dconv::FileOutcome::kFailed) << c.name;
+      EXPECT_EQ(result.outcome(), t3dconv::Outcome::kFailed) << c.name;
       EXPECT_EQ(result.error, "cannot write m-Unreal.t3d: " + c.error) << c.name;
       EXPECT_EQ(files.files["m-Unreal.t3d"], "old output\n") << c.name;
     }
@@ -77,7 +77,7 @@ TEST(AtomicOutput, FaultsLeaveTheOldOutputOrTheWholeNewOne) {
 TEST(AtomicOutput, FlushesBeforeTheRenameAndOnlyThen) {
   FakeFileSystem files;
   files.files["m.t3d"] = "Begin Map\nEnd Map\n";
-  ASSERT_EQ(ConvertFile(files, "m.t3d", {}, {}).outcome, t3dconv::FileOutcome::kConverted);
+  ASSERT_EQ(ConvertFile(files, "m.t3d", {}).outcome(), t3dconv::Outcome::kConverted);
   const std::vector<std::string> want = {"create m-Unreal.t3d", "write 18", "sync", "replace m-Unreal.t3d"};
   EXPECT_EQ(files.log, want);
 }
@@ -87,7 +87,7 @@ TEST(AtomicOutput, NothingAfterAFailedWrite) {
   FakeFileSystem files;
   files.files["m.t3d"] = "Begin Map\nEnd Map\n";
   files.faults.space = 0;
-  ConvertFile(files, "m.t3d", {}, {});
+  ConvertFile(files, "m.t3d", {});
   EXPECT_EQ(std::count(files.log.begin(), files.log.end(), "sync"), 0);
   EXPECT_EQ(files.log.back(), "discard");
 }

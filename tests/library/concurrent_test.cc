@@ -43,7 +43,7 @@ TEST(Concurrent, FourThreadsConvertDifferentFiles) {
   // must be able to find at any moment.
   t3dconv::FileOptions options;
   options.summarize = true;
-  ASSERT_EQ(options.renames.Add("renames.txt", "ModStart=PlayerStart\n"), "");
+  ASSERT_TRUE(options.renames.Add("renames.txt", "ModStart=PlayerStart\n").ok());
   PosixFileSystem named(false);
   std::vector<std::thread> threads;
   std::vector<int> failures(kThreads);
@@ -51,9 +51,9 @@ TEST(Concurrent, FourThreadsConvertDifferentFiles) {
     threads.emplace_back([&, t] {
       for (int m = 0; m < kMapsPerThread; ++m) {
         const std::string path = dir / MapFile(t, m, ".t3d");
-        t3dconv::FileResult result =
-            t % 2 ? ConvertFile(named, path, options, {}) : t3dconv::ConvertFile(path, options, {});
-        if (result.outcome != t3dconv::FileOutcome::kConverted || result.summary.ActorsConverted() != 1) {
+        t3dconv::Result result =
+            t % 2 ? ConvertFile(named, path, options) : t3dconv::ConvertFile(path, options);
+        if (result.outcome() != t3dconv::Outcome::kConverted || result.summary.ActorsConverted() != 1) {
           ++failures[t];
         }
       }

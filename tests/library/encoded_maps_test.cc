@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "converter/encoding.h"
 #include "scratch_dir.h"
@@ -107,9 +108,13 @@ std::vector<EncodedCase> EncodedCases() {
   };
 }
 
-std::vector<std::string> Messages(const std::function<void(const t3dconv::MessageSink&)>& run) {
+// The messages sent while `run` runs with options whose messages go there.
+template <typename Options>
+std::vector<std::string> Messages(Options& options, const std::function<void()>& run) {
   std::vector<std::string> messages;
-  run([&](std::string_view m) { messages.emplace_back(m); });
+  options.messages = [&](std::string_view m) { messages.emplace_back(m); };
+  run();
+  options.messages = {};
   return messages;
 }
 
@@ -126,40 +131,48 @@ TEST(EncodedMaps, EncodingRenamesAndSummaryTogether) {
   const std::string map = "Begin Actor Class=ModStart Name=ModStart0\r\nEnd Actor\r\n";
   t3dconv::MapOptions options = In(t3dconv::Encoding::kUtf16);
   options.summarize = true;
-  ASSERT_EQ(options.renames.Add("mod.txt", "ModStart=PlayerStart\n"), "");
+  ASSERT_TRUE(options.renames.Add("mod.txt", "ModStart=PlayerStart\n").ok());
   const std::string want = "Begin Actor Class=PlayerStart Name=ModStart0\nEnd Actor\n";
 
-  t3dconv::EncodedMapResult encoded = t3dconv::ConvertEncodedMap(Utf16(map, false, true), options);
+  t3dconv::Result encoded = t3dconv::ConvertMap(Utf16(map, false, true), options);
   ASSERT_TRUE(encoded.ok()) << encoded.error;
-  EXPECT_EQ(encoded.bytes, Utf16(want, false, true));
+  EXPECT_EQ(encoded.output, Utf16(want, false, true));
   EXPECT_EQ(encoded.summary.ActorsConverted(), 1u);
 
-  t3dconv::MapResult lines = t3dconv::ConvertMap(Utf16(map, false, true), options);
-  ASSERT_TRUE(lines.ok()) << lines.error;
-  EXPECT_EQ(lines.Text(), want);
-  EXPECT_EQ(lines.summary.ActorsConverted(), 1u);
+  // The same bytes in pieces to a sink of the caller's.
+  std::string pieces;
+  t3dconv::Result sunk = t3dconv::ConvertMap(Utf16(map, false, true), options, [&](std::string_view bytes) {
+    pieces.append(bytes);
+    return true;
+  });
+  ASSERT_TRUE(sunk.ok()) << sunk.error;
+  EXPECT_EQ(sunk.output, "");
+  EXPECT_EQ(pieces, Utf16(want, false, true));
+  EXPECT_EQ(sunk.summary.ActorsConverted(), 1u);
 }
 
 // Each map converts to exactly what its UTF-8 form converts to, and is
 // written back in the form it came in.
 TEST(EncodedMaps, ConvertAndWriteBackTheSameForm) {
-  std::vector<std::string> plain_messages;
-  t3dconv::MapResult plain =
-      t3dconv::ConvertMap(kMap, [&](std::string_view m) { plain_messages.emplace_back(m); });
+  t3dconv::MapOptions utf8;
+  t3dconv::Result plain;
+  const std::vector<std::string> plain_messages =
+      Messages(utf8, [&] { plain = t3dconv::ConvertMap(kMap, utf8); });
   ASSERT_TRUE(plain.ok());
-  const std::string converted = plain.Text();
+  const std::string converted = plain.output;
   for (const EncodedCase& c : EncodedCases()) {
     SCOPED_TRACE(c.name);
-    t3dconv::EncodedMapResult result;
-    std::vector<std::string> messages = Messages([&](const t3dconv::MessageSink& sink) {
-      result = t3dconv::ConvertEncodedMap(c.write(kMap), In(c.encoding), sink);
-    });
+    t3dconv::Result result;
+    t3dconv::MapOptions options = In(c.encoding);
+    const std::string bytes = c.write(kMap);
+    std::vector<std::string> messages =
+        Messages(options, [&] { result = t3dconv::ConvertMap(bytes, options); });
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.encodingName, c.form);
     // The encoding chosen, never auto: the one the form's name begins with.
     EXPECT_EQ(result.encoding, t3dconv::ParseEncoding(c.form.substr(0, c.form.find(' '))));
-    EXPECT_EQ(result.bytes, c.write(converted));
-    t3d::Decoded decoded = t3d::Decode(result.bytes, t3d::Encoding::kAuto);
+    EXPECT_EQ(result.output, c.write(converted));
+    t3d::Decoded decoded = t3d::Decode(result.output, t3d::Encoding::kAuto);
     EXPECT_EQ(t3d::DescribeForm(decoded.form), c.form);
     const std::string utf8_mark =
         decoded.form.encoding == t3d::FormEncoding::kUtf8 && decoded.form.byte_order_mark ? "\xEF\xBB\xBF"
@@ -186,40 +199,56 @@ TEST(EncodedMaps, BadInputFailsWithItsLine) {
     std::string bytes;
     Encoding encoding;
     size_t line;
-    std::string error;
+    std::string error;  // the whole message
+    t3dconv::ErrorKind kind;
+    std::optional<Encoding> suggested;
   } cases[] = {
       {"UnpairedSurrogate", Utf16("Begin Map\r\n\r\nTitle=\"", false, true) + Raw({"\x3D\xD8\"\0", 4}),
        Encoding::kAuto, 3,
-       "not valid UTF-16 little-endian: unit 0xD83D, a high surrogate, is followed by 0x0022"},
+       "not valid UTF-16 little-endian: unit 0xD83D, a high surrogate, is followed by 0x0022, which is not a "
+       "low surrogate",
+       t3dconv::ErrorKind::kInvalidEncoding, std::nullopt},
       {"OddByteCount", Utf16("Begin Map\nEnd Map\n", true, false) + "x", Encoding::kAuto, 3,
-       "not valid UTF-16 big-endian: the file has an odd number of bytes"},
+       "not valid UTF-16 big-endian: the file has an odd number of bytes, and its last byte 0x78 is half a "
+       "unit",
+       t3dconv::ErrorKind::kInvalidEncoding, std::nullopt},
       {"Utf16MarkReadAsUtf8", Utf16("Begin Map\r\n", false, true), Encoding::kUtf8, 1,
-       "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark; use "
-       "--encoding=auto, or convert the file to UTF-8 first with iconv -f UTF-16 -t UTF-8"},
+       "not valid UTF-8: byte 0xFF never occurs in UTF-8. The map begins with a UTF-16 byte-order mark",
+       t3dconv::ErrorKind::kInvalidEncoding, Encoding::kUtf16},
       {"Utf16WithoutMarkReadAsUtf8", Utf16("Begin Map\r\n", false, false), Encoding::kUtf8, 1,
        "the map looks like UTF-16 little-endian without a byte-order mark (a character, then a NUL byte), "
-       "not "
-       "UTF-8; use --encoding=utf-16"},
+       "not UTF-8",
+       t3dconv::ErrorKind::kInvalidEncoding, Encoding::kUtf16LittleEndian},
       {"Utf16BigWithoutMarkReadAsUtf8", Utf16("Begin Map\r\n", true, false), Encoding::kUtf8, 1,
-       "use --encoding=auto (--encoding=utf-16 reads little-endian"},
+       "the map looks like UTF-16 big-endian without a byte-order mark (a NUL byte, then a character), not "
+       "UTF-8",
+       t3dconv::ErrorKind::kInvalidEncoding, Encoding::kUtf16BigEndian},
       {"Windows1252ReadAsUtf8", Windows1252(kMap), Encoding::kUtf8, 3,
        "not valid UTF-8: byte 0xC4 is followed by 0x20, which does not continue a character. Maps saved by "
-       "older editors are often in a Windows code page; use --encoding=auto, or convert"},
+       "older editors are often in a Windows code page",
+       t3dconv::ErrorKind::kInvalidEncoding, Encoding::kWindows1252},
+      {"Utf8ReadAsUtf16", kMap, Encoding::kUtf16, 1,
+       "the map does not look like UTF-16: it begins with two ASCII characters, which UTF-16 writes with a "
+       "NUL byte each",
+       t3dconv::ErrorKind::kInvalidEncoding, Encoding::kAuto},
       {"BadNumberInUtf16", Utf16("Begin Map\r\nx\xE2\x80\xA8y\r\nBegin Polygon Flags=1-2\r\n", false, true),
-       Encoding::kUtf16, 4, "\"1-2\" is not a whole number"},
+       Encoding::kUtf16, 4, "\"1-2\" is not a whole number", t3dconv::ErrorKind::kInvalidNumber,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    t3dconv::EncodedMapResult result = t3dconv::ConvertEncodedMap(c.bytes, In(c.encoding));
+    t3dconv::Result result = t3dconv::ConvertMap(c.bytes, In(c.encoding));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.errorLine, c.line);
-    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
-    EXPECT_EQ(result.bytes, "");
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.errorKind, c.kind);
+    EXPECT_EQ(result.suggestedEncoding, c.suggested);
+    EXPECT_EQ(result.output, "");
+    // Read in the suggested encoding, the map converts.
+    if (c.suggested) {
+      EXPECT_TRUE(t3dconv::ConvertMap(c.bytes, In(*c.suggested)).ok());
+    }
   }
-  // The default of the plain entry point is UTF-8 with the same check.
-  t3dconv::MapResult plain = t3dconv::ConvertMap(Utf16("Begin Map\r\n", false, false));
-  EXPECT_EQ(plain.errorLine, 1u);
-  EXPECT_NE(plain.error.find("--encoding=utf-16"), std::string::npos) << plain.error;
 }
 
 // A map saved by an editor as UTF-16 little-endian with a byte-order mark
@@ -267,28 +296,29 @@ class EncodedGolden : public ::testing::Test {
 };
 
 TEST_F(EncodedGolden, AutoWritesUtf16BackAndSaysSo) {
-  t3dconv::FileResult result;
-  auto messages = Messages(
-      [&](const auto& sink) { result = t3dconv::ConvertFile(path_, Options(Encoding::kAuto), sink); });
-  ASSERT_EQ(result.outcome, t3dconv::FileOutcome::kConverted) << result.error;
+  t3dconv::Result result;
+  t3dconv::FileOptions options = Options(Encoding::kAuto);
+  auto messages = Messages(options, [&] { result = t3dconv::ConvertFile(path_, options); });
+  ASSERT_EQ(result.outcome(), t3dconv::Outcome::kConverted) << result.error;
   EXPECT_EQ(Console(messages), ExpectedConsole(true));
   EXPECT_EQ(dir_.Read("zitadelle-Unreal.t3d"), expected_);
 }
 
 TEST_F(EncodedGolden, ExplicitUtf16PrintsWhatUtf8Would) {
-  auto messages =
-      Messages([&](const auto& sink) { t3dconv::ConvertFile(path_, Options(Encoding::kUtf16), sink); });
+  t3dconv::FileOptions options = Options(Encoding::kUtf16);
+  auto messages = Messages(options, [&] { t3dconv::ConvertFile(path_, options); });
   EXPECT_EQ(Console(messages), ExpectedConsole(false));
   EXPECT_EQ(dir_.Read("zitadelle-Unreal.t3d"), expected_);
 }
 
 TEST_F(EncodedGolden, DefaultEncodingRefusesItAtLineOne) {
-  t3dconv::FileResult result;
-  auto messages = Messages([&](const auto& sink) { result = t3dconv::ConvertFile(path_, sink); });
-  EXPECT_EQ(result.outcome, t3dconv::FileOutcome::kFailed);
+  t3dconv::Result result;
+  t3dconv::FileOptions options;
+  auto messages = Messages(options, [&] { result = t3dconv::ConvertFile(path_, options); });
+  EXPECT_EQ(result.outcome(), t3dconv::Outcome::kFailed);
   EXPECT_EQ(result.errorLine, 1u);
-  EXPECT_NE(result.error.find("UTF-16 byte-order mark; use --encoding=auto"), std::string::npos)
-      << result.error;
+  EXPECT_TRUE(result.error.ends_with("The map begins with a UTF-16 byte-order mark")) << result.error;
+  EXPECT_EQ(result.suggestedEncoding, Encoding::kUtf16);
   EXPECT_EQ(Console(messages), std::vector<std::string>{"Info: Processing file zitadelle.t3d"});
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"zitadelle.t3d"});
 }

@@ -29,8 +29,8 @@ TEST(FileConversion, ASkippedMapSaysWhy) {
     files.files["e1-Unreal.t3d"] = "Begin Map\n";
     t3dconv::FileOptions options;
     options.force = c.force;
-    t3dconv::FileResult result = ConvertFile(files, c.path, options, {});
-    EXPECT_EQ(result.outcome, t3dconv::FileOutcome::kSkipped) << c.path;
+    t3dconv::Result result = ConvertFile(files, c.path, options);
+    EXPECT_EQ(result.outcome(), t3dconv::Outcome::kSkipped) << c.path;
     EXPECT_EQ(result.error, c.reason) << c.path;
     EXPECT_EQ(result.errorLine, 0u) << c.path;
   }
@@ -41,8 +41,8 @@ TEST(FileConversion, AForcedConvertedMapIsConverted) {
   files.files["e1-Unreal.t3d"] = "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n";
   t3dconv::FileOptions options;
   options.force = true;
-  t3dconv::FileResult result = ConvertFile(files, "e1-Unreal.t3d", options, {});
-  EXPECT_EQ(result.outcome, t3dconv::FileOutcome::kConverted);
+  t3dconv::Result result = ConvertFile(files, "e1-Unreal.t3d", options);
+  EXPECT_EQ(result.outcome(), t3dconv::Outcome::kConverted);
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(files.files["e1-Unreal-Unreal.t3d"], "Begin Actor Class=RainEmitter Name=RainCyd0\nEnd Actor\n");
 }

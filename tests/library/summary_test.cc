@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,10 +17,9 @@ namespace {
 
 // The summary lines that follow the first, which names the map.
 std::vector<std::string> SummaryOf(const std::string& map) {
-  t3dconv::MapResult converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
+  t3dconv::Result converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
   EXPECT_TRUE(converted.ok()) << converted.error;
-  t3dconv::FileResult result;
-  result.outcome = t3dconv::FileOutcome::kConverted;
+  t3dconv::Result result;
   result.outputPath = "m-Unreal.t3d";
   result.summary = converted.summary;
   std::vector<std::string> lines = t3dconv::SummaryText("m.t3d", result);
@@ -116,10 +116,9 @@ std::string ReadSource(const std::string& name) {
 TEST(Summary, OfTheExampleMapIsTheOneInTheReadme) {
   const std::string map = ReadSource("examples/sample.t3d");
   ASSERT_FALSE(map.empty());
-  t3dconv::MapResult converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
+  t3dconv::Result converted = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(converted.ok());
-  t3dconv::FileResult result;
-  result.outcome = t3dconv::FileOutcome::kConverted;
+  t3dconv::Result result;
   result.outputPath = "examples/sample-Unreal.t3d";
   result.summary = converted.summary;
   std::string shown;
@@ -127,7 +126,8 @@ TEST(Summary, OfTheExampleMapIsTheOneInTheReadme) {
     shown += "    " + line + "\n";
   EXPECT_NE(ReadSource("README.md").find(shown), std::string::npos) << "README.md should show:\n" << shown;
   EXPECT_EQ(converted.summary.ActorsConverted(), 38u);
-  EXPECT_EQ(converted.summary.linesAdded + converted.summary.linesRead, converted.lines.size());
+  EXPECT_EQ(converted.summary.linesAdded + converted.summary.linesRead,
+            static_cast<size_t>(std::count(converted.output.begin(), converted.output.end(), '\n')));
 }
 
 // A count of one is singular, and the linked line shows only when something
@@ -142,8 +142,7 @@ TEST(Summary, CountsInWords) {
       {2, 1, {"  linked: 2 lights -> DistanceLightning, 1 sound given re-check times"}},
   };
   for (const auto& c : links) {
-    t3dconv::FileResult result;
-    result.outcome = t3dconv::FileOutcome::kConverted;
+    t3dconv::Result result;
     result.summary.linkedLights = c.lights;
     result.summary.linkedSounds = c.sounds;
     std::vector<std::string> linked;
@@ -208,7 +207,7 @@ TEST(Summary, NeedsInWords) {
 
 // Without being asked for, no summary is made.
 TEST(Summary, OnlyWhenAskedFor) {
-  t3dconv::MapResult result = t3dconv::ConvertMap("Begin Actor Class=RainCyd Name=R\n");
+  t3dconv::Result result = t3dconv::ConvertMap("Begin Actor Class=RainCyd Name=R\n");
   EXPECT_EQ(result.summary.linesRead, 0u);
   EXPECT_TRUE(result.summary.converted.empty());
 }
@@ -216,7 +215,7 @@ TEST(Summary, OnlyWhenAskedFor) {
 // A line given whole to ConvertMapLines may hold control characters, quotes
 // and backslashes in its class name; the lines are the summary's.
 TEST(Summary, CountsLinesAsGiven) {
-  t3dconv::MapResult result = t3dconv::ConvertMapLines(
+  t3dconv::Result result = t3dconv::ConvertMapLines(
       {"Begin Actor Class=A\rB Name=X", "Begin Actor Class=RainCyd"}, t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.summary.linesRead, 2u);
@@ -380,15 +379,14 @@ Json ParseJson(const std::string& text) { return JsonReader(text).ReadAll(); }
 TEST(SummaryJson, ConvertedMapFieldByField) {
   // Class names with a quote, a backslash, a control character and a
   // character beyond ASCII, as a map may hold them.
-  t3dconv::MapResult converted =
+  t3dconv::Result converted =
       t3dconv::ConvertMapLines({"Begin Actor Class=Lightning Name=L0", "    LightTag=Storm", "End Actor",
                                 "Begin Actor Class=Light Name=L1", "    Tag=Storm", "End Actor",
                                 "Begin Actor Class=Odd\"Q\\B\x01\x1f\xc3\xa9 Name=O", "End Actor",
                                 "Begin Actor Class=RainCyd", "Begin Actor Class=RainCyd"},
                                t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(converted.ok());
-  t3dconv::FileResult result;
-  result.outcome = t3dconv::FileOutcome::kConverted;
+  t3dconv::Result result;
   result.outputPath = "maps/e1-Unreal.t3d";
   result.summary = converted.summary;
   const std::string line = t3dconv::SummaryJson("maps/\"e1\".t3d", result);
@@ -429,14 +427,13 @@ TEST(SummaryJson, ConvertedMapFieldByField) {
 // Each package with its kinds, textures with the polygons drawn with them;
 // a texture's name is the map's text, escaped.
 TEST(SummaryJson, Needs) {
-  t3dconv::MapResult converted = t3dconv::ConvertMapLines(
+  t3dconv::Result converted = t3dconv::ConvertMapLines(
       {"Begin Actor Class=Brush Name=B", "    A=Sound'Ambient.Wind',B=Texture'UnrealShare.Skins.Sky'",
        "    C=Music'Ambient.Song',D=Sound'Ambient.Rain'", "    Begin Polygon Texture=Wall\x1b\"Q",
        "    Begin Polygon Texture=Wall\x1b\"Q", "    Begin Polygon", "End Actor"},
       t3dconv::MapOptions{.summarize = true});
   ASSERT_TRUE(converted.ok());
-  t3dconv::FileResult result;
-  result.outcome = t3dconv::FileOutcome::kConverted;
+  t3dconv::Result result;
   result.summary = converted.summary;
   Json needs = ParseJson(t3dconv::SummaryJson("m.t3d", result))["needs"];
   ASSERT_EQ(needs["packages"].size(), 2u);
@@ -459,7 +456,8 @@ TEST(SummaryJson, Needs) {
 }
 
 TEST(SummaryJson, SkippedAndFailedMaps) {
-  t3dconv::FileResult failed;
+  t3dconv::Result failed;
+  failed.errorKind = t3dconv::ErrorKind::kInvalidNumber;
   failed.outputPath = "bad-Unreal.t3d";
   failed.error = "\"1-2\" is not a whole number";
   failed.errorLine = 2;
@@ -475,8 +473,8 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   EXPECT_EQ(ParseJson(t3dconv::SummaryJson("bad.t3d", failed))["line"].num(), 0);
   EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed), std::vector<std::string>{"Summary: bad.t3d failed"});
 
-  t3dconv::FileResult skipped;
-  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  t3dconv::Result skipped;
+  skipped.errorKind = t3dconv::ErrorKind::kSkippedNotAFile;
   skipped.outputPath = "dir-Unreal.t3d";
   skipped.error = "Is a directory";
   json = ParseJson(t3dconv::SummaryJson("dir", skipped));
@@ -485,27 +483,29 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   EXPECT_FALSE(json.Has("line"));
   EXPECT_FALSE(std::get<bool>(json["written"].value));
   EXPECT_FALSE(json.Has("error"));
-  EXPECT_EQ(t3dconv::SummaryText("dir", skipped), std::vector<std::string>{"Summary: dir skipped"});
+  EXPECT_EQ(t3dconv::SummaryText("dir", skipped),
+            std::vector<std::string>{"Summary: dir skipped: Is a directory"});
 }
 
 // A file name is bytes: one that is not UTF-8 still gives valid JSON.
 TEST(SummaryJson, FileNameNotUtf8) {
-  t3dconv::FileResult skipped;
-  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  t3dconv::Result skipped;
+  skipped.errorKind = t3dconv::ErrorKind::kSkippedNotAFile;
   Json json = ParseJson(t3dconv::SummaryJson("caf\xe9\xc3\xa9.t3d", skipped));
   EXPECT_EQ(json["map"].str(), "caf\xef\xbf\xbd\xc3\xa9.t3d");
 }
 
 TEST(SummaryJson, Total) {
   t3dconv::RunTotal total;
-  t3dconv::FileResult converted;
-  converted.outcome = t3dconv::FileOutcome::kConverted;
+  t3dconv::Result converted;
   converted.summary.converted = {{"A", "B", 3}, {"C", "D", 2}};
   total.Add(converted);
   total.Add(converted);
-  total.Add(t3dconv::FileResult{});  // failed
-  t3dconv::FileResult skipped;
-  skipped.outcome = t3dconv::FileOutcome::kSkipped;
+  t3dconv::Result failed;
+  failed.errorKind = t3dconv::ErrorKind::kCannotRead;
+  total.Add(failed);
+  t3dconv::Result skipped;
+  skipped.errorKind = t3dconv::ErrorKind::kSkippedNotAFile;
   total.Add(skipped);
   EXPECT_EQ(t3dconv::TotalText(total), "Total: 2 maps converted, 1 skipped, 1 failed; 10 actors converted");
   Json json = ParseJson(t3dconv::TotalJson(total));
@@ -522,8 +522,7 @@ TEST(SummaryJson, Total) {
 // TotalText) and in its JSON record; failed maps add nothing.
 TEST(SummaryJson, TotalNeeds) {
   const auto converted = [](const std::string& map) {
-    t3dconv::FileResult result;
-    result.outcome = t3dconv::FileOutcome::kConverted;
+    t3dconv::Result result;
     result.summary = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true}).summary;
     return result;
   };
@@ -532,8 +531,8 @@ TEST(SummaryJson, TotalNeeds) {
       converted("    A=Sound'Ambient.Wind'\n    B=Class'UnrealI.Skaarj'\nBegin Polygon Texture=Wall\n"));
   total.Add(
       converted("    A=Sound'Ambient.Rain'\n    B=Texture'JamesT.Floor'\nBegin Polygon Texture=Wall\n"));
-  t3dconv::FileResult failed = converted("    A=Sound'Lost.Wind'\n");
-  failed.outcome = t3dconv::FileOutcome::kFailed;
+  t3dconv::Result failed = converted("    A=Sound'Lost.Wind'\n");
+  failed.errorKind = t3dconv::ErrorKind::kInvalidNumber;
   total.Add(failed);
   EXPECT_EQ(t3dconv::NeedsText(total.needs),
             (std::vector<std::string>{"  needs: 2 packages to port: Ambient (2 sounds), JamesT (1 texture)",
