@@ -17,10 +17,9 @@ extern "C" bool ConvertExampleMap(const char** text) {
     *text = result_text.c_str();
     return false;
   }
-  t3dconv::MapResult result =
-      t3dconv::ConvertMapLines({"Begin Actor Class=RainCyd Name=RainCyd0", "End Actor"});
+  t3dconv::Result result = t3dconv::ConvertMapLines({"Begin Actor Class=RainCyd Name=RainCyd0", "End Actor"});
   result_text =
-      result.ok() ? result.Text() : "line " + std::to_string(result.errorLine) + ": " + result.error + '\n';
+      result.ok() ? result.output : "line " + std::to_string(result.errorLine) + ": " + result.error + '\n';
   *text = result_text.c_str();
   return result.ok();
 }
