@@ -105,6 +105,20 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
   return true;
 }
 
+// Prints the summary of `map` to `stream`. Summaries are printed even with
+// -q: they were asked for. A skipped map's line says no more than
+// "skipped": the message just above it tells why.
+void PrintSummary(const t3d::CommandLine& command, t3d::Console stream, const std::string& map,
+                  const t3dconv::Result& result) {
+  if (command.summary == t3d::CommandLine::Summary::kJson) {
+    SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
+  } else if (result.outcome() == t3dconv::Outcome::kSkipped) {
+    SendLine(stream, "Summary: " + map + " skipped");
+  } else {
+    for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, line);
+  }
+}
+
 // Converts the maps in order and prints their messages and summaries;
 // returns the exit status.
 int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options) {
@@ -121,19 +135,8 @@ int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options) {
     SendLine(message_stream, line);
   };
 
-  // Summaries are printed even with -q: they were asked for. A skipped
-  // map's line says no more than "skipped": the message just above it
-  // tells why.
   auto summarize = [&](const std::string& map, const t3dconv::Result& result) {
-    if (json) {
-      SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
-    } else if (result.outcome() == t3dconv::Outcome::kSkipped) {
-      SendLine(summary_stream, "Summary: " + map + " skipped");
-    } else {
-      for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
-        SendLine(summary_stream, line);
-      }
-    }
+    PrintSummary(command, summary_stream, map, result);
   };
 
   bool failed = false;
