@@ -149,9 +149,11 @@ T3DCONV_C_API const char* t3dconv_version(void);
    ("UTF8", "cp1252"); -1 for another name or NULL. */
 T3DCONV_C_API int t3dconv_parse_encoding(const char* name);
 
-/* A kind in words for logs: "ok", "invalid_encoding", "cancelled"...;
-   "unknown" for a value of no kind. */
-T3DCONV_C_API const char* t3dconv_error_kind_name(t3dconv_error_kind kind);
+/* A kind (a t3dconv_error_kind) in words for logs: "ok",
+   "invalid_encoding", "cancelled"...; "unknown" for a value of no kind.
+   (Values a caller passes in are taken as int, so that any value is
+   one.) */
+T3DCONV_C_API const char* t3dconv_error_kind_name(int kind);
 
 /* ---- Options: what a conversion reads in, asks for, and reports to ----
    A new handle holds the defaults: UTF-8, no summary, threads allowed, no
@@ -161,9 +163,9 @@ T3DCONV_C_API const char* t3dconv_error_kind_name(t3dconv_error_kind kind);
    then stay as they were), or T3DCONV_ERROR_OUT_OF_MEMORY. */
 T3DCONV_C_API t3dconv_options* t3dconv_options_new(void);
 T3DCONV_C_API void t3dconv_options_free(t3dconv_options* options);
-/* The encoding the map is read in and the output written in. */
-T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options,
-                                                              t3dconv_encoding encoding);
+/* The encoding the map is read in and the output written in: a
+   t3dconv_encoding. */
+T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options, int encoding);
 /* Nonzero: collect what the conversion did, for the result's summary. */
 T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_summarize(t3dconv_options* options, int summarize);
 /* Zero: start no thread of the library's own, even for a large map. */
