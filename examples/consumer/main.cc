@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
   t3dconv::Result result;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);
-    const std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof()) {
+    if (!in) {
       std::cerr << argv[1] << ": cannot be read\n";
       return 1;
     }
+    const std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     result = t3dconv::ConvertMap(map);
   } else {
     result = t3dconv::ConvertMapLines({"Begin Actor Class=RainCyd Name=RainCyd0", "End Actor"});
