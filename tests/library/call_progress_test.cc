@@ -179,6 +179,25 @@ TEST(Cancel, FromAnotherThread) {
   }
 }
 
+// A large map is written while it is converted: a stop at the writing's
+// end still comes before its output replaces the older one.
+TEST(Cancel, ALargeMapWrittenEarlyStopsBeforeItsOutputIsReplaced) {
+  ScratchDir dir;
+  dir.Write("large.t3d", MapOf(size_t{33} << 20));
+  dir.Write("large-Unreal.t3d", "older output\n");
+  t3dconv::FileOptions options;
+  options.progress = [&](const t3dconv::ProgressReport& report) {
+    return report.phase == Phase::kWriting && report.percent == 100 ? t3dconv::ProgressReply::kStop
+                                                                    : t3dconv::ProgressReply::kContinue;
+  };
+  const size_t threads_before = t3d::ThreadsStarted();
+  const t3dconv::Result result = t3dconv::ConvertFile(dir / "large.t3d", options);
+  EXPECT_GE(t3d::ThreadsStarted(), threads_before + 3) << "the read, the tag marks, the early writer";
+  EXPECT_EQ(result.errorKind, t3dconv::ErrorKind::kCancelled);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large-Unreal.t3d", "large.t3d"}));
+  EXPECT_EQ(dir.Read("large-Unreal.t3d"), "older output\n");
+}
+
 // A callback that throws ends the call as a cancel does, and its exception
 // comes out of the call as it was thrown.
 TEST(Cancel, ACallbackThatThrowsLeavesNoFile) {

@@ -76,6 +76,25 @@ TEST(Library, ConvertsFilesBesideOrIntoADirectory) {
   EXPECT_EQ(first_line, "Begin Actor Class=RainEmitter Name=RainCyd0");
 }
 
+// A dry run fails where the real run would fail for its output's
+// directory, with the same kind and words, and writes nothing anywhere.
+TEST(Library, ADryRunChecksTheOutputDirectoryAsTheRealRunDoes) {
+  ScratchDir dir;
+  dir.Write("e1.t3d", "Begin Actor Class=RainCyd Name=RainCyd0\nEnd Actor\n");
+  dir.Write("file", "not a directory\n");
+  for (const char* directory : {"missing", "file"}) {
+    t3dconv::FileOptions options;
+    options.outputDirectory = dir / directory;
+    const t3dconv::Result real = t3dconv::ConvertFile(dir / "e1.t3d", options);
+    options.dryRun = true;
+    const t3dconv::Result dry = t3dconv::ConvertFile(dir / "e1.t3d", options);
+    EXPECT_EQ(real.errorKind, t3dconv::ErrorKind::kCannotWrite) << directory;
+    EXPECT_EQ(dry.errorKind, real.errorKind) << directory;
+    EXPECT_EQ(dry.error, real.error) << directory;
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"e1.t3d", "file"}));
+}
+
 // Lines given to ConvertMapLines are taken as they are: nothing in a line
 // splits it, and no line is dropped.
 TEST(Library, ConvertMapLinesKeepsTheLinesAsGiven) {
