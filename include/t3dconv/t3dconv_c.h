@@ -59,13 +59,21 @@
 #define T3DCONV_C_API
 #endif
 
+/* In C++ the enumerations below hold any int, as in C: a value a C caller
+   passes in is never out of their range. */
+#ifdef __cplusplus
+#define T3DCONV_C_ENUM : int
+#else
+#define T3DCONV_C_ENUM
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Text encodings of maps, as <t3dconv/t3dconv.h> describes them (the same
    values as its t3dconv::Encoding). */
-typedef enum t3dconv_encoding {
+typedef enum t3dconv_encoding T3DCONV_C_ENUM {
   T3DCONV_ENCODING_UTF8 = 0,         /* "utf-8", the default */
   T3DCONV_ENCODING_UTF16 = 1,        /* "utf-16": the byte-order mark decides,
                                         little-endian without one */
@@ -78,7 +86,7 @@ typedef enum t3dconv_encoding {
 
 /* What kept a call from doing what it was asked (the same values as
    t3dconv::ErrorKind; new kinds may be added). */
-typedef enum t3dconv_error_kind {
+typedef enum t3dconv_error_kind T3DCONV_C_ENUM {
   T3DCONV_OK = 0,                             /* nothing: converted, or added */
   T3DCONV_ERROR_INVALID_ENCODING = 1,         /* the bytes are not valid in the encoding
                                                  asked for (see
@@ -107,7 +115,7 @@ typedef enum t3dconv_error_kind {
 } t3dconv_error_kind;
 
 /* The steps of a conversion, as the progress callback reports them. */
-typedef enum t3dconv_phase {
+typedef enum t3dconv_phase T3DCONV_C_ENUM {
   T3DCONV_PHASE_READING = 0,    /* reading the map and finding its lines */
   T3DCONV_PHASE_CONVERTING = 1, /* the pass that converts the lines */
   T3DCONV_PHASE_LINKING = 2,    /* linking lights and sounds to lightning (maps
@@ -149,11 +157,9 @@ T3DCONV_C_API const char* t3dconv_version(void);
    ("UTF8", "cp1252"); -1 for another name or NULL. */
 T3DCONV_C_API int t3dconv_parse_encoding(const char* name);
 
-/* A kind (a t3dconv_error_kind) in words for logs: "ok",
-   "invalid_encoding", "cancelled"...; "unknown" for a value of no kind.
-   (Values a caller passes in are taken as int, so that any value is
-   one.) */
-T3DCONV_C_API const char* t3dconv_error_kind_name(int kind);
+/* A kind in words for logs: "ok", "invalid_encoding", "cancelled"...;
+   "unknown" for a value of no kind. */
+T3DCONV_C_API const char* t3dconv_error_kind_name(t3dconv_error_kind kind);
 
 /* ---- Options: what a conversion reads in, asks for, and reports to ----
    A new handle holds the defaults: UTF-8, no summary, threads allowed, no
@@ -163,9 +169,9 @@ T3DCONV_C_API const char* t3dconv_error_kind_name(int kind);
    then stay as they were), or T3DCONV_ERROR_OUT_OF_MEMORY. */
 T3DCONV_C_API t3dconv_options* t3dconv_options_new(void);
 T3DCONV_C_API void t3dconv_options_free(t3dconv_options* options);
-/* The encoding the map is read in and the output written in: a
-   t3dconv_encoding. */
-T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options, int encoding);
+/* The encoding the map is read in and the output written in. */
+T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options,
+                                                              t3dconv_encoding encoding);
 /* Nonzero: collect what the conversion did, for the result's summary. */
 T3DCONV_C_API t3dconv_error_kind t3dconv_options_set_summarize(t3dconv_options* options, int summarize);
 /* Zero: start no thread of the library's own, even for a large map. */

@@ -132,15 +132,16 @@ int t3dconv_parse_encoding(const char* name) {
   }
 }
 
-const char* t3dconv_error_kind_name(int kind) {
-  return kind >= 0 && kind < static_cast<int>(std::size(kKindNames)) ? kKindNames[kind] : "unknown";
+const char* t3dconv_error_kind_name(t3dconv_error_kind kind) {
+  const int index = kind;
+  return index >= 0 && index < static_cast<int>(std::size(kKindNames)) ? kKindNames[index] : "unknown";
 }
 
 t3dconv_options* t3dconv_options_new(void) { return New<t3dconv_options>(); }
 
 void t3dconv_options_free(t3dconv_options* options) { delete options; }
 
-t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options, int encoding) {
+t3dconv_error_kind t3dconv_options_set_encoding(t3dconv_options* options, t3dconv_encoding encoding) {
   if (encoding < T3DCONV_ENCODING_UTF8 || encoding > T3DCONV_ENCODING_UTF16BE) return T3DCONV_ERROR_USAGE;
   return Setting(options,
                  [&](t3dconv::FileOptions& o) { o.encoding = static_cast<t3dconv::Encoding>(encoding); });

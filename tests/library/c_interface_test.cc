@@ -54,8 +54,8 @@ TEST(CInterface, VersionEncodingsAndKinds) {
   EXPECT_STREQ(t3dconv_error_kind_name(T3DCONV_OK), "ok");
   EXPECT_STREQ(t3dconv_error_kind_name(T3DCONV_ERROR_CANCELLED), "cancelled");
   EXPECT_STREQ(t3dconv_error_kind_name(T3DCONV_ERROR_INTERNAL), "internal");
-  EXPECT_STREQ(t3dconv_error_kind_name(99), "unknown");
-  EXPECT_STREQ(t3dconv_error_kind_name(-1), "unknown");
+  EXPECT_STREQ(t3dconv_error_kind_name(static_cast<t3dconv_error_kind>(99)), "unknown");
+  EXPECT_STREQ(t3dconv_error_kind_name(static_cast<t3dconv_error_kind>(-1)), "unknown");
 }
 
 TEST(CInterface, ConvertsBytesInMemory) {
@@ -122,8 +122,10 @@ TEST(CInterface, NullsAndUnknownValues) {
   EXPECT_EQ(t3dconv_result_error_kind(no_path.get()), T3DCONV_ERROR_USAGE);
   EXPECT_EQ(t3dconv_options_set_summarize(nullptr, 1), T3DCONV_ERROR_USAGE);
   Options options(t3dconv_options_new());
-  EXPECT_EQ(t3dconv_options_set_encoding(options.get(), 6), T3DCONV_ERROR_USAGE);
-  EXPECT_EQ(t3dconv_options_set_encoding(options.get(), -1), T3DCONV_ERROR_USAGE);
+  EXPECT_EQ(t3dconv_options_set_encoding(options.get(), static_cast<t3dconv_encoding>(6)),
+            T3DCONV_ERROR_USAGE);
+  EXPECT_EQ(t3dconv_options_set_encoding(options.get(), static_cast<t3dconv_encoding>(-1)),
+            T3DCONV_ERROR_USAGE);
   EXPECT_EQ(t3dconv_result_error_kind(ConvertMap(kRain, options.get()).get()), T3DCONV_OK) << "still UTF-8";
   Result no_renames(t3dconv_renames_add(nullptr, "r.txt", "A=B", 3));
   EXPECT_EQ(t3dconv_result_error_kind(no_renames.get()), T3DCONV_ERROR_USAGE);
