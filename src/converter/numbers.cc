@@ -161,14 +161,30 @@ std::string FormatHex(uint32_t value, int min_digits) {
   return std::string(text.rbegin(), text.rend());
 }
 
+namespace {
+
+// Writes `value` into `buffer` as printf's "%g" does (six significant
+// digits, an exponent of at least two digits), which to_chars matches for
+// every float but NaN, several times faster; gives the end.
+char* WriteShortFloat(float value, char (&buffer)[32]) {
+  return std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6).ptr;
+}
+
+}  // namespace
+
 std::string FormatShortFloat(float value) {
-  // As printf's "%g" writes the value (six significant digits, an exponent
-  // of at least two digits), which it matches for every float but NaN,
-  // where it is several times faster.
   char buffer[32];
-  const std::to_chars_result written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, written.ptr);
+  return std::string(buffer, WriteShortFloat(value, buffer));
+}
+
+float ShortFloatReadBack(float value) {
+  // The text is well formed and within the range of a double, so ParseFloat
+  // reads it as a double and narrows it, as here.
+  char buffer[32];
+  const char* end = WriteShortFloat(value, buffer);
+  double wide = 0;
+  std::from_chars(buffer, end, wide);
+  return static_cast<float>(wide);
 }
 
 }  // namespace t3d
