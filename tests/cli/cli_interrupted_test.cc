@@ -50,8 +50,8 @@ struct Started {
 // The step at which a child failed, told to the parent through a pipe
 // that closes unread when the exec succeeds.
 enum ChildStep { kUnshare, kPrivateMounts, kEmptyProc, kChangeDirectory, kExec };
-constexpr const char* kStepNames[] = {"unshare", "mount --make-rprivate /", "mount -t tmpfs none /proc",
-                                      "chdir", "exec"};
+constexpr const char* kStepNames[] = {"unshare", "mount --make-rprivate / (or /proc)",
+                                      "mount -t tmpfs none /proc", "chdir", "exec"};
 struct ChildFailure {
   ChildStep step;
   int error;
@@ -75,9 +75,12 @@ struct ChildFailure {
   ::dup2(null_output, 2);
   if (options.empty_proc) {
     if (::unshare(CLONE_NEWNS) != 0) ChildFailed(report, kUnshare);
-    // Private, so that the tmpfs stays in this namespace.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    // Private, so that the tmpfs stays in this namespace: every mount, or,
+    // in a chroot, whose root is no mount point, the /proc mounted there.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 &&
+        ::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       ChildFailed(report, kPrivateMounts);
+    }
     if (::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) ChildFailed(report, kEmptyProc);
   }
   if (::chdir(dir) != 0) ChildFailed(report, kChangeDirectory);
