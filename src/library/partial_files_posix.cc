@@ -43,9 +43,10 @@ void RemoveIfLeftover(int directory, const char* name) {
   const int fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened;
-  // The lock is free only when the writer is gone; the name is checked once
-  // more after it, as a writer that lost its file to another sweep lets go
-  // of the name (see ClaimPartialFile).
+  // The lock is free only when the writer is gone (or has yet to take it:
+  // see ClaimPartialFile). The name is checked again under the lock, as
+  // another run's sweep may have removed the file meanwhile, and the name
+  // be a new one's.
   if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
       StillNamed(directory, name, fd)) {
     ::unlinkat(directory, name, 0);
