@@ -9,7 +9,11 @@
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
 //     or into the directory FileOptions name (atomically: a failed or
-//     interrupted run never leaves a partial file). The map is read whole
+//     interrupted run never leaves a partial file in its place; on POSIX
+//     systems, where the temporary file beside it must be named from the
+//     start, a process killed by SIGKILL may leave it, always as
+//     ".t3dconv-XXXXXXXXXX.partial", and the next process to write into
+//     that directory removes it). The map is read whole
 //     before it is converted, so another program changing or truncating it
 //     meanwhile does not disturb the conversion.
 //   - ConvertStandardStreams does the same from standard input to standard

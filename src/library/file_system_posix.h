@@ -8,6 +8,7 @@
 
 #include "converter/large_map.h"
 #include "library/file_system.h"
+#include "library/partial_files.h"
 
 namespace t3d {
 
@@ -17,9 +18,11 @@ class PosixFileSystem : public FileSystem {
   // until just before it replaces the output, so a killed run leaves
   // nothing. It is named then through `descriptor_folder`, the folder
   // whose entries are the process's open files; without it (a chroot or a
-  // container without /proc) every temporary file is a named
-  // ".t3dconv-XXXXXXXXXX" one, as on file systems without O_TMPFILE, and
-  // as with `unnamed_temporary_files` false.
+  // container without /proc) every temporary file is a partial file named
+  // ".t3dconv-XXXXXXXXXX.partial" from the start, as on file systems
+  // without O_TMPFILE, and as with `unnamed_temporary_files` false. The
+  // partial files that killed runs left in an output's directory are
+  // removed before the first output is written there (partial_files.h).
   //
   // Large outputs are synced `flush_stretch` bytes at a time while they
   // are written; see BackgroundFlush.
@@ -45,6 +48,7 @@ class PosixFileSystem : public FileSystem {
   bool unnamed_temporary_files_;
   std::string descriptor_folder_;
   size_t flush_stretch_;
+  LeftoverSweeps sweeps_;
 };
 
 }  // namespace t3d
