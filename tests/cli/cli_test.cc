@@ -714,6 +714,36 @@ std::vector<CliCase> OptionCases() {
        "",
        {"e1-Unreal-Unreal.t3d", "e1-Unreal.t3d"},
        {{"e1-Unreal-Unreal.t3d", kConverted}}},
+      // An output that another map of the run reads, by its name with -f or
+      // through a link, would replace it: the run stops before either is
+      // touched, and the map fixed by hand stays.
+      {"AnOutputThatTheRunReadsWithForce",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         MakeDirectory(d, "other");
+         d.Write("other/e1.t3d", kMap);
+         d.Write("maps/e1-Unreal.t3d", "fixed by hand\n");
+       },
+       {"-q", "-f", "-o", "maps", "other/e1.t3d", "maps/e1-Unreal.t3d"},
+       2,
+       "",
+       "t3dconv: other/e1.t3d would be written to maps/e1-Unreal.t3d, which is read as the map "
+       "maps/e1-Unreal.t3d\n",
+       {"maps", "maps/e1-Unreal.t3d", "other", "other/e1.t3d"},
+       {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
+      {"AnOutputThatTheRunReadsThroughALink",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         d.Write("e1.t3d", kMap);
+         d.Write("maps/e1-Unreal.t3d", "fixed by hand\n");
+         ::symlink("maps/e1-Unreal.t3d", (d / "fixed.t3d").c_str());
+       },
+       {"-o", "maps", "e1.t3d", "fixed.t3d"},
+       2,
+       "",
+       "t3dconv: e1.t3d would be written to maps/e1-Unreal.t3d, which is read as the map fixed.t3d\n",
+       {"e1.t3d", "fixed.t3d", "maps", "maps/e1-Unreal.t3d"},
+       {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
       // "-": standard input to standard output; every message of the run
       // then goes to standard error.
       WithInput({"StandardInputToStandardOutput",
