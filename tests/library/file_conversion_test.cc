@@ -101,8 +101,9 @@ TEST(FileConversion, ASmallMapTakingTheLargeMapsPathsWritesTheSame) {
       EXPECT_EQ(tuned.result.errorLine, plain.result.errorLine);
       EXPECT_EQ(tuned.output, plain.output);
       EXPECT_EQ(tuned.messages, plain.messages);
-      // The walk's second half, the tag marks, the early writer.
-      EXPECT_EQ(tuned.threads >= 3, use_threads) << tuned.threads;
+      // The tag marks and the early writer at least, and the walk's second
+      // half where the walk is split.
+      EXPECT_EQ(tuned.threads >= 2, use_threads) << tuned.threads;
     }
   }
 }
