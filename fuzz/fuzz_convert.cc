@@ -17,7 +17,8 @@
 //     messages and line count;
 //   - handing the lines on while converting (with the lightning links made
 //     in them before they go) converts as the plain walk does, and the
-//     lines handed on are the first lines of the converted map;
+//     lines handed on are the first lines of the converted map, with the
+//     threads the conversion asks for or with every one refused;
 //   - the library's ConvertFile, on a file system in memory, writes and
 //     says the same with those sizes lowered (the map then also written
 //     while it is converted) as with the defaults, and writes what the
@@ -61,6 +62,7 @@
 
 #include "converter/converter.h"
 #include "converter/finished_lines.h"
+#include "converter/large_map.h"
 #include "converter/needs.h"
 #include "converter/needs_reference.h"
 #include "converter/numbers.h"
@@ -199,8 +201,13 @@ class KeptLines : public t3d::FinishedLines {
 // The bytes converted with every map handing on its lines (the lightning
 // links made in them before they go) after every opening line; `handed`
 // is false when the lines handed on, unless taken back, are not the first
-// lines of the converted map.
-Outcome ConvertHandingOn(std::string_view bytes, bool& handed) {
+// lines of the converted map. Without `threads_to_be_had`, every thread
+// the conversion asks for is refused, as when the system has none to
+// give: each piece of work is then done on this thread, the marks the
+// links of each batch need looked for as it goes.
+Outcome ConvertHandingOn(std::string_view bytes, bool& handed, bool threads_to_be_had) {
+  std::optional<t3d::NoThreadsBeside> no_threads;
+  if (!threads_to_be_had) no_threads.emplace();
   Outcome outcome;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); },
                            EveryLargeMapPath());
@@ -390,9 +397,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a map taking every large map's path converts as with the defaults");
   Check(ConvertGivenLines(bytes, true) == ConvertGivenLines(bytes, false),
         "lines given one by one convert as the plain walk converts them");
-  bool handed = false;
-  Check(ConvertHandingOn(bytes, handed) == first, "handing the lines on converts as the plain walk does");
-  Check(handed, "the lines handed on are the first lines of the converted map");
+  for (bool threads_to_be_had : {true, false}) {
+    bool handed = false;
+    Check(ConvertHandingOn(bytes, handed, threads_to_be_had) == first,
+          "handing the lines on converts as the plain walk does");
+    Check(handed, "the lines handed on are the first lines of the converted map");
+  }
   const FileConversion file = ConvertFileInMemory(bytes, {});
   Check(ConvertFileInMemory(bytes, EveryLargeMapPath()) == file,
         "a map file taking every large map's path is written as with the defaults");
