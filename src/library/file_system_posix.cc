@@ -39,9 +39,6 @@ namespace t3d {
 
 namespace {
 
-// Files of at least this many bytes are read in two halves at once.
-constexpr size_t kReadInHalvesSize = kLargeMapBytes;
-
 // The system's words for `error` (strerror's, without its shared buffer).
 std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -363,7 +360,7 @@ FileContent PosixFileSystem::ReadFile(const std::string& path) {
     return content;
   }
   const auto size = static_cast<size_t>(info.st_size);
-  return ReadToEnd(fd.get(), size, size >= kReadInHalvesSize);
+  return ReadToEnd(fd.get(), size, size >= read_in_halves_bytes_);
 }
 
 FileContent PosixFileSystem::ReadStandardInput() {

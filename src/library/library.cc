@@ -53,11 +53,10 @@ bool Guarded(Result& result, Steps steps) {
   return false;
 }
 
-// The converter's tuning for what the caller allows.
-t3d::Tuning TuningFor(const MapOptions& options) {
-  t3d::Tuning tuning;
-  tuning.threads = options.useThreads;
-  return tuning;
+// The converter's tuning `base` for what the caller allows.
+t3d::Tuning TuningFor(const MapOptions& options, t3d::Tuning base = {}) {
+  base.threads = base.threads && options.useThreads;
+  return base;
 }
 
 // The steps of every conversion once the map is loaded: the pass, the
@@ -93,14 +92,15 @@ constexpr std::string_view kDryRunDone =
 // the conversion when the map is to be written. A failure is recorded in
 // `result`: the library never ends the calling program.
 template <typename Read, typename StartWriting, typename Write>
-void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const MessageSink& messages, Read read,
-                 StartWriting start_writing, Write write, FileResult& result) {
+void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const t3d::Tuning& tuning,
+                 const MessageSink& messages, Read read, StartWriting start_writing, Write write,
+                 FileResult& result) {
   // Without threads of ours, the library's own (the read in halves, the
   // early writer, the sync of a large output) are refused as well.
   std::optional<t3d::NoThreadsBeside> no_threads;
   if (!options.useThreads) no_threads.emplace();
   Guarded(result, [&] {
-    t3d::FileConverter converter(files, messages, TuningFor(options));
+    t3d::FileConverter converter(files, messages, TuningFor(options, tuning));
     converter.SetEncoding(options.encoding);
     if (!read(converter)) {
       result.outcome = FileOutcome::kSkipped;
@@ -228,7 +228,8 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 namespace t3d {
 
 t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
-                                const t3dconv::FileOptions& options, const t3dconv::MessageSink& messages) {
+                                const t3dconv::FileOptions& options, const t3dconv::MessageSink& messages,
+                                const Tuning& tuning) {
   t3dconv::FileResult result;
   result.outputPath = t3dconv::OutputPathFor(path, options);
   if (messages) messages("Info: Processing file " + path);
@@ -243,7 +244,7 @@ t3dconv::FileResult ConvertFile(FileSystem& files, const std::string& path,
     return result;
   }
   t3dconv::ConvertWith(
-      files, options, messages, [&](FileConverter& converter) { return converter.processFile(path); },
+      files, options, tuning, messages, [&](FileConverter& converter) { return converter.processFile(path); },
       [&](FileConverter& converter) {
         // The user's renames may change any line after the pass, which
         // would undo the early writing.
@@ -267,7 +268,7 @@ t3dconv::FileResult ConvertStandardStreams(FileSystem& files, const std::string&
   t3dconv::FileResult result;
   if (messages) messages("Info: Processing file " + name);
   t3dconv::ConvertWith(
-      files, options, messages,
+      files, options, Tuning(), messages,
       [](FileConverter& converter) {
         converter.ReadStandardInput();
         return true;

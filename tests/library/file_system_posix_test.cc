@@ -83,6 +83,23 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
   ::alarm(0);
 }
 
+// Read in halves, as every file is once the size is lowered to nothing,
+// a file keeps every byte whatever its size, even or odd, empty or not.
+TEST(ReadWholeFile, ReadInHalvesKeepsEveryByte) {
+  ScratchDir dir;
+  PosixFileSystem in_halves(true, "/proc/self/fd", PosixFileSystem::kFlushStretch, 0);
+  for (size_t size : {0, 1, 2, 3, 4096, 65537}) {
+    std::string bytes;
+    for (size_t k = 0; k < size; ++k) bytes.push_back(static_cast<char>('a' + k % 23));
+    dir.Write("map.t3d", bytes);
+    const size_t before = ThreadsStarted();
+    FileContent content = in_halves.ReadFile(dir / "map.t3d");
+    EXPECT_GT(ThreadsStarted(), before) << size;
+    ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+    EXPECT_TRUE(content.text.view() == bytes) << size;
+  }
+}
+
 // Runs `test` once with the unnamed temporary file and once with the named
 // one that file systems without O_TMPFILE get.
 template <typename Test>
