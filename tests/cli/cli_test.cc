@@ -60,6 +60,12 @@ std::string Bytes(const char (&text)[N]) {
 // The system of the binary under test: Windows when it runs under Wine.
 const System kBinarySystem = testing::BinaryIsForWindows() ? System::kWindows : System::kPosix;
 
+// The output `name` in the directory given with -o as `directory`, as
+// messages show it: Windows joins the two with a backslash.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory + (kBinarySystem == System::kWindows ? "\\" : "/") + name;
+}
+
 // The advice after invalid UTF-8, which names iconv only where there is one.
 const std::string kUtf8Hint =
     kBinarySystem == System::kWindows
@@ -167,7 +173,7 @@ std::vector<CliCase> SummaryCases() {
        },
        {"-q", "--summary", "-o", "out", "e1.t3d"},
        0,
-       MapSummary("e1.t3d", "out/e1-Unreal.t3d"),
+       MapSummary("e1.t3d", InDirectory("out", "e1-Unreal.t3d")),
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"},
        {{"out/e1-Unreal.t3d", kConverted}}},
@@ -273,7 +279,7 @@ std::vector<CliCase> SummaryCases() {
        {"-ns", "-o", "out", "e1.t3d"},
        0,
        Processing("e1.t3d") + kMapProgress + kDryRunDone +
-           MapSummary("e1.t3d", "out/e1-Unreal.t3d", " (dry run, not written)"),
+           MapSummary("e1.t3d", InDirectory("out", "e1-Unreal.t3d"), " (dry run, not written)"),
        "",
        {"e1.t3d", "out"}},
       // A fatal error is still reported, with its line and status.
@@ -527,6 +533,19 @@ std::vector<CliCase> OptionCases() {
        "",
        {"-x-Unreal.t3d", "-x.t3d"},
        {{"-x-Unreal.t3d", kConverted}}},
+      // The output path in JSON is the one the messages show, escaped.
+      {"SummaryJsonIntoADirectory",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         MakeDirectory(d, "out");
+       },
+       {"-q", "--summary=json", "-o", "out", "e1.t3d"},
+       0,
+       "{\"map\": \"e1.t3d\", \"output\": \"" +
+           (kBinarySystem == System::kWindows ? std::string("out\\\\") : std::string("out/")) +
+           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")),
+       "",
+       {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
       {"DashNamedMapAfterDotSlash",
        [](const ScratchDir& d) { d.Write("-x.t3d", kMap); },
        {"./-x.t3d"},
@@ -588,8 +607,9 @@ std::vector<CliCase> OptionCases() {
        2,
        "",
        "t3dconv: output directory 'nosuch': No such file or directory\n"
-       "t3dconv: a/e1.t3d and b/e1.t3d would both be written to nosuch/e1-Unreal.t3d\n"
-       "t3dconv: a/e1.t3d and e1 would both be written to nosuch/e1-Unreal.t3d\n",
+       "t3dconv: a/e1.t3d and b/e1.t3d would both be written to " +
+           InDirectory("nosuch", "e1-Unreal.t3d") + "\nt3dconv: a/e1.t3d and e1 would both be written to " +
+           InDirectory("nosuch", "e1-Unreal.t3d") + "\n",
        {"a", "a/e1.t3d", "b", "b/e1.t3d", "e1"}},
       {"SamePathTwiceIntoADirectory",
        [](const ScratchDir& d) {
@@ -655,7 +675,7 @@ std::vector<CliCase> OptionCases() {
        {"-kqo", "out", "a.t3d", "b.t3d"},
        1,
        "",
-       "Error: a.t3d: cannot write out/a-Unreal.t3d: Is a directory\n",
+       "Error: a.t3d: cannot write " + InDirectory("out", "a-Unreal.t3d") + ": Is a directory\n",
        {"a.t3d", "b.t3d", "out", "out/a-Unreal.t3d", "out/b-Unreal.t3d"}},
       {"WithoutKeepGoingTheFirstErrorEndsTheRun",
        [](const ScratchDir& d) {

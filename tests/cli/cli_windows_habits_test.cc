@@ -115,7 +115,7 @@ TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
   auto result = testing::Run(testing::Binary(), {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
   if (kWindows) {
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out/E1-Unreal.t3d\n");
+    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out\\E1-Unreal.t3d\n");
     EXPECT_EQ(dir.Entries("out"), std::vector<std::string>{});
   } else {
     EXPECT_EQ(result.status, 0) << result.err;
