@@ -66,6 +66,14 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
   return directory + (kBinarySystem == System::kWindows ? "\\" : "/") + name;
 }
 
+// A failure's reason as the binary's system words it: Windows in its own
+// words, with folders for directories.
+std::string Reason(const char* posix, const char* windows) {
+  return kBinarySystem == System::kWindows ? windows : posix;
+}
+const std::string kNoSuchFile = Reason("No such file or directory", "the file does not exist");
+const std::string kNoSuchFolder = Reason("No such file or directory", "the folder does not exist");
+
 // The advice after invalid UTF-8, which names iconv only where there is one.
 const std::string kUtf8Hint =
     kBinarySystem == System::kWindows
@@ -109,7 +117,8 @@ std::string AlreadyConverted(const std::string& path) {
   return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
 }
 
-constexpr char kWriteError[] = "t3dconv: write error: No space left on device\n";
+const std::string kWriteError =
+    "t3dconv: write error: " + Reason("No space left on device", "the disk is full") + "\n";
 
 // A command-line error: one line on standard error, exit status 2.
 std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
@@ -211,7 +220,9 @@ std::vector<CliCase> SummaryCases() {
        1,
        kMapJson +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-           "\"written\": false, \"reason\": \"No such file or directory\"}\n"
+           "\"written\": false, \"reason\": \"" +
+           kNoSuchFile +
+           "\"}\n"
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
@@ -582,7 +593,7 @@ std::vector<CliCase> OptionCases() {
        {"-o", "nosuch", "e1.t3d"},
        2,
        "",
-       "t3dconv: output directory 'nosuch': No such file or directory\n",
+       "t3dconv: output directory 'nosuch': " + kNoSuchFolder + "\n",
        {"e1.t3d"}},
       {"OutputDirectoryIsAFile",
        [](const ScratchDir& d) {
@@ -592,7 +603,7 @@ std::vector<CliCase> OptionCases() {
        {"--output-dir=out", "e1.t3d"},
        2,
        "",
-       "t3dconv: output directory 'out': Not a directory\n",
+       "t3dconv: output directory 'out': " + Reason("Not a directory", "not a folder") + "\n",
        {"e1.t3d", "out"}},
       // Every problem is reported before any map is touched.
       {"OutputsThatWouldCollide",
@@ -606,8 +617,8 @@ std::vector<CliCase> OptionCases() {
        {"-k", "-o", "nosuch", "a/e1.t3d", "b/e1.t3d", "a/e1.t3d", "e1"},
        2,
        "",
-       "t3dconv: output directory 'nosuch': No such file or directory\n"
-       "t3dconv: a/e1.t3d and b/e1.t3d would both be written to " +
+       "t3dconv: output directory 'nosuch': " + kNoSuchFolder + "\n" +
+           "t3dconv: a/e1.t3d and b/e1.t3d would both be written to " +
            InDirectory("nosuch", "e1-Unreal.t3d") + "\nt3dconv: a/e1.t3d and e1 would both be written to " +
            InDirectory("nosuch", "e1-Unreal.t3d") + "\n",
        {"a", "a/e1.t3d", "b", "b/e1.t3d", "e1"}},
@@ -805,8 +816,8 @@ std::vector<CliCase> OptionCases() {
                             {"-"},
                             1,
                             "",
-                            Processing("-") + kMapProgress +
-                                "Error: -: cannot write the converted map: Bad file descriptor\n",
+                            Processing("-") + kMapProgress + "Error: -: cannot write the converted map: " +
+                                Reason("Bad file descriptor", "the handle is invalid") + "\n",
                             {}},
                            kMap),
                  testing::Stdout::kClosed),
@@ -840,17 +851,16 @@ std::vector<CliCase> OptionCases() {
                  testing::Stdout::kFull),
       // The map of "-" cannot go anywhere: that is an output that cannot be
       // written.
-      WithStdout(
-          WithInput({"StandardInputToAClosedPipe",
-                     with_e1,
-                     {"-k", "-", "e1.t3d"},
-                     1,
-                     "",
-                     Processing("-") + kMapProgress +
-                         "Error: -: cannot write the converted map: Broken pipe\n" + Converts("e1.t3d"),
-                     {"e1-Unreal.t3d", "e1.t3d"}},
-                    kMap),
-          testing::Stdout::kClosedPipe),
+      WithStdout(WithInput({"StandardInputToAClosedPipe",
+                            with_e1,
+                            {"-k", "-", "e1.t3d"},
+                            1,
+                            "",
+                            Processing("-") + kMapProgress + "Error: -: cannot write the converted map: " +
+                                Reason("Broken pipe", "the pipe has been ended") + "\n" + Converts("e1.t3d"),
+                            {"e1-Unreal.t3d", "e1.t3d"}},
+                           kMap),
+                 testing::Stdout::kClosedPipe),
   };
 }
 
@@ -917,7 +927,7 @@ std::vector<CliCase> RenameCases() {
        {"--rename-file", "nosuch.txt", "e1.t3d"},
        2,
        "",
-       "t3dconv: nosuch.txt: No such file or directory\n",
+       "t3dconv: nosuch.txt: " + kNoSuchFile + "\n",
        files},
       {"RenameOfAClassARuleTakes",
        [](const ScratchDir& d) {
@@ -1211,8 +1221,10 @@ TEST(Cli, MessagesToAFullStandardError) {
   EXPECT_EQ(
       result.out,
       "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-      "\"written\": false, \"reason\": \"No such file or directory\"}\n"
-      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
+      "\"written\": false, \"reason\": \"" +
+          kNoSuchFile +
+          "\"}\n"
+          "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
           kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }
