@@ -190,6 +190,7 @@ class Parser {
         // other follows it.
         if (std::optional<t3dconv::Encoding> encoding = ParseEncoding(value)) {
           command_.encoding = *encoding;
+          command_.encoding_named = true;
           unknown_encoding_.reset();
         } else {
           unknown_encoding_ = value;
