@@ -121,7 +121,17 @@ const std::string kWriteError =
     "t3dconv: write error: " + Reason("No space left on device", "the disk is full") + "\n";
 
 // A command-line error: one line on standard error, exit status 2.
-std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
+// What the message of an unknown encoding adds on Windows.
+const std::string kNotepadNames =
+    kBinarySystem == System::kWindows
+        ? ", or as Notepad names them: ANSI, Unicode, Unicode big endian, UTF-8 with BOM"
+        : "";
+
+// Windows programs answer "/?", which the hint names there.
+std::string Usage(const std::string& what) {
+  return "t3dconv: " + what + " (try 't3dconv " + (kBinarySystem == System::kWindows ? "/?" : "--help") +
+         "')\n";
+}
 
 // A map whose second line ends the run.
 const std::string kBadMap = "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n";
@@ -360,7 +370,27 @@ std::vector<CliCase> EncodingCases() {
   auto with = [](const std::string& name, const std::string& text) {
     return [name, text](const ScratchDir& d) { d.Write(name, text); };
   };
+  // Notepad's names, as a Windows user reads them in its "Save as" dialog;
+  // elsewhere they name nothing.
+  const bool windows = kBinarySystem == System::kWindows;
+  auto notepad = [&](const char* name, const std::string& option, const std::string& map,
+                     const std::string& text, const std::string& progress, const std::string& converted) {
+    const std::string output = map.substr(0, map.size() - 4) + "-Unreal.t3d";
+    return CliCase{name,
+                   [map, text](const ScratchDir& d) { d.Write(map, text); },
+                   {option, map},
+                   windows ? 0 : 2,
+                   windows ? Processing(map) + progress + kWritten : "",
+                   windows ? ""
+                           : Usage("unknown encoding '" + option.substr(option.find('=') + 1) +
+                                   "': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
+                   windows ? std::vector<std::string>{output, map} : std::vector<std::string>{map},
+                   windows ? std::map<std::string, std::string>{{output, converted}}
+                           : std::map<std::string, std::string>{}};
+  };
   return {
+      notepad("NotepadsAnsi", "--encoding=ANSI", "w.t3d", latin, "", latin_out),
+      notepad("NotepadsUnicode", "--encoding=unicode", "u.t3d", utf16, kMapProgress, utf16_out),
       {"Windows1252ByName",
        with("w.t3d", latin),
        {"-e", "windows-1252", "w.t3d"},
@@ -436,7 +466,8 @@ std::vector<CliCase> EncodingCases() {
        {"-e", "latin9", "w.t3d"},
        2,
        "",
-       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
+       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto" +
+             kNotepadNames),
        {"w.t3d"}},
       {"Latin1IsNotWindows1252",
        with("w.t3d", latin),

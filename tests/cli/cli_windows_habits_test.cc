@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,7 +153,8 @@ TEST(WindowsHabits, NoWaitWhenTheOutputIsAPipe) {
   result = testing::Run(testing::Binary(), {}, dir.path(), options);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "t3dconv: no map given (try 't3dconv --help')\n");
+  EXPECT_EQ(result.err,
+            std::string("t3dconv: no map given (try 't3dconv ") + (kWindows ? "/?" : "--help") + "')\n");
 }
 
 // In a console of its own (a window Explorer opens for maps dropped onto
@@ -271,6 +273,56 @@ TEST(WindowsHabits, TheSameMapsFromCmdOrAScriptEndAtTheFirst) {
   EXPECT_EQ(run.screen.find(kPrompt), std::string::npos) << run.screen;
   EXPECT_FALSE(run.waited);
   EXPECT_EQ(dir.Entries(), maps);
+}
+
+// The .bat file of the Windows README, as a designer copies it from there:
+// its lines between "@echo off" and "exit /b %failed%", with CR LF.
+std::string ReadmeBatchFile() {
+  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/packaging/windows/README.txt.in", std::ios::binary);
+  std::string batch;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    inside = inside || line == "  @echo off";
+    if (inside) batch += line.substr(2) + "\r\n";
+    if (line == "  exit /b %failed%") break;
+  }
+  return inside ? batch : "";
+}
+
+// The README's loop over the maps of a folder tree, run by cmd as a .bat
+// file: the t3dconv it calls is the one in the folder (cmd looks there
+// first). A map that fails anywhere, not only the last, leaves ERRORLEVEL
+// at 1, and the maps after it are still converted; the outputs the loop
+// meets, which are skipped, and the outputs of an earlier run, do not.
+TEST(WindowsHabits, TheReadmesBatchLoopKeepsAFailure) {
+  if (!kWindows) GTEST_SKIP() << "cmd runs .bat files";
+  const std::string batch = ReadmeBatchFile();
+  ASSERT_NE(batch.find("if errorlevel 1 if not errorlevel 2 set failed=1"), std::string::npos) << batch;
+  const struct {
+    const char* situation;
+    std::vector<std::pair<std::string, std::string>> maps;
+    int status;
+  } cases[] = {
+      {"every map converts", {{"maps/e1.t3d", kMap}, {"maps/sub/e2.t3d", kMap}}, 0},
+      {"a map fails before the last",
+       {{"maps/a.t3d", kBadNumberMap}, {"maps/b.t3d", kMap}, {"maps/sub/c.t3d", kMap}},
+       1},
+      {"the outputs of an earlier run are there",
+       {{"maps/e1.t3d", kMap}, {"maps/e1-Unreal.t3d", kConverted}},
+       0},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.Native("maps/sub")));
+    std::filesystem::copy_file(testing::Binary(), dir.Native("t3dconv.exe"));
+    dir.Write("loop.bat", batch);
+    for (const auto& [map, text] : c.maps) dir.Write(map, text);
+    const auto result = testing::Run("cmd", {"/c", "loop.bat"}, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.situation << ": " << result.out << result.err;
+    for (const auto& [map, text] : c.maps) {
+      if (text == kMap) EXPECT_EQ(dir.Read(map.substr(0, map.size() - 4) + "-Unreal.t3d"), kConverted) << map;
+    }
+  }
 }
 
 // Double-clicked, the program got no argument that anyone could have
