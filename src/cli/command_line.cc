@@ -321,7 +321,8 @@ std::string HelpText(System system) {
   return text +
          "Example: convert a folder into out\\, going on past bad maps:\n"
          "  t3dconv -k -o out maps\\*.t3d\n"
-         "In Explorer, drop maps onto t3dconv.exe: each is converted beside itself.\n";
+         "In Explorer, drop maps onto t3dconv.exe: each is converted beside itself, in\n"
+         "the encoding it was saved in, and the window tells what became of each.\n";
 }
 
 std::string VersionText() { return "t3dconv " T3DCONV_VERSION "\n"; }

@@ -320,7 +320,9 @@ TEST(WindowsHabits, TheReadmesBatchLoopKeepsAFailure) {
     const auto result = testing::Run("cmd", {"/c", "loop.bat"}, dir.path());
     EXPECT_EQ(result.status, c.status) << c.situation << ": " << result.out << result.err;
     for (const auto& [map, text] : c.maps) {
-      if (text == kMap) EXPECT_EQ(dir.Read(map.substr(0, map.size() - 4) + "-Unreal.t3d"), kConverted) << map;
+      if (text == kMap) {
+        EXPECT_EQ(dir.Read(map.substr(0, map.size() - 4) + "-Unreal.t3d"), kConverted) << map;
+      }
     }
   }
 }
