@@ -380,7 +380,8 @@ FileResult ConvertStandardStreams(const std::string& name, const FileOptions& op
 // dot in a directory name or at the start of the file name) is replaced.
 std::string OutputPathFor(std::string_view inputPath);
 // The same placed by `options`: "maps/e1.t3d" with the output directory
-// "out" gives "out/e1-Unreal.t3d".
+// "out" gives "out/e1-Unreal.t3d"; on Windows "out\e1-Unreal.t3d", whether
+// the directory is given as "out", "out\" or "out/".
 std::string OutputPathFor(std::string_view inputPath, const FileOptions& options);
 
 // The summary of the map `mapPath` in words, one line per element, as

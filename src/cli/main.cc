@@ -18,7 +18,8 @@
 // On Windows the program does what its shells leave to programs: it splits
 // its command line and expands the wildcards of unquoted map arguments
 // (cli/wildcards.h), and in a console window of its own, which closes as
-// it exits, it ends by waiting for a key (cli/own_console.h).
+// it exits, it tries every map in any encoding, tells what became of each
+// and ends by waiting for a key (cli/own_console.h).
 
 #include <algorithm>
 #include <optional>
@@ -28,6 +29,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_line.h"
+#include "cli/map_tally.h"
 #include "cli/output_checks.h"
 #include "cli/own_console.h"
 #include "cli/wildcards.h"
@@ -103,33 +105,55 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
   return true;
 }
 
-// Converts the maps in order and prints their messages and summaries;
-// returns the exit status.
-int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options) {
-  // When a map goes to standard output, every message of the run goes to
-  // standard error, so that standard output holds the map alone; with JSON
-  // summaries too, so that it holds the JSON Lines alone, which then go with
-  // the messages if a map takes standard output.
+// Where the messages and summaries of a run go. When a map goes to
+// standard output, every message of the run goes to standard error, so
+// that standard output holds the map alone; with JSON summaries too, so
+// that it holds the JSON Lines alone, which then go with the messages if a
+// map takes standard output.
+struct RunStreams {
+  t3d::Console messages = t3d::Console::kOut;
+  t3d::Console summaries = t3d::Console::kOut;
+};
+
+RunStreams StreamsFor(const t3d::CommandLine& command) {
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
   const bool json = command.summary == t3d::CommandLine::Summary::kJson;
-  const t3d::Console message_stream = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
-  const t3d::Console summary_stream = json && !map_on_stdout ? t3d::Console::kOut : message_stream;
+  RunStreams streams;
+  streams.messages = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
+  streams.summaries = json && !map_on_stdout ? t3d::Console::kOut : streams.messages;
+  return streams;
+}
+
+// The summary of one map, printed even with -q: it was asked for.
+void Summarize(const t3d::CommandLine& command, t3d::Console stream, const std::string& map,
+               const t3dconv::FileResult& result) {
+  if (command.summary == t3d::CommandLine::Summary::kJson) {
+    SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
+    return;
+  }
+  for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, line);
+}
+
+// The total names what the maps need together, so that a designer
+// porting a campaign reads the list once.
+void SendTotal(const t3d::CommandLine& command, t3d::Console stream, const t3dconv::RunTotal& total) {
+  if (command.summary == t3d::CommandLine::Summary::kJson) {
+    SendLine(stream, t3dconv::TotalJson(total));
+    return;
+  }
+  SendLine(stream, t3dconv::TotalText(total));
+  for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(stream, line);
+}
+
+// Converts the maps in order and prints their messages and summaries, and
+// notes in `tally`, when given, what became of each; returns the exit
+// status.
+int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& options, t3d::MapTally* tally) {
+  const RunStreams streams = StreamsFor(command);
   const t3dconv::MessageSink messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
-    SendLine(message_stream, line);
+    SendLine(streams.messages, line);
   };
-
-  // Summaries are printed even with -q: they were asked for.
-  auto summarize = [&](const std::string& map, const t3dconv::FileResult& result) {
-    if (json) {
-      SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
-    } else {
-      for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
-        SendLine(summary_stream, line);
-      }
-    }
-  };
-
   bool failed = false;
   bool skipped = false;
   t3dconv::RunTotal total;
@@ -139,26 +163,25 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
                                             : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
     total.Add(result);
+    if (tally) tally->Add(map, result, command.dry_run);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
     if (result.outcome == t3dconv::FileOutcome::kFailed) {
       ReportFailure(map, result);
       failed = true;
     }
-    if (options.summarize) summarize(map, result);
+    if (options.summarize) Summarize(command, streams.summaries, map, result);
     if ((failed && !command.keep_going) || !console_error.empty()) {
       total.notTried = command.maps.size() - index - 1;
+      for (size_t later = index + 1; tally && later < command.maps.size(); ++later) {
+        tally->AddNotTried(command.maps[later]);
+      }
       break;
     }
   }
-  // The total names what the maps need together, so that a designer
-  // porting a campaign reads the list once.
-  if (options.summarize && command.maps.size() > 1) {
-    if (json) {
-      SendLine(summary_stream, t3dconv::TotalJson(total));
-    } else {
-      SendLine(summary_stream, t3dconv::TotalText(total));
-      for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(summary_stream, line);
-    }
+  if (options.summarize && command.maps.size() > 1) SendTotal(command, streams.summaries, total);
+  if (tally) {
+    Send(streams.messages, "\n");
+    for (const std::string& line : tally->Lines()) SendLine(streams.messages, line);
   }
   if (failed) return StatusAfterWrites(kMapFailed);
   return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
@@ -185,7 +208,8 @@ t3d::CommandLine ParseArguments(const std::vector<t3d::Argument>& arguments) {
   });
 }
 
-int Run(const t3d::CommandLine& command) {
+// Runs the command line; with `tally`, noting what became of each map.
+int Run(const t3d::CommandLine& command, t3d::MapTally* tally) {
   switch (command.action) {
     case t3d::CommandLine::Action::kHelp:
       Send(t3d::Console::kOut, t3d::HelpText());
@@ -204,7 +228,7 @@ int Run(const t3d::CommandLine& command) {
   const std::vector<std::string> problems = t3d::CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
-  return ConvertMaps(command, options);
+  return ConvertMaps(command, options, tally);
 }
 
 }  // namespace
@@ -218,7 +242,9 @@ int main(int argc, char** argv) {
   t3d::CommandLine command;
   command.action = t3d::CommandLine::Action::kHelp;
   if (!ending.help_without_arguments) command = ParseArguments(arguments);
-  const int status = Run(command);
+  t3d::MapTally tally;
+  if (ending.tell_every_map) t3d::ReadyForOwnWindow(command);
+  const int status = Run(command, ending.tell_every_map ? &tally : nullptr);
   if (ending.wait_for_key) t3d::WaitForKeyPress("\nPress any key to close this window.\n");
   return status;
 }
