@@ -789,8 +789,8 @@ std::vector<CliCase> OptionCases() {
        {"-q", "-f", "-o", "maps", "other/e1.t3d", "maps/e1-Unreal.t3d"},
        2,
        "",
-       "t3dconv: other/e1.t3d would be written to maps/e1-Unreal.t3d, which is read as the map "
-       "maps/e1-Unreal.t3d\n",
+       "t3dconv: other/e1.t3d would be written to " + InDirectory("maps", "e1-Unreal.t3d") +
+           ", which is read as the map maps/e1-Unreal.t3d\n",
        {"maps", "maps/e1-Unreal.t3d", "other", "other/e1.t3d"},
        {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
       {"AnOutputThatTheRunReadsThroughALink",
@@ -803,7 +803,8 @@ std::vector<CliCase> OptionCases() {
        {"-o", "maps", "e1.t3d", "fixed.t3d"},
        2,
        "",
-       "t3dconv: e1.t3d would be written to maps/e1-Unreal.t3d, which is read as the map fixed.t3d\n",
+       "t3dconv: e1.t3d would be written to " + InDirectory("maps", "e1-Unreal.t3d") +
+           ", which is read as the map fixed.t3d\n",
        {"e1.t3d", "fixed.t3d", "maps", "maps/e1-Unreal.t3d"},
        {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
       // "-": standard input to standard output; every message of the run
