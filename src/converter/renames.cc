@@ -138,21 +138,21 @@ namespace {
 
 // The two names of a rename line, "A=B", each trimmed of blanks; nothing
 // without an "=".
-struct NamePair {
+struct RenameNames {
   std::string_view before;
   std::string_view after;
 };
 
-std::optional<NamePair> SplitPair(std::string_view content) {
+std::optional<RenameNames> SplitPair(std::string_view content) {
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return NamePair{Trim(content.substr(0, equals)), Trim(content.substr(equals + 1))};
+  return RenameNames{Trim(content.substr(0, equals)), Trim(content.substr(equals + 1))};
 }
 
 }  // namespace
 
 std::string RenameTable::AddClass(std::string_view content, size_t file, size_t line) {
-  const std::optional<NamePair> pair = SplitPair(content);
+  const std::optional<RenameNames> pair = SplitPair(content);
   if (!pair) return "expected Source=Target";
   const auto [source, target] = *pair;
   if (std::string reason = CheckName("source", "class", source); !reason.empty()) return reason;
@@ -162,7 +162,7 @@ std::string RenameTable::AddClass(std::string_view content, size_t file, size_t 
 }
 
 std::string RenameTable::AddPackage(std::string_view content, size_t file, size_t line) {
-  const std::optional<NamePair> pair = SplitPair(content);
+  const std::optional<RenameNames> pair = SplitPair(content);
   if (!pair) return "expected package Old=New";
   const auto [old, renamed] = *pair;
   if (std::string reason = CheckName("old", "package", old); !reason.empty()) return reason;
