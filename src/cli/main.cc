@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -68,7 +69,11 @@ int StatusAfterWrites(int status) {
 // quote paths, class names and values from files, whose control characters
 // must not reach the terminal.
 void SendLine(t3d::Console stream, std::string_view line) {
-  std::string text = t3d::Printable(line);
+  // A summary's line may be a hundred megabytes: room for the line feed
+  // from the start, not a second copy made for it.
+  std::string text;
+  text.reserve(line.size() + 1);
+  t3d::AppendPrintable(text, line);
   text.push_back('\n');
   Send(stream, text);
 }
@@ -138,13 +143,15 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
     t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
                                             : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
-    total.Add(result);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
     if (result.outcome == t3dconv::FileOutcome::kFailed) {
       ReportFailure(map, result);
       failed = true;
     }
     if (options.summarize) summarize(map, result);
+    // Once summarized, the map's needs move into the total: copied, those
+    // of a map naming a million packages would take as much memory again.
+    total.Add(std::move(result));
     if ((failed && !command.keep_going) || !console_error.empty()) {
       total.notTried = command.maps.size() - index - 1;
       break;

@@ -12,14 +12,15 @@ unsigned char LowerCase(char c) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-// The first eight bytes of `name` in lower case, the first one highest, and
-// zeros past its end. Where these differ, they order two names as
+// Eight bytes of `name` from `from` on, in lower case, the first one
+// highest, and zeros past its end. Where those of two names differ (from
+// the same `from`, the bytes before it alike), they order the names as
 // CompareIgnoringCase does: at the first byte that differs both names have
 // bytes, compared alike, or the shorter one has ended.
-uint64_t LowerCasePrefix(std::string_view name) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < name.size() ? LowerCase(name[i]) : 0);
-  return prefix;
+uint64_t LowerCaseBytes(std::string_view name, size_t from) {
+  uint64_t bytes = 0;
+  for (size_t i = from; i < from + 8; ++i) bytes = bytes << 8 | (i < name.size() ? LowerCase(name[i]) : 0);
+  return bytes;
 }
 
 }  // namespace
@@ -38,14 +39,18 @@ bool NameLess(std::string_view a, std::string_view b) {
 }
 
 std::vector<size_t> OrderByName(std::span<const std::string_view> names) {
+  // The first sixteen bytes, lowered, decide between most names.
   struct Keyed {
-    uint64_t prefix;
+    uint64_t first;
+    uint64_t second;
     size_t place;
   };
   std::vector<Keyed> keyed(names.size());
-  for (size_t i = 0; i < names.size(); ++i) keyed[i] = {LowerCasePrefix(names[i]), i};
+  for (size_t i = 0; i < names.size(); ++i)
+    keyed[i] = {LowerCaseBytes(names[i], 0), LowerCaseBytes(names[i], 8), i};
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
     const std::string_view name_a = names[a.place];
     const std::string_view name_b = names[b.place];
     if (name_a != name_b) return NameLess(name_a, name_b);

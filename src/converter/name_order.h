@@ -20,9 +20,9 @@ bool NameLess(std::string_view a, std::string_view b);
 
 // The places of `names`, 0 to names.size() - 1, in the order of their names
 // by NameLess; equal names in the order they stand in `names`. A map may
-// name a million packages: this sorts them comparing the first eight bytes
-// of each, in lower case, as one number, and reads the names themselves
-// only where those are alike.
+// name a million packages: this sorts them comparing the first sixteen
+// bytes of each, in lower case, as two numbers, and reads the names
+// themselves only where those are alike.
 std::vector<size_t> OrderByName(std::span<const std::string_view> names);
 
 }  // namespace t3d

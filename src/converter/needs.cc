@@ -45,15 +45,34 @@ t3dconv::PackageNeed NeedOf(std::string_view package, bool unreal, size_t refere
   return need;
 }
 
-// Where each run of equal names starts in `order` (places in `names`, as
-// OrderByName gives them), and the end of the last run.
-std::vector<size_t> RunStarts(std::span<const std::string_view> names, const std::vector<size_t>& order) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || names[order[i]] != names[order[i - 1]]) starts.push_back(i);
+// The number of runs of equal names in `order` (places in `names`, as
+// OrderByName gives them): the number of distinct names.
+size_t RunCount(std::span<const std::string_view> names, const std::vector<size_t>& order) {
+  size_t runs = 0;
+  for (size_t i = 0; i < order.size(); ++i) runs += i == 0 || names[order[i]] != names[order[i - 1]];
+  return runs;
+}
+
+// The end of the run of names equal to that at `order[start]`.
+size_t RunEnd(std::span<const std::string_view> names, const std::vector<size_t>& order, size_t start) {
+  size_t end = start + 1;
+  while (end < order.size() && names[order[end]] == names[order[start]]) ++end;
+  return end;
+}
+
+// `kinds` with each kind once, its references added up.
+void AddUpKinds(std::vector<KindTally>& kinds) {
+  std::sort(kinds.begin(), kinds.end(),
+            [](const KindTally& a, const KindTally& b) { return a.kind < b.kind; });
+  size_t kept = 0;
+  for (const KindTally& kind : kinds) {
+    if (kept > 0 && kinds[kept - 1].kind == kind.kind) {
+      kinds[kept - 1].references += kind.references;
+    } else {
+      kinds[kept++] = kind;
+    }
   }
-  starts.push_back(order.size());
-  return starts;
+  kinds.resize(kept);
 }
 
 // The packages of `first` and `second` together: one need for each name,
@@ -70,31 +89,20 @@ std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::Pack
     }
   }
   const std::vector<size_t> order = OrderByName(names);
-  const std::vector<size_t> starts = RunStarts(names, order);
   std::vector<t3dconv::PackageNeed> merged;
-  merged.reserve(starts.size() - 1);
+  merged.reserve(RunCount(names, order));
   std::vector<KindTally> kinds;
-  for (size_t run = 0; run + 1 < starts.size(); ++run) {
+  for (size_t start = 0, end = 0; start < order.size(); start = end) {
+    end = RunEnd(names, order, start);
     kinds.clear();
     size_t references = 0;
-    for (size_t i = starts[run]; i < starts[run + 1]; ++i) {
+    for (size_t i = start; i < end; ++i) {
       references += needs[order[i]]->references;
       for (const t3dconv::KindCount& kind : needs[order[i]]->kinds)
         kinds.push_back({kind.kind, kind.references});
     }
-    // The same kind once, its references added up.
-    std::sort(kinds.begin(), kinds.end(),
-              [](const KindTally& a, const KindTally& b) { return a.kind < b.kind; });
-    size_t kept = 0;
-    for (const KindTally& kind : kinds) {
-      if (kept > 0 && kinds[kept - 1].kind == kind.kind) {
-        kinds[kept - 1].references += kind.references;
-      } else {
-        kinds[kept++] = kind;
-      }
-    }
-    kinds.resize(kept);
-    const t3dconv::PackageNeed& last = *needs[order[starts[run + 1] - 1]];
+    AddUpKinds(kinds);
+    const t3dconv::PackageNeed& last = *needs[order[end - 1]];
     merged.push_back(NeedOf(last.package, last.unreal, references, kinds));
   }
   return merged;
@@ -113,13 +121,13 @@ std::vector<t3dconv::TextureUse> MergedTextures(const std::vector<t3dconv::Textu
     }
   }
   const std::vector<size_t> order = OrderByName(names);
-  const std::vector<size_t> starts = RunStarts(names, order);
   std::vector<t3dconv::TextureUse> merged;
-  merged.reserve(starts.size() - 1);
-  for (size_t run = 0; run + 1 < starts.size(); ++run) {
+  merged.reserve(RunCount(names, order));
+  for (size_t start = 0, end = 0; start < order.size(); start = end) {
+    end = RunEnd(names, order, start);
     size_t polygons = 0;
-    for (size_t i = starts[run]; i < starts[run + 1]; ++i) polygons += uses[order[i]]->polygons;
-    merged.push_back({std::string(names[order[starts[run]]]), polygons});
+    for (size_t i = start; i < end; ++i) polygons += uses[order[i]]->polygons;
+    merged.push_back({std::string(names[order[start]]), polygons});
   }
   return merged;
 }
@@ -128,11 +136,15 @@ std::vector<t3dconv::TextureUse> MergedTextures(const std::vector<t3dconv::Textu
 
 const std::span<const std::string_view> kUnrealPackages = kUnrealPackageTable;
 
-bool IsMapPackage(std::string_view package) { return CompareIgnoringCase(package, kMapPackage) == 0; }
+// The sizes first: most names are neither, and differ in size.
+bool IsMapPackage(std::string_view package) {
+  return package.size() == kMapPackage.size() && CompareIgnoringCase(package, kMapPackage) == 0;
+}
 
 bool IsUnrealPackage(std::string_view package) {
-  return std::any_of(kUnrealPackages.begin(), kUnrealPackages.end(),
-                     [&](std::string_view unreal) { return CompareIgnoringCase(package, unreal) == 0; });
+  return std::any_of(kUnrealPackages.begin(), kUnrealPackages.end(), [&](std::string_view unreal) {
+    return package.size() == unreal.size() && CompareIgnoringCase(package, unreal) == 0;
+  });
 }
 
 std::optional<std::string_view> ActorNameOf(std::string_view line) { return KeyValue(line, "Name="); }
@@ -171,26 +183,24 @@ FlatMap<std::string_view, NoValue> NeedsCounter::OwnPackages() const {
 
 std::vector<t3dconv::PackageNeed> NeedsCounter::Packages() const {
   const FlatMap<std::string_view, NoValue> own = OwnPackages();
+  const auto& counted = references_.entries();
   std::vector<std::string_view> names;
-  std::vector<KindTally> tallies;  // beside `names`
-  for (const auto& counted : references_.entries()) {
-    if (own.contains(counted.key.first)) continue;
-    names.push_back(counted.key.first);
-    tallies.push_back({counted.key.second, counted.value});
-  }
+  names.reserve(counted.size());
+  for (const auto& entry : counted) names.push_back(entry.key.first);
   const std::vector<size_t> order = OrderByName(names);
-  const std::vector<size_t> starts = RunStarts(names, order);
   std::vector<t3dconv::PackageNeed> packages;
-  packages.reserve(starts.size() - 1);
+  packages.reserve(RunCount(names, order));
   std::vector<KindTally> kinds;
-  for (size_t run = 0; run + 1 < starts.size(); ++run) {
+  for (size_t start = 0, end = 0; start < order.size(); start = end) {
+    end = RunEnd(names, order, start);
+    const std::string_view name = names[order[start]];
+    if (own.contains(name)) continue;
     kinds.clear();
     size_t references = 0;
-    for (size_t i = starts[run]; i < starts[run + 1]; ++i) {
-      kinds.push_back(tallies[order[i]]);
-      references += tallies[order[i]].references;
+    for (size_t i = start; i < end; ++i) {
+      kinds.push_back({counted[order[i]].key.second, counted[order[i]].value});
+      references += counted[order[i]].value;
     }
-    const std::string_view name = names[order[starts[run]]];
     packages.push_back(NeedOf(name, IsUnrealPackage(name), references, kinds));
   }
   return packages;

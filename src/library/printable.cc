@@ -42,13 +42,17 @@ void AppendValid(std::string& out, std::string_view text) {
 std::string Printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendPrintable(out, text);
+  return out;
+}
+
+void AppendPrintable(std::string& out, std::string_view text) {
   while (std::optional<Utf8Error> error = FindInvalidUtf8(text)) {
     AppendValid(out, text.substr(0, error->offset));
     AppendEscape(out, "\\x", static_cast<unsigned char>(text[error->offset]));
     text.remove_prefix(error->offset + 1);
   }
   AppendValid(out, text);
-  return out;
 }
 
 }  // namespace t3d

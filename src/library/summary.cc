@@ -169,19 +169,39 @@ std::string SurfacesInWords(const MapNeeds& needs) {
   return text;
 }
 
+// About the size of the "needs" object of `needs` in JSON, a little more
+// for names that need no escapes: the room to reserve for it, so that the
+// JSON of a map naming a million packages is not copied as it grows.
+size_t NeedsJsonSize(const MapNeeds& needs) {
+  constexpr size_t kPerPackage = 80;  // the keys, "false", counts of a few digits
+  constexpr size_t kPerKind = 16;
+  constexpr size_t kPerTexture = 32;
+  size_t size = 128;
+  for (const PackageNeed& package : needs.packages) {
+    size += kPerPackage + package.package.size();
+    for (const KindCount& kind : package.kinds) size += kPerKind + kind.kind.size();
+  }
+  for (const TextureUse& texture : needs.surfaceTextures) size += kPerTexture + texture.name.size();
+  return size;
+}
+
 // Appends the "needs" object of the JSON summaries.
 void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
+  json.reserve(json.size() + NeedsJsonSize(needs));
   json += "\"needs\": {\"packages\": [";
   for (size_t i = 0; i < needs.packages.size(); ++i) {
     const PackageNeed& package = needs.packages[i];
     json += i == 0 ? "{\"package\": " : ", {\"package\": ";
     AppendJsonString(json, package.package);
-    json += std::string(", \"unreal\": ") + (package.unreal ? "true" : "false") +
-            ", \"references\": " + Count(package.references) + ", \"kinds\": {";
+    json += package.unreal ? ", \"unreal\": true" : ", \"unreal\": false";
+    json += ", \"references\": ";
+    json += Count(package.references);
+    json += ", \"kinds\": {";
     for (size_t k = 0; k < package.kinds.size(); ++k) {
       if (k > 0) json += ", ";
       AppendJsonString(json, package.kinds[k].kind);
-      json += ": " + Count(package.kinds[k].references);
+      json += ": ";
+      json += Count(package.kinds[k].references);
     }
     json += "}}";
   }
@@ -189,7 +209,9 @@ void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
   for (size_t i = 0; i < needs.surfaceTextures.size(); ++i) {
     json += i == 0 ? "{\"name\": " : ", {\"name\": ";
     AppendJsonString(json, needs.surfaceTextures[i].name);
-    json += ", \"polygons\": " + Count(needs.surfaceTextures[i].polygons) + "}";
+    json += ", \"polygons\": ";
+    json += Count(needs.surfaceTextures[i].polygons);
+    json += "}";
   }
   json += "], \"untextured_polygons\": " + Count(needs.untexturedPolygons) + "}";
 }
@@ -296,27 +318,49 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
   json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
           ", \"sounds\": " + Count(summary.linkedSounds) + "}, ";
   AppendNeedsJson(json, summary.needs);
-  return json + "}";
+  json += "}";
+  return json;
 }
 
-void RunTotal::Add(const FileResult& result) {
+namespace {
+
+// Counts the outcome of `result` and the actors it converted in `total`,
+// not its needs.
+void CountMap(RunTotal& total, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::kConverted:
-      ++converted;
-      actorsConverted += result.summary.ActorsConverted();
-      // The first map's needs as they are: the only ones of a run of one.
-      if (needs.empty()) {
-        needs = result.summary.needs;
-      } else {
-        needs.Add(result.summary.needs);
-      }
+      ++total.converted;
+      total.actorsConverted += result.summary.ActorsConverted();
       break;
     case FileOutcome::kSkipped:
-      ++skipped;
+      ++total.skipped;
       break;
     case FileOutcome::kFailed:
-      ++failed;
+      ++total.failed;
       break;
+  }
+}
+
+}  // namespace
+
+void RunTotal::Add(const FileResult& result) {
+  CountMap(*this, result);
+  if (result.outcome != FileOutcome::kConverted) return;
+  // The first map's needs as they are: the only ones of a run of one.
+  if (needs.empty()) {
+    needs = result.summary.needs;
+  } else {
+    needs.Add(result.summary.needs);
+  }
+}
+
+void RunTotal::Add(FileResult&& result) {
+  CountMap(*this, result);
+  if (result.outcome != FileOutcome::kConverted) return;
+  if (needs.empty()) {
+    needs = std::move(result.summary.needs);
+  } else {
+    needs.Add(result.summary.needs);
   }
 }
 
@@ -333,7 +377,8 @@ std::string TotalJson(const RunTotal& total) {
                      ", \"not_tried\": " + Count(total.notTried) +
                      ", \"actors\": " + Count(total.actorsConverted) + ", ";
   AppendNeedsJson(json, total.needs);
-  return json + "}}";
+  json += "}}";
+  return json;
 }
 
 }  // namespace t3dconv
