@@ -2,14 +2,16 @@
 // the map's lines (which outlive the count): a name, or a pair of names
 // such as a package and a kind. The entries stand in one vector, in the
 // order they were first added, found through a HashIndex (see there why):
-// no allocation of its own for each name.
+// no allocation of its own for each name. A large table is in huge pages,
+// and grows without a copy (see big_vector.h).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "converter/big_vector.h"
 #include "converter/hash_index.h"
 
 namespace t3d {
@@ -31,7 +33,7 @@ class FlatMap {
  public:
   struct Entry {
     Key key;
-    Value value;
+    [[no_unique_address]] Value value;  // no room at all for NoValue
   };
 
   // The value of `key`, Value{} when the key is new.
@@ -49,11 +51,18 @@ class FlatMap {
   }
 
   // In the order the keys were first added.
-  const std::vector<Entry>& entries() const { return entries_; }
+  const BigVector<Entry>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
 
+  // The entries, the table given up: its memory is freed, but for that of
+  // the entries it hands on.
+  BigVector<Entry> TakeEntries() && {
+    index_ = HashIndex();
+    return std::move(entries_);
+  }
+
  private:
-  std::vector<Entry> entries_;
+  BigVector<Entry> entries_;
   HashIndex index_;
 };
 

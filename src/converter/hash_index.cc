@@ -10,7 +10,7 @@ void HashIndex::Grow() {
   // could not be found again.
   constexpr uint64_t kMostSlots = uint64_t{1} << 32;
   if (uint64_t{slots_.size()} >= kMostSlots) throw std::bad_alloc();
-  std::vector<uint64_t> grown(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  BigVector<uint64_t> grown(slots_.empty() ? 16 : slots_.size() * 2);
   const size_t mask = grown.size() - 1;
   for (const uint64_t slot : slots_) {
     if (slot == 0) continue;

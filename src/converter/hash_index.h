@@ -6,7 +6,8 @@
 // added; the index holds their places only. A map may name a million
 // packages: a node-based hash table would make one allocation for each and
 // chase a pointer for every lookup, where this keeps one array of slots of
-// 8 bytes, at most three quarters full, found by linear probing. Each slot
+// 8 bytes, at most three quarters full, found by linear probing (in huge
+// pages when large: see big_vector.h). Each slot
 // holds the low 32 bits of its entry's hash beside the entry's place, so
 // most slots that are not the one looked for are passed over without
 // reading their entry, and growing needs no hash computed again.
@@ -16,7 +17,8 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "converter/big_vector.h"
 
 namespace t3d {
 
@@ -70,7 +72,7 @@ class HashIndex {
   // again, from the hash bits its slot keeps.
   void Grow();
 
-  std::vector<uint64_t> slots_;  // a power of two of them, or none
+  BigVector<uint64_t> slots_;  // a power of two of them, or none
   size_t size_ = 0;
 };
 

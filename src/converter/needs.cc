@@ -45,21 +45,6 @@ t3dconv::PackageNeed NeedOf(std::string_view package, bool unreal, size_t refere
   return need;
 }
 
-// The number of runs of equal names in `order` (places in `names`, as
-// OrderByName gives them): the number of distinct names.
-size_t RunCount(std::span<const std::string_view> names, const std::vector<size_t>& order) {
-  size_t runs = 0;
-  for (size_t i = 0; i < order.size(); ++i) runs += i == 0 || names[order[i]] != names[order[i - 1]];
-  return runs;
-}
-
-// The end of the run of names equal to that at `order[start]`.
-size_t RunEnd(std::span<const std::string_view> names, const std::vector<size_t>& order, size_t start) {
-  size_t end = start + 1;
-  while (end < order.size() && names[order[end]] == names[order[start]]) ++end;
-  return end;
-}
-
 // `kinds` with each kind once, its references added up.
 void AddUpKinds(std::vector<KindTally>& kinds) {
   std::sort(kinds.begin(), kinds.end(),
@@ -75,25 +60,28 @@ void AddUpKinds(std::vector<KindTally>& kinds) {
   kinds.resize(kept);
 }
 
+// The items of two lists, one after the other.
+template <typename Item>
+std::vector<const Item*> BothLists(const std::vector<Item>& first, const std::vector<Item>& second) {
+  std::vector<const Item*> both;
+  both.reserve(first.size() + second.size());
+  for (const Item& item : first) both.push_back(&item);
+  for (const Item& item : second) both.push_back(&item);
+  return both;
+}
+
 // The packages of `first` and `second` together: one need for each name,
 // its references and those of each kind added up, whether it is Unreal's
 // as its last need in the two lists says; by name.
 std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::PackageNeed>& first,
                                                  const std::vector<t3dconv::PackageNeed>& second) {
-  std::vector<const t3dconv::PackageNeed*> needs;
-  std::vector<std::string_view> names;
-  for (const auto* list : {&first, &second}) {
-    for (const t3dconv::PackageNeed& need : *list) {
-      needs.push_back(&need);
-      names.push_back(need.package);
-    }
-  }
-  const std::vector<size_t> order = OrderByName(names);
+  const std::vector<const t3dconv::PackageNeed*> needs = BothLists(first, second);
+  const auto name_at = [&](size_t place) -> std::string_view { return needs[place]->package; };
+  const BigVector<size_t> order = OrderByName(needs.size(), name_at);
   std::vector<t3dconv::PackageNeed> merged;
-  merged.reserve(RunCount(names, order));
+  merged.reserve(order.size());  // room for every name: only that of the distinct ones is touched
   std::vector<KindTally> kinds;
-  for (size_t start = 0, end = 0; start < order.size(); start = end) {
-    end = RunEnd(names, order, start);
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
     kinds.clear();
     size_t references = 0;
     for (size_t i = start; i < end; ++i) {
@@ -104,7 +92,7 @@ std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::Pack
     AddUpKinds(kinds);
     const t3dconv::PackageNeed& last = *needs[order[end - 1]];
     merged.push_back(NeedOf(last.package, last.unreal, references, kinds));
-  }
+  });
   return merged;
 }
 
@@ -112,23 +100,16 @@ std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::Pack
 // its polygons added up; by name.
 std::vector<t3dconv::TextureUse> MergedTextures(const std::vector<t3dconv::TextureUse>& first,
                                                 const std::vector<t3dconv::TextureUse>& second) {
-  std::vector<const t3dconv::TextureUse*> uses;
-  std::vector<std::string_view> names;
-  for (const auto* list : {&first, &second}) {
-    for (const t3dconv::TextureUse& use : *list) {
-      uses.push_back(&use);
-      names.push_back(use.name);
-    }
-  }
-  const std::vector<size_t> order = OrderByName(names);
+  const std::vector<const t3dconv::TextureUse*> uses = BothLists(first, second);
+  const auto name_at = [&](size_t place) -> std::string_view { return uses[place]->name; };
+  const BigVector<size_t> order = OrderByName(uses.size(), name_at);
   std::vector<t3dconv::TextureUse> merged;
-  merged.reserve(RunCount(names, order));
-  for (size_t start = 0, end = 0; start < order.size(); start = end) {
-    end = RunEnd(names, order, start);
+  merged.reserve(order.size());
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
     size_t polygons = 0;
     for (size_t i = start; i < end; ++i) polygons += uses[order[i]]->polygons;
-    merged.push_back({std::string(names[order[start]]), polygons});
-  }
+    merged.push_back({std::string(name_at(order[start])), polygons});
+  });
   return merged;
 }
 
@@ -181,20 +162,16 @@ FlatMap<std::string_view, NoValue> NeedsCounter::OwnPackages() const {
   return own;
 }
 
-std::vector<t3dconv::PackageNeed> NeedsCounter::Packages() const {
-  const FlatMap<std::string_view, NoValue> own = OwnPackages();
-  const auto& counted = references_.entries();
-  std::vector<std::string_view> names;
-  names.reserve(counted.size());
-  for (const auto& entry : counted) names.push_back(entry.key.first);
-  const std::vector<size_t> order = OrderByName(names);
+std::vector<t3dconv::PackageNeed> NeedsCounter::TakePackages(const FlatMap<std::string_view, NoValue>& own) {
+  const auto counted = std::move(references_).TakeEntries();
+  const auto name_at = [&](size_t place) { return counted[place].key.first; };
+  const BigVector<size_t> order = OrderByName(counted.size(), name_at);
   std::vector<t3dconv::PackageNeed> packages;
-  packages.reserve(RunCount(names, order));
+  packages.reserve(order.size());  // room for every entry: only that of the packages is touched
   std::vector<KindTally> kinds;
-  for (size_t start = 0, end = 0; start < order.size(); start = end) {
-    end = RunEnd(names, order, start);
-    const std::string_view name = names[order[start]];
-    if (own.contains(name)) continue;
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
+    const std::string_view name = name_at(order[start]);
+    if (own.contains(name)) return;
     kinds.clear();
     size_t references = 0;
     for (size_t i = start; i < end; ++i) {
@@ -202,26 +179,32 @@ std::vector<t3dconv::PackageNeed> NeedsCounter::Packages() const {
       references += counted[order[i]].value;
     }
     packages.push_back(NeedOf(name, IsUnrealPackage(name), references, kinds));
-  }
+  });
   return packages;
 }
 
-std::vector<t3dconv::TextureUse> NeedsCounter::Textures() const {
-  std::vector<std::string_view> names;
-  names.reserve(textures_.size());
-  for (const auto& texture : textures_.entries()) names.push_back(texture.key);
+std::vector<t3dconv::TextureUse> NeedsCounter::TakeTextures() {
+  const auto counted = std::move(textures_).TakeEntries();
   std::vector<t3dconv::TextureUse> textures;
-  textures.reserve(names.size());
-  for (size_t place : OrderByName(names)) {
-    textures.push_back({std::string(names[place]), textures_.entries()[place].value});
+  textures.reserve(counted.size());
+  for (size_t place : OrderByName(counted.size(), [&](size_t at) { return counted[at].key; })) {
+    textures.push_back({std::string(counted[place].key), counted[place].value});
   }
   return textures;
 }
 
-t3dconv::MapNeeds NeedsCounter::Result() const {
+t3dconv::MapNeeds NeedsCounter::Result() && {
   t3dconv::MapNeeds needs;
-  needs.packages = Packages();
-  needs.surfaceTextures = Textures();
+  {
+    const FlatMap<std::string_view, NoValue> own = OwnPackages();
+    // Of no more use once the map's own packages are known: given back
+    // before the lists are made, which a map of a million packages makes
+    // as large.
+    objects_ = {};
+    actor_names_ = {};
+    needs.packages = TakePackages(own);
+  }
+  needs.surfaceTextures = TakeTextures();
   needs.untexturedPolygons = untextured_polygons_;
   return needs;
 }

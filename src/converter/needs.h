@@ -65,14 +65,15 @@ class NeedsCounter {
 
   // The needs of the lines counted, packages and textures ordered by
   // NameLess, the kinds of a package by most references first, then by
-  // NameLess.
-  t3dconv::MapNeeds Result() const;
+  // NameLess. The counts are given up as the lists are made.
+  t3dconv::MapNeeds Result() &&;
 
  private:
   // The packages that hold an object named like an actor of the map.
   FlatMap<std::string_view, NoValue> OwnPackages() const;
-  std::vector<t3dconv::PackageNeed> Packages() const;
-  std::vector<t3dconv::TextureUse> Textures() const;
+  // The needs of the packages but the map's own, `own`; then the textures.
+  std::vector<t3dconv::PackageNeed> TakePackages(const FlatMap<std::string_view, NoValue>& own);
+  std::vector<t3dconv::TextureUse> TakeTextures();
 
   // References by package (`first`) and kind (`second`).
   FlatMap<NamePair, size_t> references_;

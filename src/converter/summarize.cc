@@ -111,7 +111,7 @@ t3dconv::MapSummary Converter::Summarize() const {
   std::sort(summary.unchanged.begin(), summary.unchanged.end(), [](const auto& a, const auto& b) {
     return a.actors != b.actors ? a.actors > b.actors : a.name < b.name;
   });
-  summary.needs = needs.Result();
+  summary.needs = std::move(needs).Result();
   return summary;
 }
 

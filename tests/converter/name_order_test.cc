@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,10 +15,15 @@ namespace {
 
 std::vector<size_t> PlainOrder(const std::vector<std::string_view>& names) {
   std::vector<size_t> order(names.size());
-  std::iota(order.begin(), order.end(), size_t{0});
+  for (size_t i = 0; i < names.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return NameLess(names[a], names[b]); });
   return order;
+}
+
+std::vector<size_t> FastOrder(const std::vector<std::string_view>& names) {
+  const BigVector<size_t> order = OrderByName(names.size(), [&](size_t place) { return names[place]; });
+  return std::vector<size_t>(order.begin(), order.end());
 }
 
 std::vector<std::string_view> ViewsOf(const std::vector<std::string>& names) {
@@ -43,7 +47,7 @@ TEST(OrderByName, AgreesWithAPlainSort) {
   };
   for (const std::vector<std::string>& names : cases) {
     const std::vector<std::string_view> views = ViewsOf(names);
-    EXPECT_EQ(OrderByName(views), PlainOrder(views)) << names.size();
+    EXPECT_EQ(FastOrder(views), PlainOrder(views)) << names.size();
   }
 }
 
@@ -59,7 +63,7 @@ TEST(OrderByName, AgreesWithAPlainSortOnRandomNames) {
       for (size_t i = 0; i < size; ++i) name.push_back(letters[random() % letters.size()]);
     }
     const std::vector<std::string_view> views = ViewsOf(names);
-    EXPECT_EQ(OrderByName(views), PlainOrder(views)) << longest;
+    EXPECT_EQ(FastOrder(views), PlainOrder(views)) << longest;
   }
 }
 
