@@ -1,8 +1,18 @@
 #include "converter/hash_index.h"
 
+#include <algorithm>
 #include <new>
 
 namespace t3d {
+
+HashIndex::HashIndex(const HashIndex& other) : slots_(other.slots_.size()), size_(other.size_) {
+  std::copy(other.slots_.begin(), other.slots_.end(), slots_.begin());
+}
+
+HashIndex& HashIndex::operator=(const HashIndex& other) {
+  if (this != &other) *this = HashIndex(other);
+  return *this;
+}
 
 void HashIndex::Grow() {
   // The slots keep 32 bits of each hash and 32 of each place: past 2^32

@@ -26,6 +26,13 @@ class HashIndex {
  public:
   static constexpr size_t kNone = SIZE_MAX;
 
+  HashIndex() = default;
+  HashIndex(const HashIndex& other);
+  HashIndex& operator=(const HashIndex& other);
+  HashIndex(HashIndex&&) noexcept = default;
+  HashIndex& operator=(HashIndex&&) noexcept = default;
+  ~HashIndex() = default;
+
   // The place of the entry whose hash is `hash` and that `is_key(place)`
   // accepts, or kNone when there is none.
   template <typename IsKey>
@@ -53,6 +60,13 @@ class HashIndex {
       }
       if (TagOf(slot) == Tag(hash) && is_key(PlaceOf(slot))) return {PlaceOf(slot), false};
     }
+  }
+
+  // Records `place` for an entry with the hash `hash` that Find does not
+  // find.
+  void Add(size_t hash, size_t place) {
+    FindOrAdd(
+        hash, [](size_t) { return false; }, place);
   }
 
   size_t size() const { return size_; }
