@@ -108,15 +108,15 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Kinds whose plural is not made by the rules of KindInWords.
+// Kinds whose plural is not made by the rules of AppendKindInWords.
 constexpr std::pair<std::string_view, std::string_view> kIrregularPlurals[] = {
     {"music", "music"},
 };
 
-// `count` objects of `kind` in words: the kind in lower case, in the plural
-// unless the count is 1, by the rules of English for the plural of a noun:
-// "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
-std::string KindInWords(size_t count, std::string_view kind) {
+// Appends `count` objects of `kind` in words: the kind in lower case, in
+// the plural unless the count is 1, by the rules of English for the plural
+// of a noun: "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
+void AppendKindInWords(std::string& text, size_t count, std::string_view kind) {
   std::string word;
   for (char c : kind) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   if (count != 1 && !word.empty()) {
@@ -135,23 +135,29 @@ std::string KindInWords(size_t count, std::string_view kind) {
       word += "s";
     }
   }
-  return Count(count) + " " + word;
+  text += Count(count);
+  text += ' ';
+  text += word;
 }
 
-// "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages of
-// `needs` that are Unreal's own (`unreal`) or not.
-std::string PackageList(const MapNeeds& needs, bool unreal) {
-  std::string text;
+// Appends "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages
+// of `needs` that are Unreal's own (`unreal`) or not. A map may name a
+// million packages: each is appended where it goes, with no text of its
+// own.
+void AppendPackageList(std::string& text, const MapNeeds& needs, bool unreal) {
+  bool first = true;
   for (const PackageNeed& package : needs.packages) {
     if (package.unreal != unreal) continue;
-    if (!text.empty()) text += ", ";
-    text += package.package + " (";
+    if (!first) text += ", ";
+    first = false;
+    text += package.package;
+    text += " (";
     for (size_t i = 0; i < package.kinds.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + KindInWords(package.kinds[i].references, package.kinds[i].kind);
+      if (i > 0) text += ", ";
+      AppendKindInWords(text, package.kinds[i].references, package.kinds[i].kind);
     }
-    text += ")";
+    text += ')';
   }
-  return text;
 }
 
 // "812 polygons use 37 textures, 1 polygon has no texture", either part
@@ -233,12 +239,14 @@ size_t MapSummary::ActorsConverted() const {
 
 std::vector<std::string> NeedsText(const MapNeeds& needs) {
   std::vector<std::string> lines;
-  if (const size_t to_port = needs.PackagesToPort(); to_port > 0) {
-    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") +
-                    " to port: " + PackageList(needs, false));
+  const size_t to_port = needs.PackagesToPort();
+  if (to_port > 0) {
+    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") + " to port: ");
+    AppendPackageList(lines.back(), needs, false);
   }
-  if (needs.PackagesToPort() < needs.packages.size()) {
-    lines.push_back("  uses from Unreal: " + PackageList(needs, true));
+  if (to_port < needs.packages.size()) {
+    lines.push_back("  uses from Unreal: ");
+    AppendPackageList(lines.back(), needs, true);
   }
   if (const std::string surfaces = SurfacesInWords(needs); !surfaces.empty()) {
     lines.push_back("  surfaces: " + surfaces);
