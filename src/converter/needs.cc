@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/patterns.h"
 #include "converter/references.h"
 
@@ -45,6 +47,15 @@ t3dconv::PackageNeed NeedOf(std::string_view package, bool unreal, size_t refere
   return need;
 }
 
+// Room in `list` for `count` items, a large list in huge pages: the needs
+// of a map naming a million packages take some 70 MB, which 4 KiB pages
+// would map in 18,000 faults.
+template <typename Item>
+void ReserveInHugePages(std::vector<Item>& list, size_t count) {
+  list.reserve(count);
+  AdviseHugePages(list.data(), list.capacity() * sizeof(Item));
+}
+
 // `kinds` with each kind once, its references added up.
 void AddUpKinds(std::vector<KindTally>& kinds) {
   std::sort(kinds.begin(), kinds.end(),
@@ -79,7 +90,7 @@ std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::Pack
   const auto name_at = [&](size_t place) -> std::string_view { return needs[place]->package; };
   const BigVector<size_t> order = OrderByName(needs.size(), name_at);
   std::vector<t3dconv::PackageNeed> merged;
-  merged.reserve(order.size());  // room for every name: only that of the distinct ones is touched
+  ReserveInHugePages(merged, order.size());  // for every name: only what the distinct ones take is touched
   std::vector<KindTally> kinds;
   ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
     kinds.clear();
@@ -104,7 +115,7 @@ std::vector<t3dconv::TextureUse> MergedTextures(const std::vector<t3dconv::Textu
   const auto name_at = [&](size_t place) -> std::string_view { return uses[place]->name; };
   const BigVector<size_t> order = OrderByName(uses.size(), name_at);
   std::vector<t3dconv::TextureUse> merged;
-  merged.reserve(order.size());
+  ReserveInHugePages(merged, order.size());
   ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
     size_t polygons = 0;
     for (size_t i = start; i < end; ++i) polygons += uses[order[i]]->polygons;
@@ -167,7 +178,7 @@ std::vector<t3dconv::PackageNeed> NeedsCounter::TakePackages(const FlatMap<std::
   const auto name_at = [&](size_t place) { return counted[place].key.first; };
   const BigVector<size_t> order = OrderByName(counted.size(), name_at);
   std::vector<t3dconv::PackageNeed> packages;
-  packages.reserve(order.size());  // room for every entry: only that of the packages is touched
+  ReserveInHugePages(packages, order.size());  // for every entry: only what the packages take is touched
   std::vector<KindTally> kinds;
   ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
     const std::string_view name = name_at(order[start]);
@@ -186,7 +197,7 @@ std::vector<t3dconv::PackageNeed> NeedsCounter::TakePackages(const FlatMap<std::
 std::vector<t3dconv::TextureUse> NeedsCounter::TakeTextures() {
   const auto counted = std::move(textures_).TakeEntries();
   std::vector<t3dconv::TextureUse> textures;
-  textures.reserve(counted.size());
+  ReserveInHugePages(textures, counted.size());
   for (size_t place : OrderByName(counted.size(), [&](size_t at) { return counted[at].key; })) {
     textures.push_back({std::string(counted[place].key), counted[place].value});
   }
