@@ -44,54 +44,55 @@ std::string CountList(const std::vector<ClassCount>& counts) {
   return text;
 }
 
-// Appends the valid UTF-8 `text` to `out`, escaping what JSON strings must
-// (quotes, backslashes and C0 control characters) and what a terminal would
-// obey (DEL and the C1 controls, U+0080 to U+009F, as \u escapes, which
-// JSON readers decode to the same characters). Other bytes are copied.
-void AppendJsonChars(std::string& out, std::string_view text) {
+// The escape JSON has for the character at `text[i]`, or nothing when it
+// needs none: quotes, backslashes and C0 control characters, which JSON
+// strings must escape, and what a terminal would obey, DEL and the C1
+// controls (U+0080 to U+009F, C2 followed by 80 to 9F), as \u escapes,
+// which JSON readers decode to the same characters.
+std::string_view JsonEscapeAt(std::string_view text, size_t i, char (&escape)[7]) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0x7F || (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      const auto control = c == 0x7F ? c : static_cast<unsigned char>(text[++i]);
-      out += "\\u00";
-      out.push_back(kHex[control >> 4]);
-      out.push_back(kHex[control & 15]);
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(ch);
-        }
-    }
+  const auto c = static_cast<unsigned char>(text[i]);
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
+  const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+  if (c >= 0x20 && c != 0x7F && !c1) return {};
+  const auto control = c1 ? static_cast<unsigned char>(text[i + 1]) : c;
+  std::copy_n("\\u00", 4, escape);
+  escape[4] = kHex[control >> 4];
+  escape[5] = kHex[control & 15];
+  return std::string_view(escape, 6);
+}
+
+// Appends the valid UTF-8 `text` to `out`, with the escapes of
+// JsonEscapeAt; the text between them goes in one piece.
+void AppendJsonChars(std::string& out, std::string_view text) {
+  char escape[7];
+  size_t plain = 0;  // text[plain, i) is yet to be copied as it is
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view escaped = JsonEscapeAt(text, i, escape);
+    if (escaped.empty()) continue;
+    out.append(text.substr(plain, i - plain)).append(escaped);
+    // A C1 control is two bytes.
+    if (static_cast<unsigned char>(text[i]) == 0xC2) ++i;
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
 }
 
 // Appends `text` as a JSON string. Text from a map is valid UTF-8 and keeps
