@@ -78,6 +78,18 @@ void SendLine(t3d::Console stream, std::string_view line) {
   Send(stream, text);
 }
 
+// The same for a line of the program's own that it is done with, such as a
+// JSON summary (which may be a hundred megabytes): sent as it is, with no
+// copy, when it is printable already.
+void SendLine(t3d::Console stream, std::string&& line) {
+  if (!t3d::IsPrintable(line)) {
+    SendLine(stream, std::string_view(line));
+    return;
+  }
+  line.push_back('\n');
+  Send(stream, line);
+}
+
 void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
   std::string where = result.errorLine > 0 ? map + ":" + std::to_string(result.errorLine) : map;
   SendLine(t3d::Console::kError, "Error: " + where + ": " + result.error);
@@ -129,8 +141,8 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
     if (json) {
       SendLine(summary_stream, t3dconv::SummaryJson(map, result, command.dry_run));
     } else {
-      for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
-        SendLine(summary_stream, line);
+      for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) {
+        SendLine(summary_stream, std::move(line));
       }
     }
   };
@@ -164,7 +176,7 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       SendLine(summary_stream, t3dconv::TotalJson(total));
     } else {
       SendLine(summary_stream, t3dconv::TotalText(total));
-      for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(summary_stream, line);
+      for (std::string& line : t3dconv::NeedsText(total.needs)) SendLine(summary_stream, std::move(line));
     }
   }
   if (failed) return StatusAfterWrites(kMapFailed);

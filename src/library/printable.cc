@@ -51,6 +51,14 @@ void AppendValid(std::string& out, std::string_view text) {
 
 }  // namespace
 
+bool IsPrintable(std::string_view text) {
+  if (FindInvalidUtf8(text)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsControlAt(text, i)) return false;
+  }
+  return true;
+}
+
 std::string Printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
