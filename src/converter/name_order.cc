@@ -19,6 +19,13 @@ uint64_t LowerCaseBytes(std::string_view name, size_t from) {
   return bytes;
 }
 
+uint64_t PlainBytes(std::string_view name, size_t from) {
+  uint64_t bytes = 0;
+  for (size_t i = from; i < from + 8; ++i)
+    bytes = bytes << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  return bytes;
+}
+
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {

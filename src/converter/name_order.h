@@ -27,6 +27,9 @@ bool NameLess(std::string_view a, std::string_view b);
 // CompareIgnoringCase does: at the first byte that differs both names have
 // bytes, compared alike, or the shorter one has ended.
 uint64_t LowerCaseBytes(std::string_view name, size_t from);
+// The same, the bytes as they are: where those of two names differ, they
+// order the names as their bytes do.
+uint64_t PlainBytes(std::string_view name, size_t from);
 
 // The places 0 to count - 1 of a list of names, whose name at a place is
 // `name_at(place)`, in the order of the names by NameLess; equal names in
