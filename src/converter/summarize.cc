@@ -80,8 +80,9 @@ struct ByteKey {
 };
 
 // The classes converted, by the rank of their change in the conversion
-// table, then by the names of their classes, from and to.
-std::vector<t3dconv::ClassChange> ConvertedInOrder(const FlatMap<NamePair, Change>& changes) {
+// table, then by the names of their classes, from and to. The counts are
+// given up once read (the needs are put in order after them).
+std::vector<t3dconv::ClassChange> ConvertedInOrder(FlatMap<NamePair, Change> changes) {
   struct Ranked {
     size_t rank;
     ByteKey from_key;
@@ -90,7 +91,7 @@ std::vector<t3dconv::ClassChange> ConvertedInOrder(const FlatMap<NamePair, Chang
   };
   std::vector<Ranked> ranked;
   ranked.reserve(changes.size());
-  for (const auto& [classes, change] : changes.entries()) {
+  for (const auto& [classes, change] : std::move(changes).TakeEntries()) {
     ranked.push_back({change.rank, ByteKey(classes.first), classes, change.actors});
   }
   std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
@@ -109,7 +110,7 @@ std::vector<t3dconv::ClassChange> ConvertedInOrder(const FlatMap<NamePair, Chang
 }
 
 // The classes left as they were, by most actors first, then by name.
-std::vector<t3dconv::ClassCount> UnchangedInOrder(const FlatMap<std::string_view, size_t>& unchanged) {
+std::vector<t3dconv::ClassCount> UnchangedInOrder(FlatMap<std::string_view, size_t> unchanged) {
   struct Counted {
     size_t actors;
     ByteKey key;
@@ -117,7 +118,9 @@ std::vector<t3dconv::ClassCount> UnchangedInOrder(const FlatMap<std::string_view
   };
   std::vector<Counted> counted;
   counted.reserve(unchanged.size());
-  for (const auto& [name, actors] : unchanged.entries()) counted.push_back({actors, ByteKey(name), name});
+  for (const auto& [name, actors] : std::move(unchanged).TakeEntries()) {
+    counted.push_back({actors, ByteKey(name), name});
+  }
   std::sort(counted.begin(), counted.end(), [](const Counted& a, const Counted& b) {
     if (a.actors != b.actors) return a.actors > b.actors;
     if (a.key != b.key) return a.key < b.key;
@@ -161,8 +164,8 @@ t3dconv::MapSummary Converter::Summarize() const {
     Change& change = changes[{*from, to}];
     if (change.actors++ == 0) change.rank = TableRank(*from, input);
   });
-  summary.converted = ConvertedInOrder(changes);
-  summary.unchanged = UnchangedInOrder(unchanged);
+  summary.converted = ConvertedInOrder(std::move(changes));
+  summary.unchanged = UnchangedInOrder(std::move(unchanged));
   summary.needs = std::move(needs).Result();
   return summary;
 }
