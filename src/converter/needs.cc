@@ -47,15 +47,6 @@ t3dconv::PackageNeed NeedOf(std::string_view package, bool unreal, size_t refere
   return need;
 }
 
-// Room in `list` for `count` items, a large list in huge pages: the needs
-// of a map naming a million packages take some 70 MB, which 4 KiB pages
-// would map in 18,000 faults.
-template <typename Item>
-void ReserveInHugePages(std::vector<Item>& list, size_t count) {
-  list.reserve(count);
-  AdviseHugePages(list.data(), list.capacity() * sizeof(Item));
-}
-
 // `kinds` with each kind once, its references added up.
 void AddUpKinds(std::vector<KindTally>& kinds) {
   std::sort(kinds.begin(), kinds.end(),

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/converter.h"
 #include "converter/flat_map.h"
 #include "converter/item_tables.h"
@@ -101,7 +102,7 @@ std::vector<t3dconv::ClassChange> ConvertedInOrder(FlatMap<NamePair, Change> cha
     return a.classes.second < b.classes.second;
   });
   std::vector<t3dconv::ClassChange> converted;
-  converted.reserve(ranked.size());
+  ReserveInHugePages(converted, ranked.size());
   for (const Ranked& change : ranked) {
     converted.push_back(
         {std::string(change.classes.first), std::string(change.classes.second), change.actors});
@@ -127,7 +128,7 @@ std::vector<t3dconv::ClassCount> UnchangedInOrder(FlatMap<std::string_view, size
     return a.name < b.name;
   });
   std::vector<t3dconv::ClassCount> classes;
-  classes.reserve(counted.size());
+  ReserveInHugePages(classes, counted.size());
   for (const Counted& count : counted) classes.push_back({std::string(count.name), count.actors});
   return classes;
 }
