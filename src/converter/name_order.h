@@ -66,7 +66,11 @@ BigVector<size_t> OrderByName(size_t count, const NameAt& name_at) {
 // OrderByName gives it: `order[start]` to `order[end - 1]`.
 template <typename NameAt, typename Fn>
 void ForEachRunOfNames(std::span<const size_t> order, const NameAt& name_at, Fn fn) {
+  // The names stand in no order in memory: each is asked for a few runs
+  // before it is read.
+  constexpr size_t kAhead = 8;
   for (size_t start = 0, end = 0; start < order.size(); start = end) {
+    if (start + kAhead < order.size()) __builtin_prefetch(name_at(order[start + kAhead]).data());
     const std::string_view name = name_at(order[start]);
     for (end = start + 1; end < order.size() && name_at(order[end]) == name;) ++end;
     fn(start, end);
