@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/hash_index.h"
 
 namespace t3d {
@@ -54,10 +55,23 @@ class RenameTable {
   };
   // The renames of classes, or of packages, found by their source. A
   // renames file may hold a million lines: one entry and one slot of an
-  // index for each, no allocation of its own.
+  // index for each, no allocation of its own, and the entries grow
+  // without a copy (see big_vector.h).
   struct RenameIndex {
-    std::vector<Rename> renames;
+    BigVector<Rename> renames;
     HashIndex index;
+
+    RenameIndex() = default;
+    RenameIndex(const RenameIndex& other) : index(other.index) {
+      renames.append(other.renames.begin(), other.renames.end());
+    }
+    RenameIndex& operator=(const RenameIndex& other) {
+      if (this != &other) *this = RenameIndex(other);
+      return *this;
+    }
+    RenameIndex(RenameIndex&&) noexcept = default;
+    RenameIndex& operator=(RenameIndex&&) noexcept = default;
+    ~RenameIndex() = default;
   };
 
   std::string AddUtf8(std::string_view file_name, std::string_view text);
