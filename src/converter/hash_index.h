@@ -7,10 +7,10 @@
 // packages: a node-based hash table would make one allocation for each and
 // chase a pointer for every lookup, where this keeps one array of slots of
 // 8 bytes, at most three quarters full, found by linear probing (in huge
-// pages when large: see big_vector.h). Each slot
-// holds the low 32 bits of its entry's hash beside the entry's place, so
-// most slots that are not the one looked for are passed over without
-// reading their entry, and growing needs no hash computed again.
+// pages when large: see big_vector.h). Each slot holds the low 32 bits of
+// its entry's hash beside the entry's place, so most slots that are not
+// the one looked for are passed over without reading their entry, and
+// growing needs no hash computed again.
 #pragma once
 
 #include <cstddef>
@@ -65,13 +65,11 @@ class HashIndex {
   // Records `place` for an entry with the hash `hash` that Find does not
   // find.
   void Add(size_t hash, size_t place) {
-    FindOrAdd(
-        hash, [](size_t) { return false; }, place);
+    const auto is_never_key = [](size_t) { return false; };
+    FindOrAdd(hash, is_never_key, place);
   }
 
   size_t size() const { return size_; }
-  // The memory the slots take.
-  size_t bytes() const { return slots_.capacity() * sizeof(uint64_t); }
 
  private:
   // A slot is 0 when empty, else (place + 1) << 32 | the hash's low bits.

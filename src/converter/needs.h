@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "converter/flat_map.h"
 #include "converter/name_order.h"
@@ -54,9 +55,10 @@ std::optional<std::string_view> ActorNameOf(std::string_view line);
 std::optional<std::string_view> PolygonTextureOf(std::string_view line);
 
 // Counts the needs of a map from its lines, given one after another, in
-// time linear in the lines and memory linear in the distinct names they
-// hold: each distinct package and kind of it, texture, actor name, and
-// object of a two-part reference takes one entry of a FlatMap.
+// time linear in the lines (but for the sort of the distinct names at the
+// end) and memory linear in the distinct names they hold: each distinct
+// package and kind of it, texture, actor name, and object of a two-part
+// reference takes one entry of a FlatMap.
 class NeedsCounter {
  public:
   // Counts what `line` holds. The counter keeps views into the lines: they
