@@ -19,7 +19,8 @@ namespace {
 TEST(FlatMap, CountsAsAStdMap) {
   std::mt19937 random(3);
   std::vector<std::string> names;
-  for (int i = 0; i < 5000; ++i) names.push_back("N" + std::to_string(random() % 100000));
+  for (int i = 0; i < 5000; ++i)
+    names.push_back(std::string(1, 'N').append(std::to_string(random() % 100000)));
   FlatMap<std::string_view, size_t> counts;
   FlatMap<NamePair, size_t> pair_counts;
   std::map<std::string_view, size_t> want;
