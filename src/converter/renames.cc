@@ -179,15 +179,17 @@ std::string RenameTable::AddPackage(std::string_view content, size_t file, size_
 
 std::string RenameTable::AddTo(RenameIndex& table, std::string_view what, std::string_view source,
                                std::string_view target, size_t file, size_t line) {
-  if (const size_t first = Place(table, source); first != HashIndex::kNone) {
-    const Rename& given = table.renames[first];
+  // Room first, so that a failure to allocate leaves the table as it was;
+  // then one look for the source, which records it when it is new.
+  if (table.renames.size() == table.renames.capacity()) table.renames.reserve(2 * table.renames.size() + 16);
+  names_.reserve(names_.size() + source.size() + target.size());
+  const auto [place, added] = table.index.FindOrAdd(
+      HashOf(source), [&](size_t at) { return SourceOf(table.renames[at]) == source; }, table.renames.size());
+  if (!added) {
+    const Rename& given = table.renames[place];
     return std::string(what) + Quoted(source) + " is renamed twice (first at " + files_[given.file] + ":" +
            std::to_string(given.line) + ")";
   }
-  // Room first, so that a failure to allocate leaves the table as it was.
-  if (table.renames.size() == table.renames.capacity()) table.renames.reserve(2 * table.renames.size() + 16);
-  names_.reserve(names_.size() + source.size() + target.size());
-  table.index.Add(HashOf(source), table.renames.size());
   table.renames.push_back({names_.size(), source.size(), target.size(), file, line});
   names_.append(source).append(target);
   return {};
