@@ -445,6 +445,9 @@ struct RunTotal {
 
   // Counts one more map.
   void Add(const FileResult& result);
+  // The same, taking the first converted map's needs from `result` rather
+  // than copying them (a map may name a million packages).
+  void Add(FileResult&& result);
 };
 // "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
 // ", 2 not tried" after "failed" when maps were not tried. The t3dconv

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -70,9 +71,25 @@ int StatusAfterWrites(int status) {
 // quote paths, class names and values from files, whose control characters
 // must not reach the terminal.
 void SendLine(t3d::Console stream, std::string_view line) {
-  std::string text = t3d::Printable(line);
+  // A summary's line may be a hundred megabytes: room for the line feed
+  // from the start, not a second copy made for it.
+  std::string text;
+  text.reserve(line.size() + 1);
+  t3d::AppendPrintable(text, line);
   text.push_back('\n');
   Send(stream, text);
+}
+
+// The same for a line of the program's own that it is done with, such as a
+// JSON summary (which may be a hundred megabytes): sent as it is, with no
+// copy, when it is printable already.
+void SendLine(t3d::Console stream, std::string&& line) {
+  if (!t3d::IsPrintable(line)) {
+    SendLine(stream, std::string_view(line));
+    return;
+  }
+  line.push_back('\n');
+  Send(stream, line);
 }
 
 void ReportFailure(const std::string& map, const t3dconv::FileResult& result) {
@@ -131,7 +148,7 @@ void Summarize(const t3d::CommandLine& command, t3d::Console stream, const std::
     SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
     return;
   }
-  for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, line);
+  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, std::move(line));
 }
 
 // The total names what the maps need together, so that a designer
@@ -142,7 +159,7 @@ void SendTotal(const t3d::CommandLine& command, t3d::Console stream, const t3dco
     return;
   }
   SendLine(stream, t3dconv::TotalText(total));
-  for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(stream, line);
+  for (std::string& line : t3dconv::NeedsText(total.needs)) SendLine(stream, std::move(line));
 }
 
 // Converts the maps in order and prints their messages and summaries, and
@@ -162,7 +179,6 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
     t3dconv::FileResult result = map == "-" ? t3dconv::ConvertStandardStreams(map, options, messages)
                                             : t3dconv::ConvertFile(map, options, messages);
     if (map == "-") result.outputPath = map;  // standard output
-    total.Add(result);
     if (tally) tally->Add(map, result, command.dry_run);
     if (result.outcome == t3dconv::FileOutcome::kSkipped) skipped = true;
     if (result.outcome == t3dconv::FileOutcome::kFailed) {
@@ -170,6 +186,9 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       failed = true;
     }
     if (options.summarize) Summarize(command, streams.summaries, map, result);
+    // Once summarized, the map's needs move into the total: copied, those
+    // of a map naming a million packages would take as much memory again.
+    total.Add(std::move(result));
     if ((failed && !command.keep_going) || !console_error.empty()) {
       total.notTried = command.maps.size() - index - 1;
       for (size_t later = index + 1; tally && later < command.maps.size(); ++later) {
