@@ -148,7 +148,8 @@ void Summarize(const t3d::CommandLine& command, t3d::Console stream, const std::
     SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
     return;
   }
-  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, std::move(line));
+  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run))
+    SendLine(stream, std::move(line));
 }
 
 // The total names what the maps need together, so that a designer
