@@ -1,0 +1,28 @@
+// What the campaign total needs of one map's conversion, as bytes that the
+// page keeps with the map's card and hands back when it asks for the total.
+//
+// The page converts its maps one at a time in a worker that it may restart
+// (after a map that used up the browser's memory, say), so the worker
+// keeps nothing between maps: the total is made afresh, each time, from
+// the records of every map on the page. The record holds the outcome and
+// the parts of the summary that a total adds up (the classes converted and
+// left unchanged, and the needs), with every name and number as written:
+// the total is then the library's own RunTotal of the same results.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "t3dconv/t3dconv.h"
+
+namespace t3dconv_web {
+
+// `result` as a record.
+std::string RecordOf(const t3dconv::FileResult& result);
+
+// The results a list of records stands for; a record that does not read
+// back whole (never one that RecordOf wrote) ends the list there.
+std::vector<t3dconv::FileResult> ResultsOf(std::string_view records);
+
+}  // namespace t3dconv_web
