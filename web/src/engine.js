@@ -115,6 +115,11 @@ export function checkRenames(engine, name, text) {
 // The record of a map that the page did not hand to the library (a binary
 // file, one too large): failed.
 export const kFailedRecord = encoder.encode('2:');
+// The record of a map left alone after another failed, when the page does
+// not keep going.
+export const kNotTriedRecord = encoder.encode('3:');
+// The record of a map skipped as an output of an earlier conversion.
+export const kSkippedRecord = encoder.encode('1:');
 
 // The total of the maps whose records are given: {total: the library's
 // TotalJson's "total", unchanged: [{class, actors}]}.

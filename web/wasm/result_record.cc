@@ -163,17 +163,19 @@ std::string RecordOf(const t3dconv::FileResult& result) {
   return out.Take();
 }
 
-std::vector<t3dconv::FileResult> ResultsOf(std::string_view records) {
-  std::vector<t3dconv::FileResult> results;
+std::vector<RecordedResult> ResultsOf(std::string_view records) {
+  std::vector<RecordedResult> results;
   RecordReader in(records);
   while (!in.AtEnd()) {
-    t3dconv::FileResult result;
-    const std::optional<t3dconv::FileOutcome> outcome = OutcomeOf(in.Number());
-    if (!outcome) break;
-    result.outcome = *outcome;
-    if (result.outcome == t3dconv::FileOutcome::kConverted) result.summary = ReadSummary(in);
+    RecordedResult recorded;
+    const size_t value = in.Number();
+    const std::optional<t3dconv::FileOutcome> outcome = OutcomeOf(value);
+    if (in.Failed() || (!outcome && value != kNotTried)) break;
+    recorded.tried = outcome.has_value();
+    if (outcome) recorded.result.outcome = *outcome;
+    if (outcome == t3dconv::FileOutcome::kConverted) recorded.result.summary = ReadSummary(in);
     if (in.Failed()) break;
-    results.push_back(std::move(result));
+    results.push_back(std::move(recorded));
   }
   return results;
 }

@@ -18,11 +18,20 @@
 
 namespace t3dconv_web {
 
+// A map's result as a record says it: `tried` is false for a map left alone
+// after another failed (the page's "keep going" unchecked), whose record
+// the page writes itself, as it does for maps it refused before converting
+// (see kNotTriedRecord and kFailedRecord in web/src/engine.js).
+struct RecordedResult {
+  bool tried = true;
+  t3dconv::FileResult result;
+};
+
 // `result` as a record.
 std::string RecordOf(const t3dconv::FileResult& result);
 
 // The results a list of records stands for; a record that does not read
 // back whole (never one that RecordOf wrote) ends the list there.
-std::vector<t3dconv::FileResult> ResultsOf(std::string_view records);
+std::vector<RecordedResult> ResultsOf(std::string_view records);
 
 }  // namespace t3dconv_web

@@ -11,10 +11,12 @@
 // else, so that these functions can later become thin calls of its C one.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result_record.h"
 #include "t3dconv/t3dconv.h"
@@ -110,10 +112,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 // The classes that the maps left unchanged, added up, in the order of a
 // map's summary: the largest count first, then by name.
-std::string UnchangedJson(const std::vector<t3dconv::FileResult>& results) {
+std::string UnchangedJson(const std::vector<t3dconv_web::RecordedResult>& results) {
   std::vector<t3dconv::ClassCount> counts;
-  for (const t3dconv::FileResult& result : results) {
-    for (const t3dconv::ClassCount& count : result.summary.unchanged) {
+  for (const t3dconv_web::RecordedResult& recorded : results) {
+    for (const t3dconv::ClassCount& count : recorded.result.summary.unchanged) {
       auto same =
           std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.name == count.name; });
       if (same == counts.end()) same = counts.insert(counts.end(), {count.name, 0});
@@ -184,9 +186,16 @@ EMSCRIPTEN_KEEPALIVE const char* t3dconv_web_check_renames(const char* name, con
 // The total of the maps whose records are joined in `records`, as a JSON
 // array: the library's TotalJson, then the classes left unchanged.
 EMSCRIPTEN_KEEPALIVE const char* t3dconv_web_total_json(const char* records, size_t size) {
-  const std::vector<t3dconv::FileResult> results = t3dconv_web::ResultsOf(std::string_view(records, size));
+  const std::vector<t3dconv_web::RecordedResult> results =
+      t3dconv_web::ResultsOf(std::string_view(records, size));
   t3dconv::RunTotal total;
-  for (const t3dconv::FileResult& result : results) total.Add(result);
+  for (const t3dconv_web::RecordedResult& recorded : results) {
+    if (recorded.tried) {
+      total.Add(recorded.result);
+    } else {
+      ++total.notTried;
+    }
+  }
   return Give("[" + t3dconv::TotalJson(total) + ", " + UnchangedJson(results) + "]");
 }
 
