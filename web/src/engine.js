@@ -52,7 +52,8 @@ export function freeInput(engine, at) {
 
 // Converts the map of `size` bytes at `at` (see allocateInput), which stays
 // the caller's. `options`: encoding ("auto", "utf-8"...), renames
-// ({name, text} or null). Messages go to `onMessage` as they come. Gives
+// ({name, text} or null), useThreads (false unless set: the module has none
+// to give, see t3dconv_web.cc). Messages go to `onMessage` as they come. Gives
 // {summary: the library's JSON summary, parsed; summaryJson: as text;
 // record: the bytes the total takes; output: the converted bytes (a copy,
 // empty when the conversion failed); encodingName}, or null when the module
@@ -64,7 +65,8 @@ export function convertAt(engine, name, at, size, options, onMessage) {
     return withTexts(engine, [name, options.encoding, renames.name, renames.text], (texts) => {
       const [[nameAt], [encodingAt], [renamesNameAt], [renamesAt, renamesSize]] = texts;
       const conversion = engine._t3dconv_web_convert(
-        nameAt, at, size, encodingAt, renamesNameAt, renamesAt, renames.text.length === 0 ? 0 : renamesSize);
+        nameAt, at, size, encodingAt, options.useThreads ? 1 : 0, renamesNameAt, renamesAt,
+        renames.text.length === 0 ? 0 : renamesSize);
       if (conversion === 0) return null;
       try {
         return resultOf(engine, conversion);

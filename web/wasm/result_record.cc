@@ -129,6 +129,9 @@ t3dconv::MapSummary ReadSummary(RecordReader& in) {
   return summary;
 }
 
+// The outcomes as numbers in a record; 3 stands for a map not tried.
+constexpr size_t kNotTried = 3;
+
 std::optional<t3dconv::FileOutcome> OutcomeOf(size_t value) {
   switch (value) {
     case 0:

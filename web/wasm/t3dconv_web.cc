@@ -39,8 +39,9 @@ void Forward(std::string_view line) { SendMessage(line.data(), line.size()); }
 
 // The options of a conversion; an empty optional when the renames are at
 // fault (`error` then says where) or the encoding is unknown.
-std::optional<t3dconv::MapOptions> OptionsFor(std::string_view encoding, std::string_view renames_name,
-                                              std::string_view renames, std::string& error) {
+std::optional<t3dconv::MapOptions> OptionsFor(std::string_view encoding, bool use_threads,
+                                              std::string_view renames_name, std::string_view renames,
+                                              std::string& error) {
   t3dconv::MapOptions options;
   const std::optional<t3dconv::Encoding> parsed = t3dconv::ParseEncoding(encoding);
   if (!parsed) {
@@ -49,9 +50,7 @@ std::optional<t3dconv::MapOptions> OptionsFor(std::string_view encoding, std::st
   }
   options.encoding = *parsed;
   options.summarize = true;
-  // The browser gives this module no thread (it is built without them):
-  // the conversion runs on the worker's own.
-  options.useThreads = false;
+  options.useThreads = use_threads;
   if (!renames.empty()) error = options.renames.Add(renames_name, renames);
   if (!error.empty()) return std::nullopt;
   return options;
@@ -143,14 +142,18 @@ extern "C" {
 // folder), read in `encoding` ("auto", "utf-8"...), with the renames file
 // `renames` (none when empty) named `renames_name`. Gives the conversion,
 // failed or not, or null when memory ran out; or null after sending an
-// "Error: " message when the options are at fault.
+// "Error: " message when the options are at fault. `use_threads` is the
+// library's option: the module is built without threads, so the library
+// finds none to start and does all on the caller's, which the page asks
+// for at once (0), and the tests check by asking for threads (1).
 EMSCRIPTEN_KEEPALIVE Conversion* t3dconv_web_convert(const char* name, const char* bytes, size_t size,
-                                                     const char* encoding, const char* renames_name,
-                                                     const char* renames, size_t renames_size) {
+                                                     const char* encoding, int use_threads,
+                                                     const char* renames_name, const char* renames,
+                                                     size_t renames_size) {
   try {
     std::string error;
     const std::optional<t3dconv::MapOptions> options =
-        OptionsFor(encoding, renames_name, std::string_view(renames, renames_size), error);
+        OptionsFor(encoding, use_threads != 0, renames_name, std::string_view(renames, renames_size), error);
     if (!options) {
       Forward("Error: " + error);
       return nullptr;
