@@ -18,6 +18,7 @@ export const kStatusStyles = [
 const kHeight = 320;
 const kDotRadius = 4;
 const kHoverDistance = 8;
+const kPolygonsPerStroke = 256;
 
 // The smallest box holding every actor and brush point: [minX, minY, maxX, maxY].
 function boundsOf(plan) {
@@ -98,6 +99,21 @@ export class PlanView {
     return [x * this.scale + this.offsetX, y * this.scale + this.offsetY];
   }
 
+  // The point of the map at the canvas point (sx, sy).
+  toMap(sx, sy) {
+    return [(sx - this.offsetX) / this.scale, (sy - this.offsetY) / this.scale];
+  }
+
+  // Draws at the next frame, once however many changes come before it.
+  redraw() {
+    if (this.drawPending) return;
+    this.drawPending = true;
+    requestAnimationFrame(() => {
+      this.drawPending = false;
+      this.draw();
+    });
+  }
+
   draw() {
     const ratio = window.devicePixelRatio || 1;
     const width = this.canvas.clientWidth || 600;
@@ -107,14 +123,45 @@ export class PlanView {
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.fillStyle = '#fbfbf8';
     context.fillRect(0, 0, width, kHeight);
-    this.drawBrushes(context);
-    this.drawActors(context);
+    this.drawBrushes(context, width);
+    this.drawActors(context, width, ratio);
   }
 
-  drawBrushes(context) {
+  // Each polygon's box ([minX, minY, maxX, maxY] at 4 * p), for drawing
+  // only those in view.
+  polygonBoxes() {
     const { points, starts } = this.plan.brushes;
-    context.beginPath();
+    const boxes = new Float32Array(starts.length * 4);
     for (let p = 0; p < starts.length; ++p) {
+      const end = p + 1 < starts.length ? starts[p + 1] : points.length / 2;
+      let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
+      for (let v = starts[p]; v < end; ++v) {
+        minX = Math.min(minX, points[2 * v]);
+        maxX = Math.max(maxX, points[2 * v]);
+        minY = Math.min(minY, points[2 * v + 1]);
+        maxY = Math.max(maxY, points[2 * v + 1]);
+      }
+      boxes.set([minX, minY, maxX, maxY], 4 * p);
+    }
+    return boxes;
+  }
+
+  // The outlines of the polygons in view, stroked a few hundred at a time:
+  // the time a canvas takes to stroke one path grows with the square of
+  // its parts (a map's 140,000 polygons in one path took 47 s, in paths of
+  // 256 under a second).
+  drawBrushes(context, width) {
+    const { points, starts } = this.plan.brushes;
+    this.boxes ??= this.polygonBoxes();
+    const [left, top] = this.toMap(0, 0);
+    const [right, bottom] = this.toMap(width, kHeight);
+    context.strokeStyle = '#aab2bf';
+    context.lineWidth = 1;
+    context.beginPath();
+    let pending = 0;
+    for (let p = 0; p < starts.length; ++p) {
+      const box = this.boxes.subarray(4 * p, 4 * p + 4);
+      if (box[2] < left || box[0] > right || box[3] < top || box[1] > bottom) continue;
       const end = p + 1 < starts.length ? starts[p + 1] : points.length / 2;
       for (let v = starts[p]; v < end; ++v) {
         const [sx, sy] = this.toScreen(points[2 * v], points[2 * v + 1]);
@@ -122,28 +169,53 @@ export class PlanView {
         else context.lineTo(sx, sy);
       }
       context.closePath();
+      if (++pending === kPolygonsPerStroke) {
+        context.stroke();
+        context.beginPath();
+        pending = 0;
+      }
     }
-    context.strokeStyle = '#aab2bf';
-    context.lineWidth = 1;
     context.stroke();
   }
 
-  // Problems last, so that they are on top.
-  drawActors(context) {
-    const { x, y, status } = this.plan.actors;
-    for (const style of kStatusStyles) {
+  // A dot of each status's colour with a white rim, drawn once at the
+  // canvas's pixel ratio: stamping it is linear in the actors, where one
+  // path of tens of thousands of circles is not.
+  dotSprites(ratio) {
+    const size = Math.ceil((2 * kDotRadius + 2) * ratio);
+    return kStatusStyles.map((style) => {
+      const sprite = document.createElement('canvas');
+      sprite.width = size;
+      sprite.height = size;
+      const context = sprite.getContext('2d');
+      context.scale(ratio, ratio);
       context.beginPath();
-      for (let i = 0; i < x.length; ++i) {
-        if (status[i] !== style.status) continue;
-        const [sx, sy] = this.toScreen(x[i], y[i]);
-        context.moveTo(sx + kDotRadius, sy);
-        context.arc(sx, sy, kDotRadius, 0, 2 * Math.PI);
-      }
+      context.arc(kDotRadius + 1, kDotRadius + 1, kDotRadius, 0, 2 * Math.PI);
       context.fillStyle = style.colour;
       context.fill();
       context.strokeStyle = '#ffffff';
       context.lineWidth = 1;
       context.stroke();
+      return sprite;
+    });
+  }
+
+  // Problems last, so that they are on top.
+  drawActors(context, width, ratio) {
+    const { x, y, status } = this.plan.actors;
+    if (this.spriteRatio !== ratio) {
+      this.sprites = this.dotSprites(ratio);
+      this.spriteRatio = ratio;
+    }
+    const reach = kDotRadius + 1;
+    for (const style of kStatusStyles) {
+      const sprite = this.sprites[style.status];
+      for (let i = 0; i < x.length; ++i) {
+        if (status[i] !== style.status) continue;
+        const [sx, sy] = this.toScreen(x[i], y[i]);
+        if (sx < -reach || sy < -reach || sx > width + reach || sy > kHeight + reach) continue;
+        context.drawImage(sprite, sx - reach, sy - reach, 2 * reach, 2 * reach);
+      }
     }
   }
 
@@ -193,7 +265,7 @@ export class PlanView {
       this.offsetX = sx - (sx - this.offsetX) * factor;
       this.offsetY = sy - (sy - this.offsetY) * factor;
       this.scale *= factor;
-      this.draw();
+      this.redraw();
     }, { passive: false });
     let dragFrom = null;
     canvas.addEventListener('pointerdown', (event) => {
@@ -207,7 +279,7 @@ export class PlanView {
         this.offsetX += sx - dragFrom[0];
         this.offsetY += sy - dragFrom[1];
         dragFrom = [sx, sy];
-        this.draw();
+        this.redraw();
       }
       this.hover(sx, sy);
     });
