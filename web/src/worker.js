@@ -81,7 +81,9 @@ function convert(engine, { id, file, name, encoding, renames }) {
       const percent = percentOf(text);
       if (percent !== null) progress(percent);
     });
-    if (converted === null) return refuse(id, outOfMemoryMessage(file.size));
+    if (converted === null || converted.summary.reason === 'out of memory') {
+      return refuse(id, outOfMemoryMessage(file.size));
+    }
     progress(90);
     const ok = converted.summary.outcome === 'converted';
     const plan = ok && file.size <= kLargestPlannedMap ? planOf(engine, at, file.size, converted) : null;

@@ -96,6 +96,22 @@ describe('the WebAssembly build converts as the program does', () => {
   });
 });
 
+// The module built with 96 MB of memory at most (t3dconv-engine-small.js).
+describe('a map too large for the module\'s memory', { skip: !makeMap && 'T3DCONV_MAKE_MAP not set' }, () => {
+  test('fails as out of memory, and the module converts the next map', async () => {
+    const require = createRequire(import.meta.url);
+    const small = await require(process.env.T3DCONV_ENGINE_SMALL)();
+    const map = join(work, 'realistic-24.t3d');
+    execFileSync(makeMap, ['realistic', '24', '1', map]);
+    const bytes = readFileSync(map);
+    const failed = convertBytes(small, 'realistic-24.t3d', bytes, { encoding: 'utf-8', renames: null });
+    assert.ok(failed === null || failed.summary.reason === 'out of memory', JSON.stringify(failed?.summary));
+    const sample = join(root, 'examples/sample.t3d');
+    const converted = convertBytes(small, 'sample.t3d', readFileSync(sample), { encoding: 'utf-8', renames: null });
+    assert.ok(Buffer.from(converted.output).equals(native(sample, 'utf-8').bytes));
+  });
+});
+
 // A map of 32 MB or more has work done beside the pass where threads can
 // be had; the module has none, and the library must go on without.
 describe('a large map', { skip: !makeMap && 'T3DCONV_MAKE_MAP not set' }, () => {
