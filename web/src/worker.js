@@ -87,10 +87,13 @@ function convert(engine, { id, file, name, encoding, renames }) {
     progress(90);
     const ok = converted.summary.outcome === 'converted';
     const plan = ok && file.size <= kLargestPlannedMap ? planOf(engine, at, file.size, converted) : null;
+    progress(96);
     const output = converted.output;
+    const crc = ok ? crc32(output) : 0;
+    progress(99);
     postMessage({
       type: 'done', id, summary: converted.summary, record: converted.record, encodingName: converted.encodingName,
-      output, crc: ok ? crc32(output) : 0, plan,
+      output, crc, plan,
     }, [output.buffer, converted.record.buffer]);
   } finally {
     freeInput(engine, at);

@@ -51,6 +51,7 @@ def main():
     finally:
         driver.quit()
         server.kill()
+        server.wait()
     with tempfile.TemporaryDirectory() as out:
         program = [program_seconds(str(binary), map_path, out) for _ in range(runs)]
     size = map_path.stat().st_size / 1e6

@@ -63,6 +63,7 @@ def serve(site):
         except OSError:
             time.sleep(0.1)
     server.kill()
+    server.wait()
     raise RuntimeError("the page's server did not start")
 
 
@@ -107,6 +108,7 @@ class Page(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.kill()
+        cls.server.wait()
         shutil.rmtree(cls.work, ignore_errors=True)
 
     @staticmethod
@@ -273,24 +275,45 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.save_screenshot(str(self.out / "screenshot.png")))
 
 
-class LocalFolder(unittest.TestCase):
-    """The page opened as a file, from a folder, as after unpacking the .zip."""
+class Alone(unittest.TestCase):
+    """Each in a browser of its own."""
 
-    def test_a_map_converts_from_file_url(self):
-        site = Path(sys.argv[1]).resolve()
-        work = Path(tempfile.mkdtemp(prefix="t3dconv-web-file-"))
-        driver = browser(work)
+    def setUp(self):
+        self.work = Path(tempfile.mkdtemp(prefix="t3dconv-web-alone-"))
+        self.driver = browser(self.work)
+
+    def tearDown(self):
+        self.driver.quit()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def outcomes(self, count):
+        """{path: outcome} of the cards once `count` of them are done."""
+        deadline = time.time() + TIMEOUT
+        while True:
+            cards = self.driver.execute_script(
+                "return [...document.querySelectorAll('#cards .card')].map(c => [c.dataset.path, c.dataset.outcome])")
+            if len(cards) == count and all(outcome not in ("waiting", "converting") for _, outcome in cards):
+                return dict(cards)
+            if time.time() > deadline:
+                raise AssertionError(f"the page did not finish: {cards}")
+            time.sleep(0.1)
+
+    def test_a_map_converts_from_a_file_url(self):
+        """The page opened from a folder, as after unpacking the .zip."""
+        self.driver.get((Path(sys.argv[1]).resolve() / "index.html").as_uri())
+        self.driver.find_element(By.ID, "pick-maps").send_keys(str(MAPS[0]))
+        self.assertEqual(self.outcomes(1), {"sample.t3d": "converted"})
+
+    def test_a_folder_gives_its_maps_and_nothing_else(self):
+        server, url = serve(Path(sys.argv[1]).resolve())
         try:
-            driver.get((site / "index.html").as_uri())
-            driver.find_element(By.ID, "pick-maps").send_keys(str(MAPS[0]))
-            deadline = time.time() + TIMEOUT
-            while driver.execute_script("return document.querySelector('#cards .card')?.dataset.outcome") != "converted":
-                if time.time() > deadline:
-                    raise AssertionError("the map did not convert from a file:// page")
-                time.sleep(0.1)
+            self.driver.get(url)
+            self.driver.find_element(By.ID, "pick-folder").send_keys(str(ROOT / "tests" / "golden"))
+            expected = sorted(str(p.relative_to(ROOT / "tests")) for p in (ROOT / "tests" / "golden").rglob("*.t3d"))
+            self.assertEqual(self.outcomes(len(expected)), {path: "converted" for path in expected})
         finally:
-            driver.quit()
-            shutil.rmtree(work, ignore_errors=True)
+            server.kill()
+            server.wait()
 
 
 if __name__ == "__main__":
