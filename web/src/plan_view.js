@@ -74,7 +74,8 @@ export class PlanView {
       `${s.label}: ${this.counts[s.status]}`,
     ]));
     const notes = [];
-    if (this.plan.unplaced > 0) notes.push(`${this.plan.unplaced} actors without a Location are not drawn`);
+    const unplaced = this.plan.unplaced;
+    if (unplaced > 0) notes.push(`${unplaced} ${unplaced === 1 ? 'actor without a Location is' : 'actors without a Location are'} not drawn`);
     if (!this.plan.complete) notes.push('only the first brushes are drawn');
     return el('div', { class: 'plan-legend' }, [
       el('ul', {}, items),

@@ -52,6 +52,7 @@ def main():
         driver.quit()
         server.kill()
         server.wait()
+        server.wait()
     with tempfile.TemporaryDirectory() as out:
         program = [program_seconds(str(binary), map_path, out) for _ in range(runs)]
     size = map_path.stat().st_size / 1e6
