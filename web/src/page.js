@@ -40,20 +40,23 @@ function addMaps(found) {
 async function convertWaiting() {
   if (converting) return;
   converting = true;
-  while (waiting.length > 0) {
-    const map = waiting.shift();
-    const failed = await convertOne(map);
-    if (failed && !$('keep-going').checked) {
-      for (const left of waiting.splice(0)) {
-        left.record = kNotTriedRecord;
-        left.card.showReason('not tried', `Not tried: ${printable(map.path)} failed before it, and "Keep going" is off.`);
+  try {
+    while (waiting.length > 0) {
+      const map = waiting.shift();
+      const failed = await convertOne(map);
+      if (failed && !$('keep-going').checked) {
+        for (const left of waiting.splice(0)) {
+          left.record = kNotTriedRecord;
+          left.card.showReason('not tried', `Not tried: ${printable(map.path)} failed before it, and "Keep going" is off.`);
+        }
       }
+      await showTotal();
+      updateButtons();
     }
-    await showTotal();
+  } finally {
+    converting = false;
     updateButtons();
   }
-  converting = false;
-  updateButtons();
 }
 
 // Converts `map` and shows the outcome on its card; true when it failed.
@@ -92,7 +95,8 @@ async function showTotal() {
   const records = maps.map((map) => map.record).filter(Boolean);
   const total = await client.total(records);
   $('total').hidden = false;
-  $('total-body').replaceChildren(totalView(total));
+  // A worker that broke down on the total gives none: the last one stays.
+  if (total) $('total-body').replaceChildren(totalView(total));
 }
 
 function updateButtons() {

@@ -304,6 +304,20 @@ class Alone(unittest.TestCase):
         self.driver.find_element(By.ID, "pick-maps").send_keys(str(MAPS[0]))
         self.assertEqual(self.outcomes(1), {"sample.t3d": "converted"})
 
+    def test_without_keep_going_the_maps_after_a_failure_are_not_tried(self):
+        self.driver.get((Path(sys.argv[1]).resolve() / "index.html").as_uri())
+        self.driver.find_element(By.ID, "keep-going").click()
+        self.driver.find_element(By.ID, "pick-maps").send_keys(f"{FAILING}\n{MAPS[0]}")
+        self.assertEqual(self.outcomes(2), {"broken-flags.t3d": "failed", "sample.t3d": "not tried"})
+        run = subprocess.run([sys.argv[2], "-q", "-n", "-s", str(FAILING), str(MAPS[0])], capture_output=True, text=True)
+        said = next(line for line in run.stdout.splitlines() if line.startswith("Total: "))
+        # The total comes a moment after the last card.
+        deadline = time.time() + TIMEOUT
+        while self.driver.execute_script("return document.querySelector('.total-line')?.textContent") != said[7:]:
+            if time.time() > deadline:
+                self.assertEqual(self.driver.find_element(By.CLASS_NAME, "total-line").text, said[7:])
+            time.sleep(0.1)
+
     def test_a_folder_gives_its_maps_and_nothing_else(self):
         server, url = serve(Path(sys.argv[1]).resolve())
         try:
