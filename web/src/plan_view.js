@@ -64,8 +64,12 @@ export class PlanView {
     this.canvas.dataset.markers = JSON.stringify(Object.fromEntries(kStatusStyles.map((s) => [s.key, this.counts[s.status]])));
     this.bounds = boundsOf(plan);
     this.listen();
-    // Drawn once the card is on the page and has a width.
+    // Drawn once the card is on the page and has a width, and again at
+    // each new width (of the window, say).
     requestAnimationFrame(() => this.fit());
+    new ResizeObserver(() => {
+      if (this.scale !== undefined && this.canvas.clientWidth !== this.drawnWidth) this.redraw();
+    }).observe(this.canvas);
   }
 
   legend() {
@@ -118,6 +122,7 @@ export class PlanView {
   draw() {
     const ratio = window.devicePixelRatio || 1;
     const width = this.canvas.clientWidth || 600;
+    this.drawnWidth = this.canvas.clientWidth;
     this.canvas.width = Math.round(width * ratio);
     this.canvas.height = Math.round(kHeight * ratio);
     const context = this.canvas.getContext('2d');
