@@ -81,6 +81,32 @@ describe('the WebAssembly build converts as the program does', () => {
     assert.deepEqual({ total: totalOf(engine, records).total }, lines.at(-1));
   });
 
+  // The module reads and writes decimal numbers with strtod and "%g" where
+  // the program has from_chars and to_chars: lamps whose scales are
+  // rescaled and written again, of every kind of value a map may hold, and
+  // the values too large for a scale, each failing its map.
+  const lampsOf = (values) => values.map((value, i) => {
+    const cls = ['GothicLamp', 'BoxyLamp', 'CandleStandA', 'MordethStatue'][i % 4];
+    return `Begin Actor Class=${cls} Name=${cls}${i}\n    DrawScale=${value}\nEnd Actor\n`;
+  }).join('');
+
+  test('numbers read and written as the program does', () => {
+    const values = ['0', '1', '1.5', '0.000001', '1e-40', '1e-320', '1e-400', '3.4e38', '3.40282356e38',
+      '123456789012345678901234567890', '.5', '5.', '000.25e+2', '2.5E-3', '0.1', '16777217'];
+    for (let i = 0; i < 200; ++i) values.push(`${(i * 7919 % 1000) / 7}`.slice(0, 3 + (i % 9)) + (i % 3 ? `e${i % 41 - 20}` : ''));
+    const map = join(work, 'scales.t3d');
+    writeFileSync(map, `Begin Map\n${lampsOf(values)}End Map\n`);
+    const expected = native(map, 'utf-8');
+    assert.ok(expected.bytes, JSON.stringify(expected.summary));
+    const got = web(map, 'utf-8');
+    assert.deepEqual(withoutPaths(got.summary), expected.summary);
+    assert.ok(Buffer.from(got.output).equals(expected.bytes), 'the bytes differ');
+    for (const value of ['3.5e38', '1e308', '1e309', '1e400', '1e99999999999999999999']) {
+      writeFileSync(map, `Begin Map\n${lampsOf([value])}End Map\n`);
+      assert.deepEqual(withoutPaths(web(map, 'utf-8').summary), native(map, 'utf-8').summary);
+    }
+  });
+
   test('with a renames file, and its errors as the program words them', () => {
     const renames = join(work, 'mymod.txt');
     writeFileSync(renames, 'AngrealInvChampion=Sconce\npackage Ambient=WotAmbient\n');
