@@ -103,6 +103,7 @@ class Page(unittest.TestCase):
         Select(cls.driver.find_element(By.ID, "encoding")).select_by_value("utf-8")
         cls.pick([FIXTURES / "burg-1252.t3d"])
         cls.wait_idle()
+        Select(cls.driver.find_element(By.ID, "encoding")).select_by_value("auto")
 
     @classmethod
     def tearDownClass(cls):
