@@ -94,8 +94,12 @@ class Page(unittest.TestCase):
         cls.downloads.mkdir()
         cls.bad = cls.make_bad_inputs(cls.work / "bad")
         cls.expected = cls.command_line(MAPS + [FAILING])
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.server, cls.url = serve(cls.site)
+        cls.addClassCleanup(cls.server.wait)
+        cls.addClassCleanup(cls.server.kill)
         cls.driver = browser(cls.downloads)
+        cls.addClassCleanup(cls.driver.quit)
         cls.driver.get(cls.url)
         cls.pick(MAPS + [FAILING] + list(cls.bad.values()))
         cls.wait_idle()
@@ -104,13 +108,6 @@ class Page(unittest.TestCase):
         cls.pick([FIXTURES / "burg-1252.t3d"])
         cls.wait_idle()
         Select(cls.driver.find_element(By.ID, "encoding")).select_by_value("auto")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.kill()
-        cls.server.wait()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     @staticmethod
     def make_bad_inputs(folder):
