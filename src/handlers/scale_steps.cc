@@ -41,7 +41,9 @@ float ScaleSteps::After(float value, int64_t count) {
 
 ScaleSteps::Known& ScaleSteps::EntryOf(uint32_t bits) {
   const size_t mask = known_.size() - 1;
-  for (size_t at = (bits * size_t{0x9E3779B97F4A7C15}) >> 40 & mask;; at = (at + 1) & mask) {
+  // A 64-bit product on every system, 32-bit ones (WebAssembly) included.
+  for (size_t at = static_cast<size_t>((bits * uint64_t{0x9E3779B97F4A7C15}) >> 40) & mask;;
+       at = (at + 1) & mask) {
     if (known_[at].value == bits || known_[at].value == kNone) return known_[at];
   }
 }
