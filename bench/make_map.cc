@@ -5,8 +5,9 @@
 // SHAPE is one of those of map_shapes.h. SIZE is megabytes for `realistic`,
 // `linked`, `longlines`, `emptylines` and `charlines`; for the others it counts thousands: of actors for
 // `pools`, of lightning/light pairs for `lightning`, of opening lines for
-// `unclosed`; of hundreds of lamps for `unclosedlamps` and of blocks for
-// `unclosedmix`; and the number of copies for `repeat`.
+// `unclosed`, of distinct packages for `packages`; of hundreds of lamps for
+// `unclosedlamps` and of blocks for `unclosedmix`; and the number of copies
+// for `repeat`.
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,8 @@ bool WriteShape(const std::string& shape, uint64_t size, std::mt19937& random, s
     t3d::bench::UnclosedLamps(w, static_cast<int>(size * 100));
   } else if (shape == "unclosedmix") {
     t3d::bench::UnclosedMix(w, static_cast<int>(size * 100));
+  } else if (shape == "packages") {
+    t3d::bench::Packages(w, static_cast<int>(size * 1000));
   } else if (shape == "repeat") {
     t3d::bench::Repeated(w, random, static_cast<int>(size));
   } else if (shape == "longlines") {

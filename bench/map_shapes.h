@@ -20,6 +20,9 @@
 //   emptylines  nothing but line feeds: a map whose lines cost more than
 //               their text
 //   charlines   lines of one character each
+//   packages    decorations whose object references each name a package of
+//               their own, of every kind and in two and three parts: as many
+//               distinct packages as references, for the summary's needs
 //   repeat      one realistic map of 584 KB written again and again, as a
 //               real map repeated to make a large one: every name and tag
 //               recurs in each copy
@@ -304,6 +307,36 @@ inline void LongLines(Writer& w, std::mt19937& r, uint64_t bytes) {
     while (line.size() < per_line) line += "Vertex " + std::to_string(r()) + " Actor Class=Light ";
     w.Line(line);
   }
+}
+
+// The name of the `n`th package of the packages map, "Pkg0004242", for n
+// under ten million: distinct for each, and not in the order of `n` (7919
+// is prime to 10^7), so that the map does not list them sorted.
+inline std::string PackageName(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Pkg%07d", static_cast<int>(n * int64_t{7919} % 10'000'000));
+  return name;
+}
+
+inline void Packages(Writer& w, int count) {
+  // Two-part references too, which the needs keep to tell the map's own
+  // packages from the others.
+  static const char* kReferences[][2] = {
+      {"    Skin=Texture'", ".Skins.Stone'"}, {"    AmbientSound=Sound'", ".Wind'"},
+      {"    Mesh=Mesh'", ".Statue'"},         {"    Texture=Texture'", ".Fire.Flame'"},
+      {"    Event=Class'", ".Trigger'"},
+  };
+  constexpr int kPerActor = 10;
+  w.Line("Begin Map");
+  for (int n = 0; n < count; n += kPerActor) {
+    w.Line("Begin Actor Class=Decoration Name=Decoration" + std::to_string(n));
+    for (int k = n; k < n + kPerActor && k < count; ++k) {
+      const auto& reference = kReferences[k % 5];
+      w.Line(reference[0] + PackageName(k) + reference[1]);
+    }
+    w.Line("End Actor");
+  }
+  w.Line("End Map");
 }
 
 }  // namespace t3d::bench

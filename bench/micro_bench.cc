@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "converter/converter.h"
 #include "converter/encoding.h"
+#include "converter/needs.h"
 #include "converter/numbers.h"
 #include "converter/occurrences.h"
 #include "converter/patterns.h"
@@ -169,6 +171,34 @@ void BM_WriteLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteLines);
+
+// The needs of a map naming 200,000 distinct packages (the packages shape):
+// counted line by line, then put in order, as a summary does; and the
+// summary's lines that say them.
+void BM_CountNeeds(benchmark::State& state) {
+  t3d::bench::Writer map;
+  t3d::bench::Packages(map, 200000);
+  const auto lines = t3d::SplitLines(map.text());
+  for (auto _ : state) {
+    t3d::NeedsCounter counter;
+    for (std::string_view line : lines) counter.AddLine(line);
+    benchmark::DoNotOptimize(std::move(counter).Result());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 200000));
+}
+BENCHMARK(BM_CountNeeds)->Unit(benchmark::kMillisecond);
+
+void BM_NeedsText(benchmark::State& state) {
+  t3d::bench::Writer map;
+  t3d::bench::Packages(map, 200000);
+  const auto lines = t3d::SplitLines(map.text());
+  t3d::NeedsCounter counter;
+  for (std::string_view line : lines) counter.AddLine(line);
+  const t3dconv::MapNeeds needs = std::move(counter).Result();
+  for (auto _ : state) benchmark::DoNotOptimize(t3dconv::NeedsText(needs));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 200000));
+}
+BENCHMARK(BM_NeedsText)->Unit(benchmark::kMillisecond);
 
 void BM_FindValueAfter(benchmark::State& state) {
   std::string line = "    Rotation=(Pitch=0,Yaw=16384,Roll=0)";

@@ -16,9 +16,10 @@ import subprocess
 import sys
 import time
 
-# (name, shape, size): SIZE as make_map takes it, megabytes for realistic,
+# (name, shape, size[, options]): SIZE as make_map takes it, megabytes for realistic,
 # linked, longlines, emptylines and charlines, thousands of actors, pairs or
-# opening lines (hundreds of lamps or blocks) for the others
+# opening lines (hundreds of lamps or blocks) for the others; the options
+# go to every run of t3dconv (a summary, say)
 FULL = [
     ("realistic-100MB", "realistic", 100),
     ("realistic-400MB", "realistic", 400),
@@ -34,6 +35,7 @@ FULL = [
     ("emptylines-20MB", "emptylines", 20),
     ("emptylines-40MB", "emptylines", 40),
     ("charlines-40MB", "charlines", 40),
+    ("packages-1M -s", "packages", 1000, ["-s"]),
 ]
 QUICK = [
     ("realistic-1MB", "realistic", 1),
@@ -47,6 +49,7 @@ QUICK = [
     ("longlines-1MB", "longlines", 1),
     ("emptylines-1MB", "emptylines", 1),
     ("charlines-1MB", "charlines", 1),
+    ("packages-10k -s", "packages", 10, ["-s"]),
 ]
 
 
@@ -78,13 +81,14 @@ def main():
     print(f"{'map':18} {'MB':>7} {'cp s':>7} {'dd s':>7} {'t3dconv s':>9} {'/cp':>6} {'/dd':>5} "
           f"{'dry MB/s':>8} {'peak MB':>8} {'/in':>5} {'/in+out':>7}")
     medians = {}
-    for name, shape, size in maps:
-        path = os.path.join(data, name + ".t3d")
+    for name, shape, size, *rest in maps:
+        options = rest[0] if rest else []
+        path = os.path.join(data, name.split()[0] + ".t3d")
         if not os.path.exists(path):
             subprocess.run([make_map, shape, str(size), "1", path], check=True)
         in_bytes = os.path.getsize(path)
-        copy_out = os.path.join(data, name + ".copy")
-        conv_out = os.path.join(data, name + "-Unreal.t3d")
+        copy_out = os.path.join(data, name.split()[0] + ".copy")
+        conv_out = os.path.join(data, name.split()[0] + "-Unreal.t3d")
         copies, syncs, converts, dry_cpus, peaks = [], [], [], [], []
         out_bytes = 0
         for _ in range(reps):
@@ -94,11 +98,11 @@ def main():
             copies.append(run(["cp", path, copy_out])[0])
             os.unlink(copy_out)
             syncs.append(run(["dd", f"if={path}", f"of={copy_out}", "bs=1M", "conv=fsync", "status=none"])[0])
-            seconds, peak, _ = run([tool, path])
+            seconds, peak, _ = run([tool, *options, path])
             converts.append(seconds)
             peaks.append(peak)
             out_bytes = os.path.getsize(conv_out)
-            _, peak, cpu = run([tool, "-n", path])
+            _, peak, cpu = run([tool, "-n", *options, path])
             dry_cpus.append(cpu)
             peaks.append(peak)
         cp_s, dd_s, tool_s = statistics.median(copies), statistics.median(syncs), statistics.median(converts)

@@ -38,9 +38,10 @@ void CheckParse(const std::vector<std::string>& args, t3d::System system) {
   Check(parsed == t3d::ParseCommandLine(args, system), "parsing twice gives the same result");
 
   if (parsed.action == t3d::CommandLine::Action::kError) {
-    Check(parsed.error.starts_with("t3dconv: ") && parsed.error.ends_with(" (try 't3dconv --help')") &&
-              parsed.error.size() > 32,
-          "an error starts with \"t3dconv: \" and points to --help");
+    // Windows users are pointed to "/?", which every Windows program answers.
+    const char* hint = system == t3d::System::kWindows ? " (try 't3dconv /?')" : " (try 't3dconv --help')";
+    Check(parsed.error.starts_with("t3dconv: ") && parsed.error.ends_with(hint) && parsed.error.size() > 32,
+          "an error starts with \"t3dconv: \" and points to the help");
     return;
   }
   Check(parsed.error.empty(), "only an error has a message");

@@ -11,9 +11,20 @@
 //     any CR or U+2028 of its own) convert as the plain walk converts them:
 //     with the text searched before the lightning links, and with every
 //     thread the converter may start;
+//   - with every size from which a large map takes a path of its own
+//     lowered to nothing (the walks in halves, the tag marks' thread),
+//     the bytes convert as with the defaults: the same text, error,
+//     messages and line count;
 //   - handing the lines on while converting (with the lightning links made
 //     in them before they go) converts as the plain walk does, and the
-//     lines handed on are the first lines of the converted map;
+//     lines handed on are the first lines of the converted map, with the
+//     threads the conversion asks for or with every one refused;
+//   - the library's ConvertFile, on a file system in memory, writes and
+//     says the same with those sizes lowered (the map then also written
+//     while it is converted) as with the defaults, and writes what the
+//     converter gives;
+//   - a file read in two halves, as every file is with the size lowered,
+//     holds the bytes written to it (a file in memory);
 //   - a map none of whose lines holds "=" or "Begin" comes out unchanged;
 //   - the rule search finds the same rules by every scan path;
 //   - the user's renames (a fixed table here) applied after the conversion
@@ -32,6 +43,9 @@
 //     again: a scale whose exponent were not read with it would gain one
 //     more with each lamp.)
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +62,7 @@
 
 #include "converter/converter.h"
 #include "converter/finished_lines.h"
+#include "converter/large_map.h"
 #include "converter/needs.h"
 #include "converter/needs_reference.h"
 #include "converter/numbers.h"
@@ -56,8 +71,18 @@
 #include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 #include "converter/text_lines.h"
+#include "library/fake_file_system.h"
+#include "library/file_conversion.h"
+#include "library/file_system_posix.h"
+#include "t3dconv/t3dconv.h"
 
 namespace {
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
 
 struct Outcome {
   std::optional<std::string> text;  // nothing when the conversion failed
@@ -90,13 +115,30 @@ const t3d::RenameTable& FuzzRenames() {
   return table;
 }
 
-// Converts `bytes`, then applies `renames` when given. `run_min_lines`
-// chooses which blocks go through runs of unclosed blocks.
-Outcome ConvertBytes(std::string_view bytes, const t3d::RenameTable* renames = nullptr,
-                     size_t run_min_lines = t3d::Tuning().run_min_lines) {
-  Outcome outcome;
+// Every size from which a large map takes a path of its own, lowered so
+// that every map takes them all: the walks in halves and the tag marks'
+// thread at any size, and the lines handed on after every opening line,
+// however dense the links and the lightning actors.
+t3d::Tuning EveryLargeMapPath() {
+  t3d::Tuning tuning;
+  tuning.thread_min_bytes = 0;
+  tuning.hand_on_lines = 1;
+  tuning.linked_copy_share = 1;
+  tuning.lightning_line_share = 1;
+  return tuning;
+}
+
+// The defaults, but for which blocks go through runs of unclosed blocks.
+t3d::Tuning WithRunMinLines(size_t run_min_lines) {
   t3d::Tuning tuning;
   tuning.run_min_lines = run_min_lines;
+  return tuning;
+}
+
+// Converts `bytes`, then applies `renames` when given.
+Outcome ConvertBytes(std::string_view bytes, const t3d::Tuning& tuning = {},
+                     const t3d::RenameTable* renames = nullptr) {
+  Outcome outcome;
   t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
   try {
     converter.LoadText(std::string(bytes));
@@ -158,15 +200,16 @@ class KeptLines : public t3d::FinishedLines {
 // The bytes converted with every map handing on its lines (the lightning
 // links made in them before they go) after every opening line; `handed`
 // is false when the lines handed on, unless taken back, are not the first
-// lines of the converted map.
-Outcome ConvertHandingOn(std::string_view bytes, bool& handed) {
+// lines of the converted map. Without `threads_to_be_had`, every thread
+// the conversion asks for is refused, as when the system has none to
+// give: each piece of work is then done on this thread, the marks the
+// links of each batch need looked for as it goes.
+Outcome ConvertHandingOn(std::string_view bytes, bool& handed, bool threads_to_be_had) {
+  std::optional<t3d::NoThreadsBeside> no_threads;
+  if (!threads_to_be_had) no_threads.emplace();
   Outcome outcome;
-  t3d::Tuning tuning;
-  tuning.thread_min_bytes = 0;
-  tuning.hand_on_lines = 1;
-  tuning.linked_copy_share = 1;
-  tuning.lightning_line_share = 1;
-  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); }, tuning);
+  t3d::Converter converter([&](std::string_view m) { outcome.messages.emplace_back(m); },
+                           EveryLargeMapPath());
   KeptLines kept;
   handed = true;
   try {
@@ -184,6 +227,80 @@ Outcome ConvertHandingOn(std::string_view bytes, bool& handed) {
     outcome.error = std::to_string(error.line()) + ": " + error.what();
   }
   return outcome;
+}
+
+// What the library's ConvertFile gave for a map file.
+struct FileConversion {
+  t3dconv::Outcome outcome = t3dconv::Outcome::kFailed;
+  std::string error;
+  size_t error_line = 0;
+  std::optional<std::string> output;  // nothing when none was written
+  std::vector<std::string> messages;
+
+  bool operator==(const FileConversion& other) const = default;
+};
+
+// The bytes as a map file on a file system in memory, converted by the
+// library with `tuning`.
+FileConversion ConvertFileInMemory(std::string_view bytes, const t3d::Tuning& tuning) {
+  t3d::testing::FakeFileSystem files;
+  files.files["m.t3d"] = std::string(bytes);
+  FileConversion outcome;
+  t3dconv::FileOptions options;
+  options.messages = [&](std::string_view m) { outcome.messages.emplace_back(m); };
+  const t3dconv::Result result = t3d::ConvertFile(files, "m.t3d", options, tuning);
+  outcome.outcome = result.outcome();
+  outcome.error = result.error;
+  outcome.error_line = result.errorLine;
+  if (auto output = files.files.find("m-Unreal.t3d"); output != files.files.end())
+    outcome.output = output->second;
+  Check(files.open_temporaries == 0, "no temporary file is left open");
+  return outcome;
+}
+
+// A file that lives in memory alone, named through the process's
+// descriptors, so that the system's own reading of a file can be fuzzed
+// without a disk. Made once; every input is written over it.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(::memfd_create("fuzz-map", MFD_CLOEXEC)) {
+    if (fd_ >= 0) {
+      path_ = "/proc/self/fd/" + std::to_string(fd_);
+    } else {
+      std::fprintf(stderr, "no file in memory to be had: the reading of files is not fuzzed\n");
+    }
+  }
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // Makes `bytes` the whole file; false when the system would not.
+  bool Hold(std::string_view bytes) {
+    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return false;
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (wrote <= 0) return false;
+      done += static_cast<size_t>(wrote);
+    }
+    return true;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Whether the system's file system, reading every file in two halves at
+// once, reads back the bytes; true when no file in memory can be had.
+bool ReadInHalvesKeepsTheBytes(std::string_view bytes) {
+  static MemoryFile file;
+  static t3d::PosixFileSystem in_halves(true, "/proc/self/fd", t3d::PosixFileSystem::kFlushStretch, 0);
+  if (!file.Hold(bytes)) return true;
+  const t3d::FileContent content = in_halves.ReadFile(file.path());
+  return content.status == t3d::FileContent::Status::kRead && content.text.view() == bytes;
 }
 
 // The keys whose values the converter computes and writes: scales, angles
@@ -268,25 +385,29 @@ LeftExponents LeftExponentsOf(const t3d::LineViews& lines) {
   return found;
 }
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Outcome first = ConvertBytes(bytes);
   Check(first == ConvertBytes(bytes), "converting twice gives the same result");
-  Check(ConvertBytes(bytes, nullptr, 0) == ConvertBytes(bytes, nullptr, SIZE_MAX),
+  Check(ConvertBytes(bytes, WithRunMinLines(0)) == ConvertBytes(bytes, WithRunMinLines(SIZE_MAX)),
         "every block through a run converts as every block line by line");
+  Check(ConvertBytes(bytes, EveryLargeMapPath()) == first,
+        "a map taking every large map's path converts as with the defaults");
   Check(ConvertGivenLines(bytes, true) == ConvertGivenLines(bytes, false),
         "lines given one by one convert as the plain walk converts them");
-  bool handed = false;
-  Check(ConvertHandingOn(bytes, handed) == first, "handing the lines on converts as the plain walk does");
-  Check(handed, "the lines handed on are the first lines of the converted map");
+  for (bool threads_to_be_had : {true, false}) {
+    bool handed = false;
+    Check(ConvertHandingOn(bytes, handed, threads_to_be_had) == first,
+          "handing the lines on converts as the plain walk does");
+    Check(handed, "the lines handed on are the first lines of the converted map");
+  }
+  const FileConversion file = ConvertFileInMemory(bytes, {});
+  Check(ConvertFileInMemory(bytes, EveryLargeMapPath()) == file,
+        "a map file taking every large map's path is written as with the defaults");
+  Check(file.output == first.text, "the library writes what the converter gives");
+  Check(ReadInHalvesKeepsTheBytes(bytes), "a file read in halves holds its bytes");
   if (!first.text) return 0;
 
   t3d::LineViews input = t3d::SplitLines(bytes);
@@ -323,7 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(static_cast<size_t>(std::count(first.text->begin(), first.text->end(), '\n')) == first.line_count,
         "every output line ends with one line feed");
 
-  Outcome renamed = ConvertBytes(bytes, &FuzzRenames());
+  Outcome renamed = ConvertBytes(bytes, {}, &FuzzRenames());
   Check(renamed.text.has_value() && renamed.line_count == first.line_count, "renames keep every line");
   const t3d::LineViews plain_lines = t3d::SplitLines(*first.text);
   const t3d::LineViews renamed_lines = t3d::SplitLines(*renamed.text);

@@ -14,9 +14,13 @@
 //   - ConvertFile does what the t3dconv command does for one argument:
 //     checks and reads MAP, converts it and writes MAP-Unreal.t3d beside it
 //     or into the directory FileOptions name (atomically: a failed,
-//     cancelled or interrupted run never leaves a partial file). The map is
-//     read whole before it is converted, so another program changing or
-//     truncating it meanwhile does not disturb the conversion.
+//     cancelled or interrupted run never leaves a partial file in its
+//     place; on POSIX systems, where the temporary file beside it must be
+//     named from the start, a process killed by SIGKILL may leave it,
+//     always as ".t3dconv-XXXXXXXXXX.partial", and the next process to
+//     write into that directory removes it). The map is read whole before
+//     it is converted, so another program changing or truncating it
+//     meanwhile does not disturb the conversion.
 //   - ConvertStandardStreams does the same from standard input to standard
 //     output, as the command does for "-".
 //   - OutputPathFor names the file ConvertFile writes.
@@ -470,7 +474,8 @@ Result ConvertStandardStreams(const std::string& name, const FileOptions& option
 // "maps/e1.t3d" -> "maps/e1-Unreal.t3d": the file name's extension (not a
 // dot in a directory name or at the start of the file name) is replaced.
 // Placed by `options`: "maps/e1.t3d" with the output directory "out" gives
-// "out/e1-Unreal.t3d".
+// "out/e1-Unreal.t3d"; on Windows "out\e1-Unreal.t3d", whether the
+// directory is given as "out", "out\" or "out/".
 std::string OutputPathFor(std::string_view inputPath, const FileOptions& options = {});
 
 // The summary of the map `mapPath` in words, one line per element, as
@@ -534,6 +539,9 @@ struct RunTotal {
 
   // Counts one more map.
   void Add(const Result& result);
+  // The same, taking the first converted map's needs from `result` rather
+  // than copying them (a map may name a million packages).
+  void Add(Result&& result);
 };
 // "Total: 3 maps converted, 1 skipped, 0 failed; 17 actors converted", with
 // ", 2 not tried" after "failed" when maps were not tried. The t3dconv

@@ -43,25 +43,65 @@ const OptionSpec* FindLong(std::string_view name) {
   return nullptr;
 }
 
-// Why --encoding refuses `name`. ISO-8859-1 is named apart: it is often
-// taken for Windows-1252, which it is not (0x80 to 0x9F differ).
-std::string UnknownEncodingMessage(const std::string& name) {
-  std::string lower = name;
+// Notepad's names for the encodings it saves in, which a Windows user reads
+// in its "Save as" dialog and may give to --encoding there. Compared with
+// case ignored.
+struct NotepadName {
+  std::string_view name;
+  t3dconv::Encoding encoding;
+};
+constexpr NotepadName kNotepadNames[] = {
+    {"ansi", t3dconv::Encoding::kWindows1252},
+    {"unicode", t3dconv::Encoding::kUtf16LittleEndian},
+    {"unicode big endian", t3dconv::Encoding::kUtf16BigEndian},
+    {"utf-8 with bom", t3dconv::Encoding::kUtf8},
+    // As the Notepad of Windows 10 and later names UTF-16.
+    {"utf-16 le", t3dconv::Encoding::kUtf16LittleEndian},
+    {"utf-16 be", t3dconv::Encoding::kUtf16BigEndian},
+};
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
   std::ranges::transform(lower, lower.begin(),
                          [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
+// The encoding `name` names: on Windows, Notepad's names too.
+std::optional<t3dconv::Encoding> EncodingNamed(const std::string& name, System system) {
+  if (std::optional<t3dconv::Encoding> encoding = ParseEncoding(name)) return encoding;
+  if (system != System::kWindows) return std::nullopt;
+  const std::string lower = LowerCase(name);
+  for (const NotepadName& notepad : kNotepadNames) {
+    if (lower == notepad.name) return notepad.encoding;
+  }
+  return std::nullopt;
+}
+
+// Why --encoding refuses `name`. ISO-8859-1 is named apart: it is often
+// taken for Windows-1252, which it is not (0x80 to 0x9F differ).
+std::string UnknownEncodingMessage(const std::string& name, System system) {
+  const std::string lower = LowerCase(name);
   for (std::string_view latin1 : {"latin1", "latin-1", "iso-8859-1", "iso8859-1"}) {
     if (lower == latin1) {
       return "unknown encoding '" + name +
              "': ISO-8859-1 is not Windows-1252; use windows-1252 for maps saved by Windows editors, or auto";
     }
   }
-  return "unknown encoding '" + name + "': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto";
+  std::string message =
+      "unknown encoding '" + name + "': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto";
+  if (system == System::kWindows)
+    message += ", or as Notepad names them: ANSI, Unicode, Unicode big endian, UTF-8 with BOM";
+  return message;
 }
 
-CommandLine Error(const std::string& what) {
+// A wrong command line, and where its user finds the right one: on Windows,
+// whose programs all answer it, "/?".
+CommandLine Error(const std::string& what, System system) {
   CommandLine result;
   result.action = CommandLine::Action::kError;
-  result.error = "t3dconv: " + what + " (try 't3dconv --help')";
+  result.error =
+      "t3dconv: " + what + " (try 't3dconv " + (system == System::kWindows ? "/?" : "--help") + "')";
   return result;
 }
 
@@ -88,11 +128,11 @@ class Parser {
         return *stop;
       }
     }
-    if (unknown_encoding_) return Error(UnknownEncodingMessage(*unknown_encoding_));
+    if (unknown_encoding_) return Error(UnknownEncodingMessage(*unknown_encoding_, system_), system_);
     if (std::count(command_.maps.begin(), command_.maps.end(), "-") > 1) {
-      return Error("standard input ('-') can be read only once");
+      return Error("standard input ('-') can be read only once", system_);
     }
-    if (command_.maps.empty()) return Error("no map given");
+    if (command_.maps.empty()) return Error("no map given", system_);
     return command_;
   }
 
@@ -103,25 +143,27 @@ class Parser {
     size_t equals = arg.find('=');
     std::string name = arg.substr(0, equals);
     const OptionSpec* option = FindLong(std::string_view(name).substr(2));
-    if (!option) return Error("unknown option '" + name + "'");
+    if (!option) return Error("unknown option '" + name + "'", system_);
     std::string value;
     if (option->value_optional) {
       if (equals == std::string::npos) return Finish(*option, value);
       value = arg.substr(equals + 1);
       if (value != "text" && value != option->value_name) {
         return Error("option '" + name + "' takes 'text' or '" + std::string(option->value_name) +
-                     "', not '" + value + "'");
+                         "', not '" + value + "'",
+                     system_);
       }
       return Finish(*option, value);
     }
     if (option->value_name.empty()) {
-      if (equals != std::string::npos) return Error("option '" + name + "' takes no value");
+      if (equals != std::string::npos) return Error("option '" + name + "' takes no value", system_);
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (next_ < args_.size()) {
       value = args_[next_++];
     }
-    if (!option->value_name.empty() && value.empty()) return Error("option '" + name + "' needs a value");
+    if (!option->value_name.empty() && value.empty())
+      return Error("option '" + name + "' needs a value", system_);
     return Finish(*option, value);
   }
 
@@ -131,7 +173,7 @@ class Parser {
     for (size_t k = 1; k < arg.size(); ++k) {
       const std::string name = {'-', arg[k]};
       const OptionSpec* option = FindShort(arg[k]);
-      if (!option) return Error("unknown option '" + name + "'");
+      if (!option) return Error("unknown option '" + name + "'", system_);
       std::string value;
       if (!option->value_name.empty() && !option->value_optional) {
         if (k + 1 < arg.size()) {
@@ -139,7 +181,7 @@ class Parser {
         } else if (next_ < args_.size()) {
           value = args_[next_++];
         }
-        if (value.empty()) return Error("option '" + name + "' needs a value");
+        if (value.empty()) return Error("option '" + name + "' needs a value", system_);
         return Finish(*option, value);
       }
       if (auto stop = Finish(*option, value)) return stop;
@@ -188,8 +230,9 @@ class Parser {
       case OptionId::kEncoding:
         // The last one counts: an unknown name is an error only when no
         // other follows it.
-        if (std::optional<t3dconv::Encoding> encoding = ParseEncoding(value)) {
+        if (std::optional<t3dconv::Encoding> encoding = EncodingNamed(value, system_)) {
           command_.encoding = *encoding;
+          command_.encoding_named = true;
           unknown_encoding_.reset();
         } else {
           unknown_encoding_ = value;
@@ -252,7 +295,13 @@ std::string HelpText(System system) {
       "MAP-Unreal.t3d, the extension of its file name replaced.\n"
       "\n"
       "Options:\n";
-  for (const OptionSpec& option : kOptionTable) text += row(OptionLabel(option), option.help);
+  for (const OptionSpec& option : kOptionTable) {
+    text += row(OptionLabel(option), option.help);
+    if (windows && option.id == OptionId::kEncoding) {
+      text += row("", "or as Notepad names them: ANSI, Unicode,");
+      text += row("", "\"Unicode big endian\", \"UTF-8 with BOM\"");
+    }
+  }
   if (windows) text += row("/?", "the same as --help");
   text += row("--", "end of options: all later arguments are maps");
   text += row("-", "as MAP: read standard input, write the map to");
@@ -272,7 +321,8 @@ std::string HelpText(System system) {
   return text +
          "Example: convert a folder into out\\, going on past bad maps:\n"
          "  t3dconv -k -o out maps\\*.t3d\n"
-         "In Explorer, drop maps onto t3dconv.exe: each is converted beside itself.\n";
+         "In Explorer, drop maps onto t3dconv.exe: each is converted beside itself, in\n"
+         "the encoding it was saved in, and the window tells what became of each.\n";
 }
 
 std::string VersionText() { return "t3dconv " T3DCONV_VERSION "\n"; }

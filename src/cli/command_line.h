@@ -75,6 +75,7 @@ struct CommandLine {
   Summary summary = Summary::kNone;                       // -s, --summary[=json]
   bool dry_run = false;                                   // -n
   t3dconv::Encoding encoding = t3dconv::Encoding::kUtf8;  // -e, --encoding
+  bool encoding_named = false;                            // whether -e gave it
   // --rename-file, in the order given.
   std::vector<std::string> rename_files;
   // The map paths in the order given; "-" stands for standard input.

@@ -18,7 +18,8 @@
 // On Windows the program does what its shells leave to programs: it splits
 // its command line and expands the wildcards of unquoted map arguments
 // (cli/wildcards.h), and in a console window of its own, which closes as
-// it exits, it ends by waiting for a key (cli/own_console.h).
+// it exits, it tries every map in any encoding, tells what became of each
+// and ends by waiting for a key (cli/own_console.h).
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/encoding_advice.h"
+#include "cli/map_tally.h"
 #include "cli/output_checks.h"
 #include "cli/own_console.h"
 #include "cli/wildcards.h"
@@ -70,9 +72,25 @@ int StatusAfterWrites(int status) {
 // quote paths, class names and values from files, whose control characters
 // must not reach the terminal.
 void SendLine(t3d::Console stream, std::string_view line) {
-  std::string text = t3d::Printable(line);
+  // A summary's line may be a hundred megabytes: room for the line feed
+  // from the start, not a second copy made for it.
+  std::string text;
+  text.reserve(line.size() + 1);
+  t3d::AppendPrintable(text, line);
   text.push_back('\n');
   Send(stream, text);
+}
+
+// The same for a line of the program's own that it is done with, such as a
+// JSON summary (which may be a hundred megabytes): sent as it is, with no
+// copy, when it is printable already.
+void SendLine(t3d::Console stream, std::string&& line) {
+  if (!t3d::IsPrintable(line)) {
+    SendLine(stream, std::string_view(line));
+    return;
+  }
+  line.push_back('\n');
+  Send(stream, line);
 }
 
 void ReportFailure(const std::string& map, const t3dconv::Result& result) {
@@ -105,40 +123,62 @@ bool ReadRenameFiles(const t3d::CommandLine& command, t3dconv::Renames& renames)
   return true;
 }
 
-// Prints the summary of `map` to `stream`. Summaries are printed even with
-// -q: they were asked for. A skipped map's line says no more than
-// "skipped": the message just above it tells why.
-void PrintSummary(const t3d::CommandLine& command, t3d::Console stream, const std::string& map,
-                  const t3dconv::Result& result) {
-  if (command.summary == t3d::CommandLine::Summary::kJson) {
-    SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
-  } else if (result.outcome() == t3dconv::Outcome::kSkipped) {
-    SendLine(stream, "Summary: " + map + " skipped");
-  } else {
-    for (const std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, line);
-  }
-}
+// Where the messages and summaries of a run go. When a map goes to
+// standard output, every message of the run goes to standard error, so
+// that standard output holds the map alone; with JSON summaries too, so
+// that it holds the JSON Lines alone, which then go with the messages if a
+// map takes standard output.
+struct RunStreams {
+  t3d::Console messages = t3d::Console::kOut;
+  t3d::Console summaries = t3d::Console::kOut;
+};
 
-// Converts the maps in order and prints their messages and summaries;
-// returns the exit status.
-int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options) {
-  // When a map goes to standard output, every message of the run goes to
-  // standard error, so that standard output holds the map alone; with JSON
-  // summaries too, so that it holds the JSON Lines alone, which then go with
-  // the messages if a map takes standard output.
+RunStreams StreamsFor(const t3d::CommandLine& command) {
   const bool map_on_stdout = std::ranges::find(command.maps, "-") != command.maps.end();
   const bool json = command.summary == t3d::CommandLine::Summary::kJson;
-  const t3d::Console message_stream = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
-  const t3d::Console summary_stream = json && !map_on_stdout ? t3d::Console::kOut : message_stream;
+  RunStreams streams;
+  streams.messages = map_on_stdout || json ? t3d::Console::kError : t3d::Console::kOut;
+  streams.summaries = json && !map_on_stdout ? t3d::Console::kOut : streams.messages;
+  return streams;
+}
+
+// The summary of one map, printed even with -q: it was asked for. A
+// skipped map's line says no more than "skipped": the message just above
+// it tells why.
+void Summarize(const t3d::CommandLine& command, t3d::Console stream, const std::string& map,
+               const t3dconv::Result& result) {
+  if (command.summary == t3d::CommandLine::Summary::kJson) {
+    SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
+    return;
+  }
+  if (result.outcome() == t3dconv::Outcome::kSkipped) {
+    SendLine(stream, "Summary: " + map + " skipped");
+    return;
+  }
+  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run))
+    SendLine(stream, std::move(line));
+}
+
+// The total names what the maps need together, so that a designer
+// porting a campaign reads the list once.
+void SendTotal(const t3d::CommandLine& command, t3d::Console stream, const t3dconv::RunTotal& total) {
+  if (command.summary == t3d::CommandLine::Summary::kJson) {
+    SendLine(stream, t3dconv::TotalJson(total));
+    return;
+  }
+  SendLine(stream, t3dconv::TotalText(total));
+  for (std::string& line : t3dconv::NeedsText(total.needs)) SendLine(stream, std::move(line));
+}
+
+// Converts the maps in order and prints their messages and summaries, and
+// notes in `tally`, when given, what became of each; returns the exit
+// status.
+int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options, t3d::MapTally* tally) {
+  const RunStreams streams = StreamsFor(command);
   options.messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
-    SendLine(message_stream, line);
+    SendLine(streams.messages, line);
   };
-
-  auto summarize = [&](const std::string& map, const t3dconv::Result& result) {
-    PrintSummary(command, summary_stream, map, result);
-  };
-
   bool failed = false;
   bool skipped = false;
   t3dconv::RunTotal total;
@@ -150,27 +190,28 @@ int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options) {
     // The command's own way to another encoding, which the library leaves
     // to its callers.
     t3d::AddEncodingAdvice(result, command.encoding);
-    total.Add(result);
+    if (tally) tally->Add(map, result, command.dry_run);
     if (result.outcome() == t3dconv::Outcome::kSkipped) skipped = true;
     if (result.outcome() == t3dconv::Outcome::kFailed) {
       ReportFailure(map, result);
       failed = true;
     }
-    if (options.summarize) summarize(map, result);
+    if (options.summarize) Summarize(command, streams.summaries, map, result);
+    // Once summarized, the map's needs move into the total: copied, those
+    // of a map naming a million packages would take as much memory again.
+    total.Add(std::move(result));
     if ((failed && !command.keep_going) || !console_error.empty()) {
       total.notTried = command.maps.size() - index - 1;
+      for (size_t later = index + 1; tally && later < command.maps.size(); ++later) {
+        tally->AddNotTried(command.maps[later]);
+      }
       break;
     }
   }
-  // The total names what the maps need together, so that a designer
-  // porting a campaign reads the list once.
-  if (options.summarize && command.maps.size() > 1) {
-    if (json) {
-      SendLine(summary_stream, t3dconv::TotalJson(total));
-    } else {
-      SendLine(summary_stream, t3dconv::TotalText(total));
-      for (const std::string& line : t3dconv::NeedsText(total.needs)) SendLine(summary_stream, line);
-    }
+  if (options.summarize && command.maps.size() > 1) SendTotal(command, streams.summaries, total);
+  if (tally) {
+    Send(streams.messages, "\n");
+    for (const std::string& line : tally->Lines()) SendLine(streams.messages, line);
   }
   if (failed) return StatusAfterWrites(kMapFailed);
   return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
@@ -197,7 +238,8 @@ t3d::CommandLine ParseArguments(const std::vector<t3d::Argument>& arguments) {
   });
 }
 
-int Run(const t3d::CommandLine& command) {
+// Runs the command line; with `tally`, noting what became of each map.
+int Run(const t3d::CommandLine& command, t3d::MapTally* tally) {
   switch (command.action) {
     case t3d::CommandLine::Action::kHelp:
       Send(t3d::Console::kOut, t3d::HelpText());
@@ -216,7 +258,7 @@ int Run(const t3d::CommandLine& command) {
   const std::vector<std::string> problems = t3d::CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;
-  return ConvertMaps(command, std::move(options));
+  return ConvertMaps(command, std::move(options), tally);
 }
 
 }  // namespace
@@ -230,7 +272,9 @@ int main(int argc, char** argv) {
   t3d::CommandLine command;
   command.action = t3d::CommandLine::Action::kHelp;
   if (!ending.help_without_arguments) command = ParseArguments(arguments);
-  const int status = Run(command);
+  t3d::MapTally tally;
+  if (ending.tell_every_map) t3d::ReadyForOwnWindow(command);
+  const int status = Run(command, ending.tell_every_map ? &tally : nullptr);
   if (ending.wait_for_key) t3d::WaitForKeyPress("\nPress any key to close this window.\n");
   return status;
 }

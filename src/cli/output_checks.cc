@@ -65,6 +65,35 @@ std::vector<std::string> CheckCollisions(const std::vector<std::string>& maps,
   return problems;
 }
 
+// Maps whose output another map of the run would read, one line each: the
+// output would replace that map before or after it is read, and a map
+// fixed by hand be lost. Only maps the run reads count: without `force` a
+// map named "*-Unreal.t3d" is skipped and read by nobody. A map whose own
+// output is itself under another name loses nothing: its text is read
+// before the output replaces that name.
+std::vector<std::string> CheckOutputsThatAreRead(const std::vector<std::string>& maps,
+                                                 const t3dconv::FileOptions& options) {
+  std::vector<std::pair<std::string, FileIdentity>> read;
+  for (const std::string& map : maps) {
+    if (map == "-" || (!options.force && IsConvertedMapName(map))) continue;
+    if (std::optional<FileIdentity> identity = SystemFileSystem().Identify(map))
+      read.emplace_back(map, *identity);
+  }
+  std::vector<std::string> problems;
+  for (const auto& [map, identity] : read) {
+    const std::string output = t3dconv::OutputPathFor(map, options);
+    const std::optional<FileIdentity> written = SystemFileSystem().Identify(output);
+    if (!written || *written == identity) continue;
+    const auto reader =
+        std::ranges::find_if(read, [&](const auto& other) { return other.second == *written; });
+    if (reader != read.end()) {
+      problems.push_back("t3dconv: " + map + " would be written to " + output +
+                         ", which is read as the map " + reader->first);
+    }
+  }
+  return problems;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
@@ -77,6 +106,7 @@ std::vector<std::string> CheckOutputs(const std::vector<std::string>& maps,
     }
   }
   std::ranges::move(CheckCollisions(maps, options), std::back_inserter(problems));
+  std::ranges::move(CheckOutputsThatAreRead(maps, options), std::back_inserter(problems));
   return problems;
 }
 

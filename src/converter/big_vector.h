@@ -24,6 +24,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace t3d {
 
@@ -38,6 +39,15 @@ inline void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] size_t
   const uintptr_t last = (begin + size) & ~(kHugePage - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
+}
+
+// Room in `list` for `count` items, a large list in huge pages: a summary
+// of a map naming a million packages holds lists of some 70 MB, which 4 KiB
+// pages would map in 18,000 faults.
+template <typename Item>
+void ReserveInHugePages(std::vector<Item>& list, size_t count) {
+  list.reserve(count);
+  AdviseHugePages(list.data(), list.capacity() * sizeof(Item));
 }
 
 // Raw storage for BigVector: `bytes` of memory, uninitialised, that can

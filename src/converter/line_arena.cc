@@ -24,7 +24,9 @@ struct KeptHeader {
   // defined: the lightning links search it whole.
   uint32_t unused = 0;
 };
-static_assert(sizeof(KeptHeader) == 24, "a header with padding would leave bytes of the arena undefined");
+// 24 bytes on a 64-bit system, 16 on a 32-bit one (WebAssembly).
+static_assert(sizeof(KeptHeader) == sizeof(const char*) + sizeof(size_t) + sizeof(Room) + sizeof(uint32_t),
+              "a header with padding would leave bytes of the arena undefined");
 
 KeptHeader HeaderOf(std::string_view line) {
   KeptHeader header;

@@ -1,10 +1,11 @@
 #include "converter/needs.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/patterns.h"
 #include "converter/references.h"
 
@@ -13,21 +14,6 @@ namespace t3d {
 namespace {
 
 constexpr std::string_view kUnrealPackageTable[] = {"Core", "Engine", "UnrealShare", "UnrealI", "UPak"};
-
-unsigned char LowerCase(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// <0, 0 or >0 as `a` sorts before, with or after `b`, ASCII letters of
-// either case alike.
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    if (LowerCase(a[i]) != LowerCase(b[i])) return LowerCase(a[i]) < LowerCase(b[i]) ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // The text after the first `key` in `line` that stands at the start of the
 // line or after a blank or tab (a key of its own, not the end of a longer
@@ -42,31 +28,106 @@ std::optional<std::string_view> KeyValue(std::string_view line, std::string_view
   return std::nullopt;
 }
 
-// Kinds by most references first, then by name.
-void SortKinds(std::vector<t3dconv::KindCount>& kinds) {
-  std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) {
+// The references of one kind to a package, while the needs are gathered.
+struct KindTally {
+  std::string_view kind;
+  size_t references = 0;
+};
+
+// The need of `package`, its kinds (each named once) by most references
+// first, then by name.
+t3dconv::PackageNeed NeedOf(std::string_view package, bool unreal, size_t references,
+                            std::vector<KindTally>& kinds) {
+  std::sort(kinds.begin(), kinds.end(), [](const KindTally& a, const KindTally& b) {
     return a.references != b.references ? a.references > b.references : NameLess(a.kind, b.kind);
   });
+  t3dconv::PackageNeed need{std::string(package), unreal, references, {}};
+  need.kinds.reserve(kinds.size());
+  for (const KindTally& kind : kinds) need.kinds.push_back({std::string(kind.kind), kind.references});
+  return need;
 }
 
-struct NameOrder {
-  bool operator()(const std::string& a, const std::string& b) const { return NameLess(a, b); }
-};
+// `kinds` with each kind once, its references added up.
+void AddUpKinds(std::vector<KindTally>& kinds) {
+  std::sort(kinds.begin(), kinds.end(),
+            [](const KindTally& a, const KindTally& b) { return a.kind < b.kind; });
+  size_t kept = 0;
+  for (const KindTally& kind : kinds) {
+    if (kept > 0 && kinds[kept - 1].kind == kind.kind) {
+      kinds[kept - 1].references += kind.references;
+    } else {
+      kinds[kept++] = kind;
+    }
+  }
+  kinds.resize(kept);
+}
+
+// The items of two lists, one after the other.
+template <typename Item>
+std::vector<const Item*> BothLists(const std::vector<Item>& first, const std::vector<Item>& second) {
+  std::vector<const Item*> both;
+  both.reserve(first.size() + second.size());
+  for (const Item& item : first) both.push_back(&item);
+  for (const Item& item : second) both.push_back(&item);
+  return both;
+}
+
+// The packages of `first` and `second` together: one need for each name,
+// its references and those of each kind added up, whether it is Unreal's
+// as its last need in the two lists says; by name.
+std::vector<t3dconv::PackageNeed> MergedPackages(const std::vector<t3dconv::PackageNeed>& first,
+                                                 const std::vector<t3dconv::PackageNeed>& second) {
+  const std::vector<const t3dconv::PackageNeed*> needs = BothLists(first, second);
+  const auto name_at = [&](size_t place) -> std::string_view { return needs[place]->package; };
+  const BigVector<size_t> order = OrderByName(needs.size(), name_at);
+  std::vector<t3dconv::PackageNeed> merged;
+  ReserveInHugePages(merged, order.size());  // for every name: only what the distinct ones take is touched
+  std::vector<KindTally> kinds;
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
+    kinds.clear();
+    size_t references = 0;
+    for (size_t i = start; i < end; ++i) {
+      references += needs[order[i]]->references;
+      for (const t3dconv::KindCount& kind : needs[order[i]]->kinds)
+        kinds.push_back({kind.kind, kind.references});
+    }
+    AddUpKinds(kinds);
+    const t3dconv::PackageNeed& last = *needs[order[end - 1]];
+    merged.push_back(NeedOf(last.package, last.unreal, references, kinds));
+  });
+  return merged;
+}
+
+// The textures of `first` and `second` together: one use for each name,
+// its polygons added up; by name.
+std::vector<t3dconv::TextureUse> MergedTextures(const std::vector<t3dconv::TextureUse>& first,
+                                                const std::vector<t3dconv::TextureUse>& second) {
+  const std::vector<const t3dconv::TextureUse*> uses = BothLists(first, second);
+  const auto name_at = [&](size_t place) -> std::string_view { return uses[place]->name; };
+  const BigVector<size_t> order = OrderByName(uses.size(), name_at);
+  std::vector<t3dconv::TextureUse> merged;
+  ReserveInHugePages(merged, order.size());
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
+    size_t polygons = 0;
+    for (size_t i = start; i < end; ++i) polygons += uses[order[i]]->polygons;
+    merged.push_back({std::string(name_at(order[start])), polygons});
+  });
+  return merged;
+}
 
 }  // namespace
 
 const std::span<const std::string_view> kUnrealPackages = kUnrealPackageTable;
 
-bool IsMapPackage(std::string_view package) { return CompareIgnoringCase(package, kMapPackage) == 0; }
-
-bool IsUnrealPackage(std::string_view package) {
-  return std::any_of(kUnrealPackages.begin(), kUnrealPackages.end(),
-                     [&](std::string_view unreal) { return CompareIgnoringCase(package, unreal) == 0; });
+// The sizes first: most names are neither, and differ in size.
+bool IsMapPackage(std::string_view package) {
+  return package.size() == kMapPackage.size() && CompareIgnoringCase(package, kMapPackage) == 0;
 }
 
-bool NameLess(std::string_view a, std::string_view b) {
-  const int order = CompareIgnoringCase(a, b);
-  return order != 0 ? order < 0 : a < b;
+bool IsUnrealPackage(std::string_view package) {
+  return std::any_of(kUnrealPackages.begin(), kUnrealPackages.end(), [&](std::string_view unreal) {
+    return package.size() == unreal.size() && CompareIgnoringCase(package, unreal) == 0;
+  });
 }
 
 std::optional<std::string_view> ActorNameOf(std::string_view line) { return KeyValue(line, "Name="); }
@@ -80,12 +141,11 @@ std::optional<std::string_view> PolygonTextureOf(std::string_view line) {
 void NeedsCounter::AddLine(std::string_view line) {
   ForEachReference(line, [&](const ObjectReference& reference) {
     if (IsMapPackage(reference.package)) return;
-    Package& package = packages_[reference.package];
-    ++package.kinds[reference.kind];
-    if (reference.group.empty()) package.objects.push_back(reference.name);
+    ++references_[{reference.package, reference.kind}];
+    if (reference.group.empty()) objects_[{reference.package, reference.name}];
   });
   if (Contains(line, "Begin Actor")) {
-    if (std::optional<std::string_view> name = ActorNameOf(line)) actor_names_.insert(*name);
+    if (std::optional<std::string_view> name = ActorNameOf(line)) actor_names_[*name];
   }
   if (Contains(line, "Begin Polygon")) {
     if (std::optional<std::string_view> texture = PolygonTextureOf(line)) {
@@ -96,26 +156,57 @@ void NeedsCounter::AddLine(std::string_view line) {
   }
 }
 
-t3dconv::MapNeeds NeedsCounter::Result() const {
-  t3dconv::MapNeeds needs;
-  for (const auto& [name, package] : packages_) {
-    const bool own = std::any_of(package.objects.begin(), package.objects.end(),
-                                 [&](std::string_view object) { return actor_names_.contains(object); });
-    if (own) continue;
-    t3dconv::PackageNeed need{std::string(name), IsUnrealPackage(name), 0, {}};
-    for (const auto& [kind, references] : package.kinds) {
-      need.kinds.push_back({std::string(kind), references});
-      need.references += references;
-    }
-    SortKinds(need.kinds);
-    needs.packages.push_back(std::move(need));
+FlatMap<std::string_view, NoValue> NeedsCounter::OwnPackages() const {
+  FlatMap<std::string_view, NoValue> own;
+  for (const auto& object : objects_.entries()) {
+    if (actor_names_.contains(object.key.second)) own[object.key.first];
   }
-  std::sort(needs.packages.begin(), needs.packages.end(),
-            [](const auto& a, const auto& b) { return NameLess(a.package, b.package); });
-  for (const auto& [name, polygons] : textures_)
-    needs.surfaceTextures.push_back({std::string(name), polygons});
-  std::sort(needs.surfaceTextures.begin(), needs.surfaceTextures.end(),
-            [](const auto& a, const auto& b) { return NameLess(a.name, b.name); });
+  return own;
+}
+
+std::vector<t3dconv::PackageNeed> NeedsCounter::TakePackages(const FlatMap<std::string_view, NoValue>& own) {
+  const auto counted = std::move(references_).TakeEntries();
+  const auto name_at = [&](size_t place) { return counted[place].key.first; };
+  const BigVector<size_t> order = OrderByName(counted.size(), name_at);
+  std::vector<t3dconv::PackageNeed> packages;
+  ReserveInHugePages(packages, order.size());  // for every entry: only what the packages take is touched
+  std::vector<KindTally> kinds;
+  ForEachRunOfNames(order, name_at, [&](size_t start, size_t end) {
+    const std::string_view name = name_at(order[start]);
+    if (own.contains(name)) return;
+    kinds.clear();
+    size_t references = 0;
+    for (size_t i = start; i < end; ++i) {
+      kinds.push_back({counted[order[i]].key.second, counted[order[i]].value});
+      references += counted[order[i]].value;
+    }
+    packages.push_back(NeedOf(name, IsUnrealPackage(name), references, kinds));
+  });
+  return packages;
+}
+
+std::vector<t3dconv::TextureUse> NeedsCounter::TakeTextures() {
+  const auto counted = std::move(textures_).TakeEntries();
+  std::vector<t3dconv::TextureUse> textures;
+  ReserveInHugePages(textures, counted.size());
+  for (size_t place : OrderByName(counted.size(), [&](size_t at) { return counted[at].key; })) {
+    textures.push_back({std::string(counted[place].key), counted[place].value});
+  }
+  return textures;
+}
+
+t3dconv::MapNeeds NeedsCounter::Result() && {
+  t3dconv::MapNeeds needs;
+  {
+    const FlatMap<std::string_view, NoValue> own = OwnPackages();
+    // Of no more use once the map's own packages are known: given back
+    // before the lists are made, which a map of a million packages makes
+    // as large.
+    objects_ = {};
+    actor_names_ = {};
+    needs.packages = TakePackages(own);
+  }
+  needs.surfaceTextures = TakeTextures();
   needs.untexturedPolygons = untextured_polygons_;
   return needs;
 }
@@ -136,38 +227,11 @@ size_t MapNeeds::TexturedPolygons() const {
 }
 
 void MapNeeds::Add(const MapNeeds& other) {
-  // Keyed by name in the lists' order, so the merged lists come out in it
-  // whatever order the two were in.
-  struct Merged {
-    bool unreal = false;
-    size_t references = 0;
-    std::map<std::string, size_t> kinds;
-  };
-  std::map<std::string, Merged, t3d::NameOrder> merged_packages;
-  const MapNeeds* const both[] = {this, &other};
-  for (const MapNeeds* needs : both) {
-    for (const PackageNeed& need : needs->packages) {
-      Merged& merged = merged_packages[need.package];
-      merged.unreal = need.unreal;
-      merged.references += need.references;
-      for (const KindCount& kind : need.kinds) merged.kinds[kind.kind] += kind.references;
-    }
-  }
-  packages.clear();
-  for (const auto& [name, merged] : merged_packages) {
-    PackageNeed need{name, merged.unreal, merged.references, {}};
-    for (const auto& [kind, references] : merged.kinds) need.kinds.push_back({kind, references});
-    t3d::SortKinds(need.kinds);
-    packages.push_back(std::move(need));
-  }
-
-  std::map<std::string, size_t, t3d::NameOrder> merged_textures;
-  for (const MapNeeds* needs : both) {
-    for (const TextureUse& texture : needs->surfaceTextures)
-      merged_textures[texture.name] += texture.polygons;
-  }
-  surfaceTextures.clear();
-  for (const auto& [name, polygons] : merged_textures) surfaceTextures.push_back({name, polygons});
+  // Both lists made anew before either is replaced: `other` may be this.
+  std::vector<PackageNeed> merged_packages = t3d::MergedPackages(packages, other.packages);
+  std::vector<TextureUse> merged_textures = t3d::MergedTextures(surfaceTextures, other.surfaceTextures);
+  packages = std::move(merged_packages);
+  surfaceTextures = std::move(merged_textures);
   untexturedPolygons += other.untexturedPolygons;
 }
 

@@ -23,10 +23,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "converter/flat_map.h"
+#include "converter/name_order.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -44,11 +44,6 @@ bool IsMapPackage(std::string_view package);
 // whatever their case, and so does this.
 bool IsUnrealPackage(std::string_view package);
 
-// The order of packages, kinds and textures in a summary: by name with case
-// ignored, as the editor lists them ("UnrealI", "UnrealShare", "UPak"),
-// then byte by byte, so that names differing only in case keep one order.
-bool NameLess(std::string_view a, std::string_view b);
-
 // The actor name of an opening line: the text after the first "Name=" that
 // starts the line or follows a blank or tab, up to the next blank, tab or
 // the end of the line. Nothing when the line has no such "Name=".
@@ -59,7 +54,11 @@ std::optional<std::string_view> ActorNameOf(std::string_view line);
 // end of the line. Nothing when there is none, or it is empty or "None".
 std::optional<std::string_view> PolygonTextureOf(std::string_view line);
 
-// Counts the needs of a map from its lines, given one after another.
+// Counts the needs of a map from its lines, given one after another, in
+// time linear in the lines (but for the sort of the distinct names at the
+// end) and memory linear in the distinct names they hold: each distinct
+// package and kind of it, texture, actor name, and object of a two-part
+// reference takes one entry of a FlatMap.
 class NeedsCounter {
  public:
   // Counts what `line` holds. The counter keeps views into the lines: they
@@ -68,20 +67,24 @@ class NeedsCounter {
 
   // The needs of the lines counted, packages and textures ordered by
   // NameLess, the kinds of a package by most references first, then by
-  // NameLess.
-  t3dconv::MapNeeds Result() const;
+  // NameLess. The counts are given up as the lists are made.
+  t3dconv::MapNeeds Result() &&;
 
  private:
-  struct Package {
-    std::unordered_map<std::string_view, size_t> kinds;
-    // The names of its two-part references, to find the map's own package
-    // once every actor's name is known (a reference may come before the
-    // actor). A list, not a set: cheaper to fill, and read once.
-    std::vector<std::string_view> objects;
-  };
-  std::unordered_map<std::string_view, Package> packages_;
-  std::unordered_set<std::string_view> actor_names_;
-  std::unordered_map<std::string_view, size_t> textures_;
+  // The packages that hold an object named like an actor of the map.
+  FlatMap<std::string_view, NoValue> OwnPackages() const;
+  // The needs of the packages but the map's own, `own`; then the textures.
+  std::vector<t3dconv::PackageNeed> TakePackages(const FlatMap<std::string_view, NoValue>& own);
+  std::vector<t3dconv::TextureUse> TakeTextures();
+
+  // References by package (`first`) and kind (`second`).
+  FlatMap<NamePair, size_t> references_;
+  // The packages and object names of two-part references, to find the
+  // map's own packages once every actor's name is known (a reference may
+  // come before the actor).
+  FlatMap<NamePair, NoValue> objects_;
+  FlatMap<std::string_view, NoValue> actor_names_;
+  FlatMap<std::string_view, size_t> textures_;
   size_t untextured_polygons_ = 0;
 };
 

@@ -4,6 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <version>
+
+#ifndef __cpp_lib_to_chars
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
 
 namespace t3d {
 
@@ -21,6 +29,28 @@ struct Parsed {
   T value{};
   Problem problem = Problem::kNone;
 };
+
+// Reads the double that the whole of `text`, a well-formed decimal number,
+// stands for: std::errc::result_out_of_range when it lies beyond the range
+// of a double. A C++ library without floating-point from_chars (the libc++
+// of the WebAssembly build) reads it with strtod, which rounds the same
+// way: to the nearest double.
+std::errc ReadDouble(std::string_view text, double& value) {
+#ifdef __cpp_lib_to_chars
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc() && end != text.data() + text.size()) return std::errc::invalid_argument;
+  return error;
+#else
+  const std::string terminated(text);
+  char* end = nullptr;
+  errno = 0;
+  const double read = std::strtod(terminated.c_str(), &end);
+  if (end != terminated.c_str() + terminated.size()) return std::errc::invalid_argument;
+  if (errno == ERANGE) return std::errc::result_out_of_range;
+  value = read;
+  return std::errc();
+#endif
+}
 
 Parsed<int32_t> ParseInt32Checked(std::string_view text) {
   bool negative = false;
@@ -97,7 +127,7 @@ Parsed<float> ParseFloatChecked(std::string_view text) {
   if (digits == 0 || points > 1) return {0, Problem::kNotANumber};
   if (e < text.size() && !IsExponent(exponent)) return {0, Problem::kNotANumber};
   double wide = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+  const std::errc error = ReadDouble(text, wide);
   if (error == std::errc::result_out_of_range) {
     // Beyond the double range: huge when the first significant digit,
     // moved by the exponent, stands left of the point; otherwise a tiny
@@ -108,7 +138,7 @@ Parsed<float> ParseFloatChecked(std::string_view text) {
   }
   // A well-formed text always parses whole; anything else would be a fault
   // of the parser, not of the map's text.
-  if (error != std::errc() || end != text.data() + text.size()) return {0, Problem::kOutOfRange};
+  if (error != std::errc()) return {0, Problem::kOutOfRange};
   // Narrowing rounds to nearest, so values a little above the largest float
   // still round down to it; from the halfway point up they overflow.
   float narrow = static_cast<float>(wide);
@@ -161,14 +191,36 @@ std::string FormatHex(uint32_t value, int min_digits) {
   return std::string(text.rbegin(), text.rend());
 }
 
+namespace {
+
+// Writes `value` into `buffer` as printf's "%g" does (six significant
+// digits, an exponent of at least two digits), which to_chars matches for
+// every float but NaN, several times faster; gives the end. (Without
+// floating-point to_chars, in the libc++ of the WebAssembly build, it is
+// "%g" itself.)
+char* WriteShortFloat(float value, char (&buffer)[32]) {
+#ifdef __cpp_lib_to_chars
+  return std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6).ptr;
+#else
+  return buffer + std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+#endif
+}
+
+}  // namespace
+
 std::string FormatShortFloat(float value) {
-  // As printf's "%g" writes the value (six significant digits, an exponent
-  // of at least two digits), which it matches for every float but NaN,
-  // where it is several times faster.
   char buffer[32];
-  const std::to_chars_result written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, written.ptr);
+  return std::string(buffer, WriteShortFloat(value, buffer));
+}
+
+float ShortFloatReadBack(float value) {
+  // The text is well formed and within the range of a double, so ParseFloat
+  // reads it as a double and narrows it, as here.
+  char buffer[32];
+  const char* end = WriteShortFloat(value, buffer);
+  double wide = 0;
+  ReadDouble(std::string_view(buffer, static_cast<size_t>(end - buffer)), wide);
+  return static_cast<float>(wide);
 }
 
 }  // namespace t3d

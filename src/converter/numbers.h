@@ -45,5 +45,9 @@ std::string FormatHex(uint32_t value, int min_digits);
 // printf("%g"), six significant digits with trailing zeros dropped
 // (0.5, 1, 0.333333, 7e-05, 1.4e+06).
 std::string FormatShortFloat(float value);
+// What ParseFloat reads back from FormatShortFloat(value), for a finite
+// value, without the text: the value as the next reader of a written
+// scale sees it.
+float ShortFloatReadBack(float value);
 
 }  // namespace t3d

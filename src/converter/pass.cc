@@ -221,7 +221,15 @@ void Converter::PrepareToLinkEarly() {
 
 bool Converter::PrepareLinksOfLinesHandedOn(const LinkingLines& linking) {
   if (finished_lines_ == nullptr || !early_links_->linked_any()) return false;
-  if (!early_links_->Matches(linking, lines_handed_on_)) {
+  // A link works from its line's opening line down to it. The lines handed
+  // on end above an opening line, so the links below them stay below them,
+  // as long as that line still opens a block: a rewrite that took its
+  // "Begin Actor" away (a class renamed with what follows it) joins the
+  // lines below to the block above, and their links would reach up into
+  // the lines handed on.
+  const bool still_opens =
+      lines_handed_on_ >= lines.size() || Contains(lines[lines_handed_on_], "Begin Actor");
+  if (!still_opens || !early_links_->Matches(linking, lines_handed_on_)) {
     StopWritingEarly();
     return false;
   }

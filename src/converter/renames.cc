@@ -60,21 +60,24 @@ std::string CheckNotBuiltIn(std::string_view source) {
   return Quoted(source) + " is converted by t3dconv itself" + as + " and cannot be renamed";
 }
 
-// `bytes`, a renames file, as UTF-8 text in `text`: decoded from UTF-16
-// when a UTF-16 byte-order mark starts it (Notepad's "Unicode"), otherwise
-// checked as UTF-8 and its byte-order mark, which is not part of the first
-// line, dropped. The error, at its line, when the bytes are not valid.
-std::optional<EncodingError> ReadAsUtf8(std::string_view bytes, std::string& text) {
+// `bytes`, a renames file, as UTF-8 text in `text`: decoded into `decoded`
+// from UTF-16 when a UTF-16 byte-order mark starts it (Notepad's
+// "Unicode"), otherwise `bytes` themselves, checked as UTF-8 and their
+// byte-order mark, which is not part of the first line, dropped. The
+// error, at its line, when the bytes are not valid.
+std::optional<EncodingError> ReadAsUtf8(std::string_view bytes, std::string& decoded,
+                                        std::string_view& text) {
   if (ResolveForm(bytes, Encoding::kUtf16).byte_order_mark) {
-    Decoded decoded = Decode(bytes, Encoding::kUtf16);
-    text = std::move(decoded.text);
-    return decoded.error;
+    Decoded utf8 = Decode(bytes, Encoding::kUtf16);
+    decoded = std::move(utf8.text);
+    text = decoded;
+    return utf8.error;
   }
   if (std::optional<Utf8Error> error = FindInvalidUtf8(bytes)) {
     return EncodingError{LineNumberAt(bytes, error->offset), "not valid UTF-8: " + error->reason};
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  text.assign(bytes);
+  text = bytes;
   return std::nullopt;
 }
 
@@ -105,13 +108,26 @@ std::string_view BuiltInClassTaking(std::string_view name) {
 }
 
 std::optional<RenamesError> RenameTable::Read(std::string_view file_name, std::string_view bytes) {
-  std::string utf8;
-  if (std::optional<EncodingError> error = ReadAsUtf8(bytes, utf8)) {
+  std::string decoded;
+  std::string_view utf8;
+  if (std::optional<EncodingError> error = ReadAsUtf8(bytes, decoded, utf8)) {
     return RenamesError{error->line, true,
                         std::string(file_name) + ":" + std::to_string(error->line) + ": " + error->reason};
   }
+  if (empty()) {
+    // Nothing to keep but the names of the files read before.
+    const size_t files = files_.size();
+    std::optional<RenamesError> error = AddUtf8(file_name, utf8);
+    if (error) {
+      classes_ = {};
+      packages_ = {};
+      names_.clear();
+      files_.resize(files);
+    }
+    return error;
+  }
   // Added to a copy, which takes the table's place only when every line
-  // was added: the tables are small, the files few.
+  // was added: the copy costs the renames given before, not this file's.
   RenameTable added = *this;
   if (std::optional<RenamesError> error = added.AddUtf8(file_name, utf8)) return error;
   *this = std::move(added);
@@ -150,31 +166,31 @@ namespace {
 
 // The two names of a rename line, "A=B", each trimmed of blanks; nothing
 // without an "=".
-struct NamePair {
+struct RenameNames {
   std::string_view before;
   std::string_view after;
 };
 
-std::optional<NamePair> SplitPair(std::string_view content) {
+std::optional<RenameNames> SplitPair(std::string_view content) {
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return NamePair{Trim(content.substr(0, equals)), Trim(content.substr(equals + 1))};
+  return RenameNames{Trim(content.substr(0, equals)), Trim(content.substr(equals + 1))};
 }
 
 }  // namespace
 
 std::string RenameTable::AddClass(std::string_view content, size_t file, size_t line) {
-  const std::optional<NamePair> pair = SplitPair(content);
+  const std::optional<RenameNames> pair = SplitPair(content);
   if (!pair) return "expected Source=Target";
   const auto [source, target] = *pair;
   if (std::string reason = CheckName("source", "class", source); !reason.empty()) return reason;
   if (std::string reason = CheckName("target", "class", target); !reason.empty()) return reason;
   if (std::string reason = CheckNotBuiltIn(source); !reason.empty()) return reason;
-  return AddTo(renames_, "", source, target, file, line);
+  return AddTo(classes_, "", source, target, file, line);
 }
 
 std::string RenameTable::AddPackage(std::string_view content, size_t file, size_t line) {
-  const std::optional<NamePair> pair = SplitPair(content);
+  const std::optional<RenameNames> pair = SplitPair(content);
   if (!pair) return "expected package Old=New";
   const auto [old, renamed] = *pair;
   if (std::string reason = CheckName("old", "package", old); !reason.empty()) return reason;
@@ -185,12 +201,22 @@ std::string RenameTable::AddPackage(std::string_view content, size_t file, size_
   return AddTo(packages_, "package ", old, renamed, file, line);
 }
 
-std::string RenameTable::AddTo(TextMap<Rename>& table, std::string_view what, std::string_view source,
+std::string RenameTable::AddTo(RenameIndex& table, std::string_view what, std::string_view source,
                                std::string_view target, size_t file, size_t line) {
-  auto [it, inserted] = table.try_emplace(std::string(source), Rename{std::string(target), file, line});
-  if (inserted) return {};
-  return std::string(what) + Quoted(source) + " is renamed twice (first at " + files_[it->second.file] + ":" +
-         std::to_string(it->second.line) + ")";
+  // Room first, so that a failure to allocate leaves the table as it was;
+  // then one look for the source, which records it when it is new.
+  if (table.renames.size() == table.renames.capacity()) table.renames.reserve(2 * table.renames.size() + 16);
+  names_.reserve(names_.size() + source.size() + target.size());
+  const auto [place, added] = table.index.FindOrAdd(
+      HashOf(source), [&](size_t at) { return SourceOf(table.renames[at]) == source; }, table.renames.size());
+  if (!added) {
+    const Rename& given = table.renames[place];
+    return std::string(what) + Quoted(source) + " is renamed twice (first at " + files_[given.file] + ":" +
+           std::to_string(given.line) + ")";
+  }
+  table.renames.push_back({names_.size(), source.size(), target.size(), file, line});
+  names_.append(source).append(target);
+  return {};
 }
 
 std::vector<size_t> FindRenameCandidates(std::string_view text) {
@@ -234,7 +260,7 @@ std::optional<std::string> RenameLine(std::string_view line, const RenameTable& 
     }
     const bool is_reference = end < line.size() && line[end] == '\'';
     if (!is_class && !is_reference) continue;
-    const std::string* target = renames.Find(line.substr(start, end - start));
+    const std::optional<std::string_view> target = renames.Find(line.substr(start, end - start));
     if (!target) continue;
     if (!renamed) renamed.emplace().reserve(line.size() + target->size());
     renamed->append(line.substr(copied, start - copied)).append(*target);
@@ -249,7 +275,7 @@ std::optional<std::string> RenamePackages(std::string_view line, const RenameTab
   std::optional<std::string> renamed;
   size_t copied = 0;  // line[0, copied) is in `renamed` already
   ForEachReference(line, [&](const ObjectReference& reference) {
-    const std::string* target = renames.FindPackage(reference.package);
+    const std::optional<std::string_view> target = renames.FindPackage(reference.package);
     if (!target) return;
     if (!renamed) renamed.emplace().reserve(line.size() + target->size());
     renamed->append(line.substr(copied, reference.package_at - copied)).append(*target);

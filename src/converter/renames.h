@@ -19,7 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/text_map.h"
+#include "converter/big_vector.h"
+#include "converter/hash_index.h"
 
 namespace t3d {
 
@@ -41,22 +42,47 @@ class RenameTable {
   // added.
   std::string Add(std::string_view file_name, std::string_view bytes);
 
-  // The target of the class `source`, or nullptr when it is not renamed.
-  const std::string* Find(std::string_view source) const { return TargetIn(renames_, source); }
-  // The new name of the package `old`, or nullptr when it is not renamed.
-  const std::string* FindPackage(std::string_view old) const { return TargetIn(packages_, old); }
+  // The target of the class `source`, or nothing when it is not renamed.
+  std::optional<std::string_view> Find(std::string_view source) const { return TargetIn(classes_, source); }
+  // The new name of the package `old`, or nothing when it is not renamed.
+  std::optional<std::string_view> FindPackage(std::string_view old) const { return TargetIn(packages_, old); }
 
-  bool empty() const { return renames_.empty() && packages_.empty(); }
-  size_t size() const { return renames_.size() + packages_.size(); }
-  size_t class_count() const { return renames_.size(); }
-  size_t package_count() const { return packages_.size(); }
+  bool empty() const { return size() == 0; }
+  size_t size() const { return class_count() + package_count(); }
+  size_t class_count() const { return classes_.renames.size(); }
+  size_t package_count() const { return packages_.renames.size(); }
 
  private:
+  // A rename: its source and target stand one after the other in names_,
+  // kept by offset so that a copy of the table needs no fixing.
   struct Rename {
-    std::string target;
+    size_t at;
+    size_t source_size;
+    size_t target_size;
     size_t file;  // index into files_, for "first given at FILE:LINE"
     size_t line;
   };
+  // The renames of classes, or of packages, found by their source. A
+  // renames file may hold a million lines: one entry and one slot of an
+  // index for each, no allocation of its own, and the entries grow
+  // without a copy (see big_vector.h).
+  struct RenameIndex {
+    BigVector<Rename> renames;
+    HashIndex index;
+
+    RenameIndex() = default;
+    RenameIndex(const RenameIndex& other) : index(other.index) {
+      renames.append(other.renames.begin(), other.renames.end());
+    }
+    RenameIndex& operator=(const RenameIndex& other) {
+      if (this != &other) *this = RenameIndex(other);
+      return *this;
+    }
+    RenameIndex(RenameIndex&&) noexcept = default;
+    RenameIndex& operator=(RenameIndex&&) noexcept = default;
+    ~RenameIndex() = default;
+  };
+
   std::optional<RenamesError> AddUtf8(std::string_view file_name, std::string_view text);
   // Add the rename that `content`, line `line` of file `file`, holds:
   // "Source=Target", or "Old=New" after "package". Return the reason it
@@ -65,15 +91,26 @@ class RenameTable {
   std::string AddPackage(std::string_view content, size_t file, size_t line);
   // Adds `source` -> `target` to `table`; the reason it is there already,
   // or an empty string.
-  std::string AddTo(TextMap<Rename>& table, std::string_view what, std::string_view source,
+  std::string AddTo(RenameIndex& table, std::string_view what, std::string_view source,
                     std::string_view target, size_t file, size_t line);
-  static const std::string* TargetIn(const TextMap<Rename>& table, std::string_view source) {
-    auto it = table.find(source);
-    return it == table.end() ? nullptr : &it->second.target;
+  std::string_view SourceOf(const Rename& rename) const {
+    return std::string_view(names_).substr(rename.at, rename.source_size);
+  }
+  std::string_view TargetOf(const Rename& rename) const {
+    return std::string_view(names_).substr(rename.at + rename.source_size, rename.target_size);
+  }
+  size_t Place(const RenameIndex& table, std::string_view source) const {
+    return table.index.Find(HashOf(source), [&](size_t at) { return SourceOf(table.renames[at]) == source; });
+  }
+  std::optional<std::string_view> TargetIn(const RenameIndex& table, std::string_view source) const {
+    const size_t place = Place(table, source);
+    if (place == HashIndex::kNone) return std::nullopt;
+    return TargetOf(table.renames[place]);
   }
 
-  TextMap<Rename> renames_;   // classes
-  TextMap<Rename> packages_;  // packages
+  RenameIndex classes_;
+  RenameIndex packages_;
+  std::string names_;  // the sources and targets of all renames
   std::vector<std::string> files_;
 };
 

@@ -6,12 +6,17 @@
 // needs.h) in the same walk.
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <compare>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "converter/big_vector.h"
 #include "converter/converter.h"
+#include "converter/flat_map.h"
 #include "converter/item_tables.h"
+#include "converter/name_order.h"
 #include "converter/needs.h"
 #include "converter/patterns.h"
 #include "converter/rule_scan.h"
@@ -64,6 +69,70 @@ struct Change {
   size_t rank = kNoRow;
 };
 
+// A name's first sixteen bytes as two numbers, the first byte highest, zeros
+// past its end: where those of two names differ, they order the names as
+// their bytes do. A map may hold a million classes: sorting by these reads
+// the names themselves only where they are alike.
+struct ByteKey {
+  uint64_t first;
+  uint64_t second;
+  explicit ByteKey(std::string_view name) : first(PlainBytes(name, 0)), second(PlainBytes(name, 8)) {}
+  auto operator<=>(const ByteKey&) const = default;
+};
+
+// The classes converted, by the rank of their change in the conversion
+// table, then by the names of their classes, from and to. The counts are
+// given up once read (the needs are put in order after them).
+std::vector<t3dconv::ClassChange> ConvertedInOrder(FlatMap<NamePair, Change> changes) {
+  struct Ranked {
+    size_t rank;
+    ByteKey from_key;
+    NamePair classes;
+    size_t actors;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(changes.size());
+  for (const auto& [classes, change] : std::move(changes).TakeEntries()) {
+    ranked.push_back({change.rank, ByteKey(classes.first), classes, change.actors});
+  }
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.from_key != b.from_key) return a.from_key < b.from_key;
+    if (a.classes.first != b.classes.first) return a.classes.first < b.classes.first;
+    return a.classes.second < b.classes.second;
+  });
+  std::vector<t3dconv::ClassChange> converted;
+  ReserveInHugePages(converted, ranked.size());
+  for (const Ranked& change : ranked) {
+    converted.push_back(
+        {std::string(change.classes.first), std::string(change.classes.second), change.actors});
+  }
+  return converted;
+}
+
+// The classes left as they were, by most actors first, then by name.
+std::vector<t3dconv::ClassCount> UnchangedInOrder(FlatMap<std::string_view, size_t> unchanged) {
+  struct Counted {
+    size_t actors;
+    ByteKey key;
+    std::string_view name;
+  };
+  std::vector<Counted> counted;
+  counted.reserve(unchanged.size());
+  for (const auto& [name, actors] : std::move(unchanged).TakeEntries()) {
+    counted.push_back({actors, ByteKey(name), name});
+  }
+  std::sort(counted.begin(), counted.end(), [](const Counted& a, const Counted& b) {
+    if (a.actors != b.actors) return a.actors > b.actors;
+    if (a.key != b.key) return a.key < b.key;
+    return a.name < b.name;
+  });
+  std::vector<t3dconv::ClassCount> classes;
+  ReserveInHugePages(classes, counted.size());
+  for (const Counted& count : counted) classes.push_back({std::string(count.name), count.actors});
+  return classes;
+}
+
 }  // namespace
 
 t3dconv::MapSummary Converter::Summarize() const {
@@ -72,8 +141,8 @@ t3dconv::MapSummary Converter::Summarize() const {
   summary.linkedLights = linked.lights;
   summary.linkedSounds = linked.sounds;
   // Keyed by views into the buffer, which outlives this walk.
-  std::map<std::pair<std::string_view, std::string_view>, Change> changes;
-  std::unordered_map<std::string_view, size_t> unchanged;
+  FlatMap<NamePair, Change> changes;
+  FlatMap<std::string_view, size_t> unchanged;
   NeedsCounter needs;
   lines.ForEach([&](std::string_view line) {
     needs.AddLine(line);
@@ -96,22 +165,9 @@ t3dconv::MapSummary Converter::Summarize() const {
     Change& change = changes[{*from, to}];
     if (change.actors++ == 0) change.rank = TableRank(*from, input);
   });
-
-  std::vector<std::pair<Change, t3dconv::ClassChange>> converted;
-  for (const auto& [classes, change] : changes) {
-    converted.push_back({change, t3dconv::ClassChange{std::string(classes.first), std::string(classes.second),
-                                                      change.actors}});
-  }
-  // `changes` is ordered by name already; the sort keeps that within a rank.
-  std::stable_sort(converted.begin(), converted.end(),
-                   [](const auto& a, const auto& b) { return a.first.rank < b.first.rank; });
-  for (auto& entry : converted) summary.converted.push_back(std::move(entry.second));
-
-  for (const auto& [name, actors] : unchanged) summary.unchanged.push_back({std::string(name), actors});
-  std::sort(summary.unchanged.begin(), summary.unchanged.end(), [](const auto& a, const auto& b) {
-    return a.actors != b.actors ? a.actors > b.actors : a.name < b.name;
-  });
-  summary.needs = needs.Result();
+  summary.converted = ConvertedInOrder(std::move(changes));
+  summary.unchanged = UnchangedInOrder(std::move(unchanged));
+  summary.needs = std::move(needs).Result();
   return summary;
 }
 

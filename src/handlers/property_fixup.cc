@@ -58,6 +58,8 @@ std::string TurnAt(std::string_view line, const AngleSpot& spot, std::string_vie
   return ReplaceMatch(line, spot.match, opened);
 }
 
+float ScaledFloat(float scale, const ScaleOperation& operation) { return Scale(scale, operation); }
+
 std::string ScaledValue(float scale, const ScaleOperation& operation) {
   return FormatShortFloat(Scale(scale, operation));
 }

@@ -147,6 +147,8 @@ std::string TurnAt(std::string_view line, const AngleSpot& spot, std::string_vie
 
 // The DrawScale value `scale` scaled by `operation`, in the short float
 // form; and the line with the value found at `value` so replaced.
+// A scale after `operation`, as a float and as written.
+float ScaledFloat(float scale, const ScaleOperation& operation);
 std::string ScaledValue(float scale, const ScaleOperation& operation);
 std::string ScaleAt(std::string_view line, Match value, float scale, const ScaleOperation& operation);
 

@@ -1,8 +1,6 @@
 #include "handlers/scale_steps.h"
 
 #include <cstring>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "converter/numbers.h"
@@ -41,41 +39,62 @@ float ScaleSteps::After(float value, int64_t count) {
   return value;
 }
 
-float ScaleSteps::Step(float value) const {
-  // A positive float written with "%g" always reads back (as the nearest
-  // float to what was written), and is written the same again.
-  return ParseFloat(ScaledValue(value, operation_)).value_or(value);
+ScaleSteps::Known& ScaleSteps::EntryOf(uint32_t bits) {
+  const size_t mask = known_.size() - 1;
+  // A 64-bit product on every system, 32-bit ones (WebAssembly) included.
+  for (size_t at = static_cast<size_t>((bits * uint64_t{0x9E3779B97F4A7C15}) >> 40) & mask;;
+       at = (at + 1) & mask) {
+    if (known_[at].value == bits || known_[at].value == kNone) return known_[at];
+  }
+}
+
+void ScaleSteps::Remember(const Known& known) {
+  Known& entry = EntryOf(known.value);
+  if (entry.value == kNone) ++known_count_;
+  entry = known;
 }
 
 const ScaleSteps::Known& ScaleSteps::Learn(float value) {
-  if (auto found = known_.find(BitsOf(value)); found != known_.end()) return found->second;
+  if (known_.empty()) known_.resize(1024);
+  if (const Known& found = EntryOf(BitsOf(value)); found.value != kNone) return found;
   // Down the steps to their end, or to a value whose end is known.
   std::vector<std::pair<float, float>> path;  // each value and the next
-  Known below{value, value, 0};
+  Known below;
   for (float at = value;;) {
-    const float next = Step(at);
+    // A positive float written with "%g" always reads back, as the nearest
+    // float to what was written, and is written the same again.
+    const float next = ShortFloatReadBack(ScaledFloat(at, operation_));
     if (next == at) {
-      below = {at, at, 0};
-      known_.insert_or_assign(BitsOf(at), below);
+      below = {BitsOf(at), at, at, 0};
       break;
     }
     path.emplace_back(at, next);
-    if (auto found = known_.find(BitsOf(next)); found != known_.end()) {
-      below = found->second;
+    if (const Known& found = EntryOf(BitsOf(next)); found.value != kNone) {
+      below = found;
       break;
     }
     at = next;
   }
-  if (known_.size() + path.size() > kKnownLimit) {
-    known_.clear();
-    known_.insert_or_assign(BitsOf(path.empty() ? value : path.back().second), below);
+  const size_t needed = known_count_ + path.size() + 1;
+  if (needed > kKnownLimit) {
+    known_.assign(known_.size(), Known{});
+    known_count_ = 0;
   }
+  while (known_.size() < 2 * (known_count_ + path.size() + 1)) {
+    std::vector<Known> held(2 * known_.size());
+    held.swap(known_);
+    known_count_ = 0;
+    for (const Known& known : held) {
+      if (known.value != kNone) Remember(known);
+    }
+  }
+  Remember(below);
   // Every value of the path ends where the one below it does, a step later.
   for (auto step = path.rbegin(); step != path.rend(); ++step) {
-    below = {step->second, below.end, below.steps_to_end + 1};
-    known_.insert_or_assign(BitsOf(step->first), below);
+    below = {BitsOf(step->first), step->second, below.end, below.steps_to_end + 1};
+    Remember(below);
   }
-  return known_.at(BitsOf(value));
+  return EntryOf(BitsOf(value));
 }
 
 }  // namespace t3d

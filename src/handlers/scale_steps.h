@@ -16,7 +16,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "handlers/property_fixup.h"
 
@@ -36,23 +36,30 @@ class ScaleSteps {
 
  private:
   struct Known {
-    float next;            // what one step makes of the value
-    float end;             // the value its steps end at
-    int64_t steps_to_end;  // how many steps it takes to get there
+    uint32_t value = kNone;    // the value's bits; kNone for a free entry
+    float next = 0;            // what one step makes of it
+    float end = 0;             // the value its steps end at
+    int32_t steps_to_end = 0;  // how many steps it takes to get there
   };
-  // The value after one step, written and read back.
-  float Step(float value) const;
+  // The bits of no value read back: a NaN.
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+
   // What is known of `value`, found by going down its steps to their end
   // or to a value known already.
   const Known& Learn(float value);
+  // The entry of `bits`, known or free.
+  Known& EntryOf(uint32_t bits);
+  void Remember(const Known& known);
 
   // The values remembered at most: a map of values that all differ goes
   // down many paths of some hundreds of steps each; then the memory starts
-  // afresh rather than grow with the map.
+  // afresh rather than grow with the map. The table is open addressed and
+  // grows to twice the values it holds.
   static constexpr size_t kKnownLimit = size_t{1} << 18;
 
   ScaleOperation operation_;
-  std::unordered_map<uint32_t, Known> known_;
+  std::vector<Known> known_;
+  size_t known_count_ = 0;
 };
 
 }  // namespace t3d

@@ -2,12 +2,15 @@
 //
 // An output is written to a temporary file in its directory and renamed
 // over it. Where the file system offers O_TMPFILE, the temporary file has
-// no name until just before the rename, so a killed run leaves nothing;
-// elsewhere it is a named ".t3dconv-XXXXXXXXXX" file, which every error
-// path removes and which the handlers of SIGINT, SIGTERM and SIGHUP remove
-// before the process ends. Everything happens relative to a descriptor of
-// the output's directory, so the temporary name never makes a path longer
-// than the output's own.
+// no name until it is complete, just before the rename, so a killed run
+// leaves nothing (but for a kill between the two, which leaves the complete
+// ".t3dconv-XXXXXXXXXX"). Elsewhere it is a partial file,
+// ".t3dconv-XXXXXXXXXX.partial" (see partial_files.h), which every error
+// path removes, which the handlers of SIGINT, SIGTERM, SIGHUP and the like
+// remove before the process ends, and which, left by SIGKILL, the next run
+// writing into that directory removes. Everything happens relative to a
+// descriptor of the output's directory, so the temporary name never makes a
+// path longer than the output's own.
 
 #include "library/file_system_posix.h"
 
@@ -21,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <random>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,14 +32,12 @@
 #include "converter/large_map.h"
 #include "library/background_flush.h"
 #include "library/line_writer.h"
+#include "library/partial_files.h"
 #include "library/pending_removals.h"
 
 namespace t3d {
 
 namespace {
-
-// Files of at least this many bytes are read in two halves at once.
-constexpr size_t kReadInHalvesSize = kLargeMapBytes;
 
 // The system's words for `error` (strerror's, without its shared buffer).
 std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
@@ -145,17 +145,6 @@ ssize_t WriteSomePieces(int fd, std::span<const std::string_view> pieces) {
   }
 }
 
-// A name for a temporary file, random so that two processes or threads
-// writing into one directory rarely try the same one (O_EXCL settles it
-// when they do).
-std::string TemporaryName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".t3dconv-";
-  for (int k = 0; k < 10; ++k) name.push_back(kLetters[generator() % 36]);
-  return name;
-}
-
 // The directory part of `path` ("." for a bare name) and the name in it.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -174,13 +163,15 @@ class PosixTemporaryFile : public TemporaryFile {
   }
 
   // Opens the output's directory and a temporary file in it; false with
-  // reason() set when that fails.
+  // reason() set when that fails. The partial files that killed runs left
+  // in the directory go first (once per directory for `sweeps`).
   // `descriptor_folder` is empty when the file must have a name from the
   // start.
-  bool Open(const std::string& output_path, const std::string& descriptor_folder) {
+  bool Open(const std::string& output_path, const std::string& descriptor_folder, LeftoverSweeps& sweeps) {
     std::string directory;
     std::tie(directory, name_) = SplitPath(output_path);
     if (!OpenDirectory(directory)) return Fail();
+    sweeps.SweepOnce(directory_.get());
     // An existing output that is a regular file lends the new one its
     // permission bits, owner and group; anything else in its place (a
     // symbolic link above all: its target may be anybody's file) lends
@@ -190,6 +181,8 @@ class PosixTemporaryFile : public TemporaryFile {
     keep_old_ =
         ::fstatat(directory_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (keep_old_) old_ = old;
+    // The old output may be private: until Sync gives the file the old
+    // one's bits, nobody else may open it.
     const mode_t mode = keep_old_ ? 0600 : 0666;
 #ifdef O_TMPFILE
     if (!descriptor_folder.empty()) {
@@ -199,17 +192,7 @@ class PosixTemporaryFile : public TemporaryFile {
     }
 #endif
     // Not every file system offers unnamed files: fall back to a named one.
-    for (int attempt = 0; file_.get() < 0; ++attempt) {
-      std::string name = TemporaryName();
-      CleanupSignalsBlocked until_armed;
-      file_.Reset(::openat(directory_.get(), name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
-      if (file_.get() >= 0) {
-        SetTemporaryName(name);
-      } else if (errno != EEXIST || attempt > 100) {
-        return Fail();
-      }
-    }
-    return true;
+    return OpenPartialFile(mode);
   }
 
   std::optional<size_t> WriteSome(std::span<const std::string_view> pieces) override {
@@ -246,16 +229,16 @@ class PosixTemporaryFile : public TemporaryFile {
     // the named file behind.
     flush_.Finish();
     if (temporary_name_.empty() && !GiveName()) return Fail();
-    file_.Reset();
     {
       CleanupSignalsBlocked until_disarmed;
       if (::renameat(directory_.get(), temporary_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
         return Fail();
       }
-      DisarmPendingRemoval(pending_slot_);
-      pending_slot_ = -1;
+      ForgetTemporaryName();
     }
-    temporary_name_.clear();
+    // Closed only now: a partial file stays locked until it has replaced
+    // the output, so that no other run takes it for a leftover.
+    file_.Reset();
     replaced_ = true;
     // The rename itself reaches the disk with the directory (best effort:
     // not every file system can flush a directory).
@@ -277,11 +260,32 @@ class PosixTemporaryFile : public TemporaryFile {
     return directory_.get() >= 0;
   }
 
+  // Makes the file under a partial name, which it keeps until it replaces
+  // the output, and locks it against the sweeps of other runs.
+  bool OpenPartialFile(mode_t mode) {
+    for (int attempt = 0; attempt <= 100; ++attempt) {
+      std::string name = RandomPartialName();
+      CleanupSignalsBlocked until_armed;
+      file_.Reset(::openat(directory_.get(), name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+      if (file_.get() < 0) {
+        if (errno != EEXIST) return Fail();
+        continue;
+      }
+      SetTemporaryName(name);
+      if (ClaimPartialFile(directory_.get(), name, file_.get())) return true;
+      // Another run's sweep took the file: it removes it, not this one.
+      ForgetTemporaryName();
+      file_.Reset();
+    }
+    errno = EEXIST;
+    return Fail();
+  }
+
   // Links the unnamed file into the directory under a temporary name.
   bool GiveName() {
     std::string proc = descriptor_folder_ + "/" + std::to_string(file_.get());
     for (int attempt = 0; temporary_name_.empty(); ++attempt) {
-      std::string name = TemporaryName();
+      std::string name = RandomTemporaryName();
       CleanupSignalsBlocked until_armed;
       if (::linkat(AT_FDCWD, proc.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         SetTemporaryName(name);
@@ -297,20 +301,26 @@ class PosixTemporaryFile : public TemporaryFile {
     pending_slot_ = ArmPendingRemoval(directory_.get(), name);
   }
 
+  void ForgetTemporaryName() {
+    DisarmPendingRemoval(pending_slot_);
+    pending_slot_ = -1;
+    temporary_name_.clear();
+  }
+
   bool Fail() {
     reason_ = SystemReason(errno);
     return false;
   }
 
+  // Removes the named file while it is still open, and so still locked
+  // against the sweeps of other runs.
   void Discard() {
     flush_.Finish();
-    file_.Reset();
     if (!temporary_name_.empty()) {
       ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
-      DisarmPendingRemoval(pending_slot_);
-      pending_slot_ = -1;
-      temporary_name_.clear();
+      ForgetTemporaryName();
     }
+    file_.Reset();
   }
 
   size_t written_ = 0;  // bytes written to the file so far
@@ -350,7 +360,7 @@ FileContent PosixFileSystem::ReadFile(const std::string& path) {
     return content;
   }
   const auto size = static_cast<size_t>(info.st_size);
-  return ReadToEnd(fd.get(), size, size >= kReadInHalvesSize);
+  return ReadToEnd(fd.get(), size, size >= read_in_halves_bytes_);
 }
 
 FileContent PosixFileSystem::ReadStandardInput() {
@@ -377,7 +387,7 @@ std::unique_ptr<TemporaryFile> PosixFileSystem::CreateTemporaryFile(const std::s
   // An unnamed file can be given a name only through the folder of the
   // process's descriptors: where it is missing, every file has a name.
   const bool unnamed = unnamed_temporary_files_ && ::access(descriptor_folder_.c_str(), X_OK) == 0;
-  if (file->Open(output_path, unnamed ? descriptor_folder_ : std::string())) return file;
+  if (file->Open(output_path, unnamed ? descriptor_folder_ : std::string(), sweeps_)) return file;
   reason = file->reason();
   return nullptr;
 }

@@ -70,7 +70,7 @@ bool IsRegular(HANDLE handle) {
 
 // Opens `path` only to ask about it; links are followed, directories open.
 HANDLE OpenToInspect(const std::string& path) {
-  return ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  return ::CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -136,12 +136,10 @@ class WindowsTemporaryFile : public TemporaryFile {
     if (handle_ == INVALID_HANDLE_VALUE) return Fail("the file is closed");
     ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+    if (IsReadOnlyOutput()) return Fail(Describe(ERROR_FILE_READ_ONLY));
     if (!::MoveFileExW(temporary_.c_str(), output_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      // Windows refuses a directory in the way as "access denied".
-      DWORD attributes = ::GetFileAttributesW(output_.c_str());
-      bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-      return Fail(directory ? "Is a directory" : DescribeLastError());
+      return Fail(WhyNotReplaced(::GetLastError()));
     }
     RemovePending(temporary_);
     replaced_ = true;
@@ -151,6 +149,34 @@ class WindowsTemporaryFile : public TemporaryFile {
   const std::string& reason() const override { return reason_; }
 
  private:
+  // Windows refuses a folder in the output's place, an output marked
+  // read-only and one that another program holds open all as "access
+  // denied": each is named for what it is, since the user can act on it.
+  std::string WhyNotReplaced(DWORD error) const {
+    const DWORD attributes = ::GetFileAttributesW(output_.c_str());
+    if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES) return Describe(error);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Describe(ERROR_FILE_READ_ONLY);
+    // Asking for the right to delete it, as the move did, while sharing
+    // everything: only a program that shares no deletion stands in the way.
+    HANDLE probe =
+        ::CreateFileW(output_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(probe);
+      return Describe(error);
+    }
+    return Describe(::GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error);
+  }
+
+  // An output marked read-only is the user's wish that it stay: it is not
+  // replaced (as Windows' own move would not; Wine's would).
+  bool IsReadOnlyOutput() const {
+    const DWORD attributes = ::GetFileAttributesW(output_.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_READONLY);
+  }
+
   bool Fail(std::string reason) {
     reason_ = std::move(reason);
     Discard();
@@ -192,12 +218,13 @@ void RemoveTemporaryFilesWhenInterrupted() { ::SetConsoleCtrlHandler(RemovePendi
 
 FileContent WindowsFileSystem::ReadFile(const std::string& path) {
   FileContent content;
+  const std::wstring system_path = SystemPath(path);
   HANDLE handle =
-      ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      ::CreateFileW(system_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(system_path.c_str());
     bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (directory) {
       content.status = FileContent::Status::kNotRegular;
@@ -207,7 +234,7 @@ FileContent WindowsFileSystem::ReadFile(const std::string& path) {
       // A name Windows refuses, as a wildcard pattern that matched nothing
       // ("maps\*.t3d", kept as typed), names no file either.
       content.status = FileContent::Status::kNotRegular;
-      content.reason = "No such file or directory";
+      content.reason = Describe(error == ERROR_INVALID_NAME ? ERROR_FILE_NOT_FOUND : error);
     } else {
       content.reason = Describe(error);
     }
@@ -244,13 +271,13 @@ std::unique_ptr<TemporaryFile> WindowsFileSystem::CreateTemporaryFile(const std:
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = directory + "." + base + "." + std::to_string(::GetCurrentProcessId()) + "-" +
                             std::to_string(counter++) + ".tmp";
-    std::wstring wide = Widen(temporary);
+    std::wstring wide = SystemPath(temporary);
     // Registered before the file exists, so that Ctrl+C cannot come between.
     AddPending(wide);
     HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE)
-      return std::make_unique<WindowsTemporaryFile>(Widen(path), wide, handle);
+      return std::make_unique<WindowsTemporaryFile>(SystemPath(path), wide, handle);
     DWORD error = ::GetLastError();
     RemovePending(wide);
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -285,8 +312,13 @@ bool WindowsFileSystem::IsRegularFile(const std::string& path) {
 }
 
 std::string WindowsFileSystem::CheckDirectory(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return DescribeLastError();
+  DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // A folder that is not there is a path not found, whichever part of it
+    // is missing.
+    const DWORD error = ::GetLastError();
+    return Describe(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Describe(ERROR_DIRECTORY);
   return {};
 }

@@ -81,11 +81,10 @@ bool Guarded(Result& result, Steps steps) {
   return false;
 }
 
-// The converter's tuning for what the caller allows.
-t3d::Tuning TuningFor(const MapOptions& options) {
-  t3d::Tuning tuning;
-  tuning.threads = options.useThreads;
-  return tuning;
+// The converter's tuning `base` for what the caller allows.
+t3d::Tuning TuningFor(const MapOptions& options, t3d::Tuning base = {}) {
+  base.threads = base.threads && options.useThreads;
+  return base;
 }
 
 // Loads the map with `load`, as the reading phase.
@@ -162,18 +161,20 @@ constexpr std::string_view kDryRunDone =
 // Reads a map with `read` (false: the input was skipped, and said so),
 // converts it, and finishes with `write`; `start_writing` is called before
 // the conversion when the map is to be written, `check_dry_run` in its
-// place on a dry run. A failure is recorded in `result`: the library never
-// ends the calling program.
+// place on a dry run; `tuning` is the converter's (ConvertFile's own
+// callers may lower its sizes). A failure is recorded in `result`: the
+// library never ends the calling program.
 template <typename Read, typename StartWriting, typename CheckDryRun, typename Write>
-void ConvertWith(t3d::FileSystem& files, const FileOptions& options, std::string_view map, Read read,
-                 StartWriting start_writing, CheckDryRun check_dry_run, Write write, Result& result) {
+void ConvertWith(t3d::FileSystem& files, const FileOptions& options, const t3d::Tuning& tuning,
+                 std::string_view map, Read read, StartWriting start_writing, CheckDryRun check_dry_run,
+                 Write write, Result& result) {
   // Without threads of ours, the library's own (the read in halves, the
   // early writer, the sync of a large output) are refused as well.
   std::optional<t3d::NoThreadsBeside> no_threads;
   if (!options.useThreads) no_threads.emplace();
   t3d::CallProgress progress(options, map);
   Guarded(result, [&] {
-    t3d::FileConverter converter(files, options.messages, TuningFor(options));
+    t3d::FileConverter converter(files, options.messages, TuningFor(options, tuning));
     converter.SetEncoding(options.encoding);
     converter.SetProgressHook(&progress);
     bool read_it = false;
@@ -274,7 +275,8 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 
 namespace t3d {
 
-t3dconv::Result ConvertFile(FileSystem& files, const std::string& path, const t3dconv::FileOptions& options) {
+t3dconv::Result ConvertFile(FileSystem& files, const std::string& path, const t3dconv::FileOptions& options,
+                            const Tuning& tuning) {
   t3dconv::Result result;
   result.outputPath = t3dconv::OutputPathFor(path, options);
   const t3dconv::MessageSink& messages = options.messages;
@@ -289,7 +291,7 @@ t3dconv::Result ConvertFile(FileSystem& files, const std::string& path, const t3
     return result;
   }
   t3dconv::ConvertWith(
-      files, options, path, [&](FileConverter& converter) { return converter.processFile(path); },
+      files, options, tuning, path, [&](FileConverter& converter) { return converter.processFile(path); },
       [&](FileConverter& converter) {
         // The user's renames may change any line after the pass, which
         // would undo the early writing.
@@ -312,7 +314,7 @@ t3dconv::Result ConvertStandardStreams(FileSystem& files, const std::string& nam
   t3dconv::Result result;
   if (options.messages) options.messages("Info: Processing file " + name);
   t3dconv::ConvertWith(
-      files, options, name,
+      files, options, Tuning(), name,
       [](FileConverter& converter) {
         converter.ReadStandardInput();
         return true;

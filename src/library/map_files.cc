@@ -37,10 +37,21 @@ bool IsConvertedMapName(std::string_view path) {
 }
 
 std::string OutputPathIn(std::string_view directory, std::string_view input_path) {
-  std::string beside = OutputPathFor(input_path);
+  const std::string beside = OutputPathFor(input_path);
+  const std::string_view name = std::string_view(beside).substr(FileNameStart(beside));
   std::string path(directory);
+#ifdef _WIN32
+  // Joined the Windows way, with a backslash, however the folder was typed
+  // ("out", "out\" or "out/"), so that messages show one kind of path. A
+  // bare drive ("D:") stands for the folder in hand on that drive, which a
+  // separator would turn into its root.
+  const bool bare_drive = path.size() == 2 && path[1] == ':';
+  if (!path.empty() && IsPathSeparator(path.back())) path.back() = '\\';
+  if (path.empty() || (path.back() != '\\' && !bare_drive)) path.push_back('\\');
+#else
   if (path.empty() || !IsPathSeparator(path.back())) path.push_back('/');
-  return path + beside.substr(FileNameStart(beside));
+#endif
+  return path.append(name);
 }
 
 }  // namespace t3d

@@ -28,7 +28,9 @@ size_t FileNameStart(std::string_view path);
 std::string OutputPathFor(std::string_view input_path);
 
 // OutputPathFor's file name in `directory`: "maps/e1.t3d" in "out" gives
-// "out/e1-Unreal.t3d".
+// "out/e1-Unreal.t3d", and on Windows "out\e1-Unreal.t3d", whether the
+// folder was typed "out", "out\" or "out/" (a bare drive, "D:", takes
+// the name as it is: "D:e1-Unreal.t3d").
 std::string OutputPathIn(std::string_view directory, std::string_view input_path);
 
 // Whether the file name in `path` (the part after the last folder

@@ -19,4 +19,11 @@ namespace t3d {
 // text is left as it is and Printable(Printable(x)) == Printable(x).
 std::string Printable(std::string_view text);
 
+// Whether Printable(text) == text: valid UTF-8 without control characters.
+bool IsPrintable(std::string_view text);
+
+// Appends Printable(text) to `out`: a caller that adds to the text, as a
+// line feed, reserves room for it first.
+void AppendPrintable(std::string& out, std::string_view text);
+
 }  // namespace t3d

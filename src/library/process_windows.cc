@@ -46,8 +46,8 @@ std::optional<std::string> SystemCommandLine() { return Narrow(::GetCommandLineW
 std::vector<WildcardMatch> FindWildcardMatches(const std::string& pattern) {
   std::vector<WildcardMatch> matches;
   WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = ::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return matches;
   do {
     const bool hidden = (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;

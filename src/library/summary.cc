@@ -44,54 +44,55 @@ std::string CountList(const std::vector<ClassCount>& counts) {
   return text;
 }
 
-// Appends the valid UTF-8 `text` to `out`, escaping what JSON strings must
-// (quotes, backslashes and C0 control characters) and what a terminal would
-// obey (DEL and the C1 controls, U+0080 to U+009F, as \u escapes, which
-// JSON readers decode to the same characters). Other bytes are copied.
-void AppendJsonChars(std::string& out, std::string_view text) {
+// The escape JSON has for the character at `text[i]`, or nothing when it
+// needs none: quotes, backslashes and C0 control characters, which JSON
+// strings must escape, and what a terminal would obey, DEL and the C1
+// controls (U+0080 to U+009F, C2 followed by 80 to 9F), as \u escapes,
+// which JSON readers decode to the same characters.
+std::string_view JsonEscapeAt(std::string_view text, size_t i, char (&escape)[7]) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0x7F || (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      const auto control = c == 0x7F ? c : static_cast<unsigned char>(text[++i]);
-      out += "\\u00";
-      out.push_back(kHex[control >> 4]);
-      out.push_back(kHex[control & 15]);
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(ch);
-        }
-    }
+  const auto c = static_cast<unsigned char>(text[i]);
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
+  const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+  if (c >= 0x20 && c != 0x7F && !c1) return {};
+  const auto control = c1 ? static_cast<unsigned char>(text[i + 1]) : c;
+  std::copy_n("\\u00", 4, escape);
+  escape[4] = kHex[control >> 4];
+  escape[5] = kHex[control & 15];
+  return std::string_view(escape, 6);
+}
+
+// Appends the valid UTF-8 `text` to `out`, with the escapes of
+// JsonEscapeAt; the text between them goes in one piece.
+void AppendJsonChars(std::string& out, std::string_view text) {
+  char escape[7];
+  size_t plain = 0;  // text[plain, i) is yet to be copied as it is
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view escaped = JsonEscapeAt(text, i, escape);
+    if (escaped.empty()) continue;
+    out.append(text.substr(plain, i - plain)).append(escaped);
+    // A C1 control is two bytes.
+    if (static_cast<unsigned char>(text[i]) == 0xC2) ++i;
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
 }
 
 // Appends `text` as a JSON string. Text from a map is valid UTF-8 and keeps
@@ -108,15 +109,15 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Kinds whose plural is not made by the rules of KindInWords.
+// Kinds whose plural is not made by the rules of AppendKindInWords.
 constexpr std::pair<std::string_view, std::string_view> kIrregularPlurals[] = {
     {"music", "music"},
 };
 
-// `count` objects of `kind` in words: the kind in lower case, in the plural
-// unless the count is 1, by the rules of English for the plural of a noun:
-// "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
-std::string KindInWords(size_t count, std::string_view kind) {
+// Appends `count` objects of `kind` in words: the kind in lower case, in
+// the plural unless the count is 1, by the rules of English for the plural
+// of a noun: "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
+void AppendKindInWords(std::string& text, size_t count, std::string_view kind) {
   std::string word;
   for (char c : kind) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   if (count != 1 && !word.empty()) {
@@ -135,23 +136,29 @@ std::string KindInWords(size_t count, std::string_view kind) {
       word += "s";
     }
   }
-  return Count(count) + " " + word;
+  text += Count(count);
+  text += ' ';
+  text += word;
 }
 
-// "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages of
-// `needs` that are Unreal's own (`unreal`) or not.
-std::string PackageList(const MapNeeds& needs, bool unreal) {
-  std::string text;
+// Appends "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages
+// of `needs` that are Unreal's own (`unreal`) or not. A map may name a
+// million packages: each is appended where it goes, with no text of its
+// own.
+void AppendPackageList(std::string& text, const MapNeeds& needs, bool unreal) {
+  bool first = true;
   for (const PackageNeed& package : needs.packages) {
     if (package.unreal != unreal) continue;
-    if (!text.empty()) text += ", ";
-    text += package.package + " (";
+    if (!first) text += ", ";
+    first = false;
+    text += package.package;
+    text += " (";
     for (size_t i = 0; i < package.kinds.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + KindInWords(package.kinds[i].references, package.kinds[i].kind);
+      if (i > 0) text += ", ";
+      AppendKindInWords(text, package.kinds[i].references, package.kinds[i].kind);
     }
-    text += ")";
+    text += ')';
   }
-  return text;
 }
 
 // "812 polygons use 37 textures, 1 polygon has no texture", either part
@@ -169,19 +176,39 @@ std::string SurfacesInWords(const MapNeeds& needs) {
   return text;
 }
 
+// About the size of the "needs" object of `needs` in JSON, a little more
+// for names that need no escapes: the room to reserve for it, so that the
+// JSON of a map naming a million packages is not copied as it grows.
+size_t NeedsJsonSize(const MapNeeds& needs) {
+  constexpr size_t kPerPackage = 80;  // the keys, "false", counts of a few digits
+  constexpr size_t kPerKind = 16;
+  constexpr size_t kPerTexture = 32;
+  size_t size = 128;
+  for (const PackageNeed& package : needs.packages) {
+    size += kPerPackage + package.package.size();
+    for (const KindCount& kind : package.kinds) size += kPerKind + kind.kind.size();
+  }
+  for (const TextureUse& texture : needs.surfaceTextures) size += kPerTexture + texture.name.size();
+  return size;
+}
+
 // Appends the "needs" object of the JSON summaries.
 void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
+  json.reserve(json.size() + NeedsJsonSize(needs));
   json += "\"needs\": {\"packages\": [";
   for (size_t i = 0; i < needs.packages.size(); ++i) {
     const PackageNeed& package = needs.packages[i];
     json += i == 0 ? "{\"package\": " : ", {\"package\": ";
     AppendJsonString(json, package.package);
-    json += std::string(", \"unreal\": ") + (package.unreal ? "true" : "false") +
-            ", \"references\": " + Count(package.references) + ", \"kinds\": {";
+    json += package.unreal ? ", \"unreal\": true" : ", \"unreal\": false";
+    json += ", \"references\": ";
+    json += Count(package.references);
+    json += ", \"kinds\": {";
     for (size_t k = 0; k < package.kinds.size(); ++k) {
       if (k > 0) json += ", ";
       AppendJsonString(json, package.kinds[k].kind);
-      json += ": " + Count(package.kinds[k].references);
+      json += ": ";
+      json += Count(package.kinds[k].references);
     }
     json += "}}";
   }
@@ -189,7 +216,9 @@ void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
   for (size_t i = 0; i < needs.surfaceTextures.size(); ++i) {
     json += i == 0 ? "{\"name\": " : ", {\"name\": ";
     AppendJsonString(json, needs.surfaceTextures[i].name);
-    json += ", \"polygons\": " + Count(needs.surfaceTextures[i].polygons) + "}";
+    json += ", \"polygons\": ";
+    json += Count(needs.surfaceTextures[i].polygons);
+    json += "}";
   }
   json += "], \"untextured_polygons\": " + Count(needs.untexturedPolygons) + "}";
 }
@@ -211,12 +240,14 @@ size_t MapSummary::ActorsConverted() const {
 
 std::vector<std::string> NeedsText(const MapNeeds& needs) {
   std::vector<std::string> lines;
-  if (const size_t to_port = needs.PackagesToPort(); to_port > 0) {
-    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") +
-                    " to port: " + PackageList(needs, false));
+  const size_t to_port = needs.PackagesToPort();
+  if (to_port > 0) {
+    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") + " to port: ");
+    AppendPackageList(lines.back(), needs, false);
   }
-  if (needs.PackagesToPort() < needs.packages.size()) {
-    lines.push_back("  uses from Unreal: " + PackageList(needs, true));
+  if (to_port < needs.packages.size()) {
+    lines.push_back("  uses from Unreal: ");
+    AppendPackageList(lines.back(), needs, true);
   }
   if (const std::string surfaces = SurfacesInWords(needs); !surfaces.empty()) {
     lines.push_back("  surfaces: " + surfaces);
@@ -296,27 +327,49 @@ std::string SummaryJson(const std::string& mapPath, const Result& result, bool d
   json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
           ", \"sounds\": " + Count(summary.linkedSounds) + "}, ";
   AppendNeedsJson(json, summary.needs);
-  return json + "}";
+  json += "}";
+  return json;
 }
 
-void RunTotal::Add(const Result& result) {
+namespace {
+
+// Counts the outcome of `result` and the actors it converted in `total`,
+// not its needs.
+void CountMap(RunTotal& total, const Result& result) {
   switch (result.outcome()) {
     case Outcome::kConverted:
-      ++converted;
-      actorsConverted += result.summary.ActorsConverted();
-      // The first map's needs as they are: the only ones of a run of one.
-      if (needs.empty()) {
-        needs = result.summary.needs;
-      } else {
-        needs.Add(result.summary.needs);
-      }
+      ++total.converted;
+      total.actorsConverted += result.summary.ActorsConverted();
       break;
     case Outcome::kSkipped:
-      ++skipped;
+      ++total.skipped;
       break;
     case Outcome::kFailed:
-      ++failed;
+      ++total.failed;
       break;
+  }
+}
+
+}  // namespace
+
+void RunTotal::Add(const Result& result) {
+  CountMap(*this, result);
+  if (result.outcome() != Outcome::kConverted) return;
+  // The first map's needs as they are: the only ones of a run of one.
+  if (needs.empty()) {
+    needs = result.summary.needs;
+  } else {
+    needs.Add(result.summary.needs);
+  }
+}
+
+void RunTotal::Add(Result&& result) {
+  CountMap(*this, result);
+  if (result.outcome() != Outcome::kConverted) return;
+  if (needs.empty()) {
+    needs = std::move(result.summary.needs);
+  } else {
+    needs.Add(result.summary.needs);
   }
 }
 
@@ -333,7 +386,8 @@ std::string TotalJson(const RunTotal& total) {
                      ", \"not_tried\": " + Count(total.notTried) +
                      ", \"actors\": " + Count(total.actorsConverted) + ", ";
   AppendNeedsJson(json, total.needs);
-  return json + "}}";
+  json += "}}";
+  return json;
 }
 
 }  // namespace t3dconv

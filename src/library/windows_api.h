@@ -1,6 +1,6 @@
 // Helpers for calling the Windows API from the library's UTF-8 code:
-// paths converted to UTF-16 and back, failures described in the words
-// other systems use, and the standard handles.
+// paths converted to UTF-16 and back, failures described in the words of
+// Windows, and the standard handles.
 #pragma once
 
 // windows.h comes before the headers that build on it.
@@ -8,7 +8,12 @@
 #include <windows.h>
 // clang-format on
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "library/long_paths.h"
+#include "library/win32_errors.h"
 
 namespace t3d {
 
@@ -29,40 +34,40 @@ inline std::string Narrow(const wchar_t* wide) {
   return text;
 }
 
-// The text another system gives for the same failure, so that messages read
-// alike everywhere; Windows' own (English) text for the rest.
+// `path` (UTF-8) as the wide API is to get it: as typed while its full path
+// is short, in the extended-length form once that is long (long_paths.h),
+// so that maps and outputs deep in folders are read and written too.
+inline std::wstring SystemPath(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return wide;
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size || length < kLongPathLength) return wide;
+  full.resize(length);
+  return ExtendedLengthPath(std::wstring_view(full));
+}
+
+// The numbers of win32_errors.h are those of <winerror.h>.
+static_assert(win32::kFileNotFound == ERROR_FILE_NOT_FOUND && win32::kPathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(win32::kAccessDenied == ERROR_ACCESS_DENIED && win32::kInvalidHandle == ERROR_INVALID_HANDLE);
+static_assert(win32::kNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY && win32::kOutOfMemory == ERROR_OUTOFMEMORY);
+static_assert(win32::kInvalidDrive == ERROR_INVALID_DRIVE && win32::kWriteProtect == ERROR_WRITE_PROTECT);
+static_assert(win32::kNotReady == ERROR_NOT_READY && win32::kSharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(win32::kLockViolation == ERROR_LOCK_VIOLATION &&
+              win32::kHandleDiskFull == ERROR_HANDLE_DISK_FULL);
+static_assert(win32::kBadNetPath == ERROR_BAD_NETPATH && win32::kNetNameDeleted == ERROR_NETNAME_DELETED);
+static_assert(win32::kBadNetName == ERROR_BAD_NET_NAME && win32::kBrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(win32::kDiskFull == ERROR_DISK_FULL && win32::kInvalidName == ERROR_INVALID_NAME);
+static_assert(win32::kFileNameTooLong == ERROR_FILENAME_EXCED_RANGE && win32::kNoData == ERROR_NO_DATA);
+static_assert(win32::kPipeNotConnected == ERROR_PIPE_NOT_CONNECTED && win32::kDirectory == ERROR_DIRECTORY);
+static_assert(win32::kFileReadOnly == ERROR_FILE_READ_ONLY);
+
+// The failure in the words of Windows (win32_errors.h); Windows' own
+// (English) text for an error that table does not word.
 inline std::string Describe(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-      return "No such file or directory";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "Permission denied";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
-    case ERROR_DIRECTORY:
-      return "Not a directory";
-    case ERROR_WRITE_PROTECT:
-      return "Read-only file system";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return "Cannot allocate memory";
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-      return "Broken pipe";
-    case ERROR_INVALID_HANDLE:
-      return "Bad file descriptor";
-    case ERROR_FILENAME_EXCED_RANGE:
-      return "File name too long";
-    case ERROR_INVALID_NAME:
-      return "Invalid argument";
-  }
+  if (std::optional<std::string_view> words = Win32ErrorWords(error)) return std::string(*words);
   char* buffer = nullptr;
   DWORD size = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

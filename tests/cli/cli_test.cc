@@ -60,6 +60,20 @@ std::string Bytes(const char (&text)[N]) {
 // The system of the binary under test: Windows when it runs under Wine.
 const System kBinarySystem = testing::BinaryIsForWindows() ? System::kWindows : System::kPosix;
 
+// The output `name` in the directory given with -o as `directory`, as
+// messages show it: Windows joins the two with a backslash.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory + (kBinarySystem == System::kWindows ? "\\" : "/") + name;
+}
+
+// A failure's reason as the binary's system words it: Windows in its own
+// words, with folders for directories.
+std::string Reason(const char* posix, const char* windows) {
+  return kBinarySystem == System::kWindows ? windows : posix;
+}
+const std::string kNoSuchFile = Reason("No such file or directory", "the file does not exist");
+const std::string kNoSuchFolder = Reason("No such file or directory", "the folder does not exist");
+
 // The advice after invalid UTF-8, which names iconv only where there is one.
 const std::string kUtf8Hint =
     kBinarySystem == System::kWindows
@@ -103,10 +117,21 @@ std::string AlreadyConverted(const std::string& path) {
   return "Error: processFile: Input file " + path + " is already a converted map! Skipping.\n";
 }
 
-constexpr char kWriteError[] = "t3dconv: write error: No space left on device\n";
+const std::string kWriteError =
+    "t3dconv: write error: " + Reason("No space left on device", "the disk is full") + "\n";
 
 // A command-line error: one line on standard error, exit status 2.
-std::string Usage(const std::string& what) { return "t3dconv: " + what + " (try 't3dconv --help')\n"; }
+// What the message of an unknown encoding adds on Windows.
+const std::string kNotepadNames =
+    kBinarySystem == System::kWindows
+        ? ", or as Notepad names them: ANSI, Unicode, Unicode big endian, UTF-8 with BOM"
+        : "";
+
+// Windows programs answer "/?", which the hint names there.
+std::string Usage(const std::string& what) {
+  return "t3dconv: " + what + " (try 't3dconv " + (kBinarySystem == System::kWindows ? "/?" : "--help") +
+         "')\n";
+}
 
 // A map whose second line ends the run.
 const std::string kBadMap = "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n";
@@ -167,7 +192,7 @@ std::vector<CliCase> SummaryCases() {
        },
        {"-q", "--summary", "-o", "out", "e1.t3d"},
        0,
-       MapSummary("e1.t3d", "out/e1-Unreal.t3d"),
+       MapSummary("e1.t3d", InDirectory("out", "e1-Unreal.t3d")),
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"},
        {{"out/e1-Unreal.t3d", kConverted}}},
@@ -205,7 +230,9 @@ std::vector<CliCase> SummaryCases() {
        1,
        kMapJson +
            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-           "\"written\": false, \"reason\": \"No such file or directory\"}\n"
+           "\"written\": false, \"reason\": \"" +
+           kNoSuchFile +
+           "\"}\n"
            "{\"map\": \"bad.t3d\", \"output\": \"bad-Unreal.t3d\", \"outcome\": \"failed\", \"written\": "
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
@@ -273,7 +300,7 @@ std::vector<CliCase> SummaryCases() {
        {"-ns", "-o", "out", "e1.t3d"},
        0,
        Processing("e1.t3d") + kMapProgress + kDryRunDone +
-           MapSummary("e1.t3d", "out/e1-Unreal.t3d", " (dry run, not written)"),
+           MapSummary("e1.t3d", InDirectory("out", "e1-Unreal.t3d"), " (dry run, not written)"),
        "",
        {"e1.t3d", "out"}},
       // A fatal error is still reported, with its line and status.
@@ -343,7 +370,27 @@ std::vector<CliCase> EncodingCases() {
   auto with = [](const std::string& name, const std::string& text) {
     return [name, text](const ScratchDir& d) { d.Write(name, text); };
   };
+  // Notepad's names, as a Windows user reads them in its "Save as" dialog;
+  // elsewhere they name nothing.
+  const bool windows = kBinarySystem == System::kWindows;
+  auto notepad = [&](const char* name, const std::string& option, const std::string& map,
+                     const std::string& text, const std::string& progress, const std::string& converted) {
+    const std::string output = map.substr(0, map.size() - 4) + "-Unreal.t3d";
+    return CliCase{name,
+                   [map, text](const ScratchDir& d) { d.Write(map, text); },
+                   {option, map},
+                   windows ? 0 : 2,
+                   windows ? Processing(map) + progress + kWritten : "",
+                   windows ? ""
+                           : Usage("unknown encoding '" + option.substr(option.find('=') + 1) +
+                                   "': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
+                   windows ? std::vector<std::string>{output, map} : std::vector<std::string>{map},
+                   windows ? std::map<std::string, std::string>{{output, converted}}
+                           : std::map<std::string, std::string>{}};
+  };
   return {
+      notepad("NotepadsAnsi", "--encoding=ANSI", "w.t3d", latin, "", latin_out),
+      notepad("NotepadsUnicode", "--encoding=unicode", "u.t3d", utf16, kMapProgress, utf16_out),
       {"Windows1252ByName",
        with("w.t3d", latin),
        {"-e", "windows-1252", "w.t3d"},
@@ -419,7 +466,8 @@ std::vector<CliCase> EncodingCases() {
        {"-e", "latin9", "w.t3d"},
        2,
        "",
-       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto"),
+       Usage("unknown encoding 'latin9': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or auto" +
+             kNotepadNames),
        {"w.t3d"}},
       {"Latin1IsNotWindows1252",
        with("w.t3d", latin),
@@ -527,6 +575,19 @@ std::vector<CliCase> OptionCases() {
        "",
        {"-x-Unreal.t3d", "-x.t3d"},
        {{"-x-Unreal.t3d", kConverted}}},
+      // The output path in JSON is the one the messages show, escaped.
+      {"SummaryJsonIntoADirectory",
+       [](const ScratchDir& d) {
+         d.Write("e1.t3d", kMap);
+         MakeDirectory(d, "out");
+       },
+       {"-q", "--summary=json", "-o", "out", "e1.t3d"},
+       0,
+       "{\"map\": \"e1.t3d\", \"output\": \"" +
+           (kBinarySystem == System::kWindows ? std::string("out\\\\") : std::string("out/")) +
+           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")),
+       "",
+       {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
       {"DashNamedMapAfterDotSlash",
        [](const ScratchDir& d) { d.Write("-x.t3d", kMap); },
        {"./-x.t3d"},
@@ -563,7 +624,7 @@ std::vector<CliCase> OptionCases() {
        {"-o", "nosuch", "e1.t3d"},
        2,
        "",
-       "t3dconv: output directory 'nosuch': No such file or directory\n",
+       "t3dconv: output directory 'nosuch': " + kNoSuchFolder + "\n",
        {"e1.t3d"}},
       {"OutputDirectoryIsAFile",
        [](const ScratchDir& d) {
@@ -573,7 +634,7 @@ std::vector<CliCase> OptionCases() {
        {"--output-dir=out", "e1.t3d"},
        2,
        "",
-       "t3dconv: output directory 'out': Not a directory\n",
+       "t3dconv: output directory 'out': " + Reason("Not a directory", "not a folder") + "\n",
        {"e1.t3d", "out"}},
       // Every problem is reported before any map is touched.
       {"OutputsThatWouldCollide",
@@ -587,9 +648,10 @@ std::vector<CliCase> OptionCases() {
        {"-k", "-o", "nosuch", "a/e1.t3d", "b/e1.t3d", "a/e1.t3d", "e1"},
        2,
        "",
-       "t3dconv: output directory 'nosuch': No such file or directory\n"
-       "t3dconv: a/e1.t3d and b/e1.t3d would both be written to nosuch/e1-Unreal.t3d\n"
-       "t3dconv: a/e1.t3d and e1 would both be written to nosuch/e1-Unreal.t3d\n",
+       "t3dconv: output directory 'nosuch': " + kNoSuchFolder + "\n" +
+           "t3dconv: a/e1.t3d and b/e1.t3d would both be written to " +
+           InDirectory("nosuch", "e1-Unreal.t3d") + "\nt3dconv: a/e1.t3d and e1 would both be written to " +
+           InDirectory("nosuch", "e1-Unreal.t3d") + "\n",
        {"a", "a/e1.t3d", "b", "b/e1.t3d", "e1"}},
       {"SamePathTwiceIntoADirectory",
        [](const ScratchDir& d) {
@@ -655,7 +717,7 @@ std::vector<CliCase> OptionCases() {
        {"-kqo", "out", "a.t3d", "b.t3d"},
        1,
        "",
-       "Error: a.t3d: cannot write out/a-Unreal.t3d: Is a directory\n",
+       "Error: a.t3d: cannot write " + InDirectory("out", "a-Unreal.t3d") + ": Is a directory\n",
        {"a.t3d", "b.t3d", "out", "out/a-Unreal.t3d", "out/b-Unreal.t3d"}},
       {"WithoutKeepGoingTheFirstErrorEndsTheRun",
        [](const ScratchDir& d) {
@@ -714,6 +776,37 @@ std::vector<CliCase> OptionCases() {
        "",
        {"e1-Unreal-Unreal.t3d", "e1-Unreal.t3d"},
        {{"e1-Unreal-Unreal.t3d", kConverted}}},
+      // An output that another map of the run reads, by its name with -f or
+      // through a link, would replace it: the run stops before either is
+      // touched, and the map fixed by hand stays.
+      {"AnOutputThatTheRunReadsWithForce",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         MakeDirectory(d, "other");
+         d.Write("other/e1.t3d", kMap);
+         d.Write("maps/e1-Unreal.t3d", "fixed by hand\n");
+       },
+       {"-q", "-f", "-o", "maps", "other/e1.t3d", "maps/e1-Unreal.t3d"},
+       2,
+       "",
+       "t3dconv: other/e1.t3d would be written to " + InDirectory("maps", "e1-Unreal.t3d") +
+           ", which is read as the map maps/e1-Unreal.t3d\n",
+       {"maps", "maps/e1-Unreal.t3d", "other", "other/e1.t3d"},
+       {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
+      {"AnOutputThatTheRunReadsThroughALink",
+       [](const ScratchDir& d) {
+         MakeDirectory(d, "maps");
+         d.Write("e1.t3d", kMap);
+         d.Write("maps/e1-Unreal.t3d", "fixed by hand\n");
+         ::symlink("maps/e1-Unreal.t3d", (d / "fixed.t3d").c_str());
+       },
+       {"-o", "maps", "e1.t3d", "fixed.t3d"},
+       2,
+       "",
+       "t3dconv: e1.t3d would be written to " + InDirectory("maps", "e1-Unreal.t3d") +
+           ", which is read as the map fixed.t3d\n",
+       {"e1.t3d", "fixed.t3d", "maps", "maps/e1-Unreal.t3d"},
+       {{"maps/e1-Unreal.t3d", "fixed by hand\n"}}},
       // "-": standard input to standard output; every message of the run
       // then goes to standard error.
       WithInput({"StandardInputToStandardOutput",
@@ -785,8 +878,8 @@ std::vector<CliCase> OptionCases() {
                             {"-"},
                             1,
                             "",
-                            Processing("-") + kMapProgress +
-                                "Error: -: cannot write the converted map: Bad file descriptor\n",
+                            Processing("-") + kMapProgress + "Error: -: cannot write the converted map: " +
+                                Reason("Bad file descriptor", "the handle is invalid") + "\n",
                             {}},
                            kMap),
                  testing::Stdout::kClosed),
@@ -820,17 +913,16 @@ std::vector<CliCase> OptionCases() {
                  testing::Stdout::kFull),
       // The map of "-" cannot go anywhere: that is an output that cannot be
       // written.
-      WithStdout(
-          WithInput({"StandardInputToAClosedPipe",
-                     with_e1,
-                     {"-k", "-", "e1.t3d"},
-                     1,
-                     "",
-                     Processing("-") + kMapProgress +
-                         "Error: -: cannot write the converted map: Broken pipe\n" + Converts("e1.t3d"),
-                     {"e1-Unreal.t3d", "e1.t3d"}},
-                    kMap),
-          testing::Stdout::kClosedPipe),
+      WithStdout(WithInput({"StandardInputToAClosedPipe",
+                            with_e1,
+                            {"-k", "-", "e1.t3d"},
+                            1,
+                            "",
+                            Processing("-") + kMapProgress + "Error: -: cannot write the converted map: " +
+                                Reason("Broken pipe", "the pipe has been ended") + "\n" + Converts("e1.t3d"),
+                            {"e1-Unreal.t3d", "e1.t3d"}},
+                           kMap),
+                 testing::Stdout::kClosedPipe),
   };
 }
 
@@ -897,7 +989,7 @@ std::vector<CliCase> RenameCases() {
        {"--rename-file", "nosuch.txt", "e1.t3d"},
        2,
        "",
-       "t3dconv: nosuch.txt: No such file or directory\n",
+       "t3dconv: nosuch.txt: " + kNoSuchFile + "\n",
        files},
       {"RenameOfAClassARuleTakes",
        [](const ScratchDir& d) {
@@ -1191,8 +1283,10 @@ TEST(Cli, MessagesToAFullStandardError) {
   EXPECT_EQ(
       result.out,
       "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-      "\"written\": false, \"reason\": \"No such file or directory\"}\n"
-      "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
+      "\"written\": false, \"reason\": \"" +
+          kNoSuchFile +
+          "\"}\n"
+          "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
           kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,7 +116,7 @@ TEST(WindowsHabits, OutputsDifferingInCaseCollide) {
   auto result = testing::Run(testing::Binary(), {"-q", "-o", "out", "a/E1.t3d", "b/e1.t3d"}, dir.path());
   if (kWindows) {
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out/E1-Unreal.t3d\n");
+    EXPECT_EQ(result.err, "t3dconv: a/E1.t3d and b/e1.t3d would both be written to out\\E1-Unreal.t3d\n");
     EXPECT_EQ(dir.Entries("out"), std::vector<std::string>{});
   } else {
     EXPECT_EQ(result.status, 0) << result.err;
@@ -152,7 +153,8 @@ TEST(WindowsHabits, NoWaitWhenTheOutputIsAPipe) {
   result = testing::Run(testing::Binary(), {}, dir.path(), options);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "t3dconv: no map given (try 't3dconv --help')\n");
+  EXPECT_EQ(result.err,
+            std::string("t3dconv: no map given (try 't3dconv ") + (kWindows ? "/?" : "--help") + "')\n");
 }
 
 // In a console of its own (a window Explorer opens for maps dropped onto
@@ -171,6 +173,158 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
   EXPECT_EQ(dir.Read("Zitadelle \xC3\x84-Unreal.t3d"), kConverted);
   EXPECT_EQ(run.screen.find(kPrompt) != std::string::npos, kWindows) << run.screen;
   EXPECT_EQ(run.waited, kWindows);
+}
+
+// Three maps as a designer's folder holds them: one that the editor saved
+// in Windows-1252, one that Notepad saved as "Unicode" (UTF-16 with a
+// byte-order mark), and one in UTF-8 with a number that cannot be read.
+const std::string kAnsiMap =
+    "Begin Map\r\nBegin Actor Class=RainCyd Name=Caf\xE9\r\nEnd Actor\r\nEnd Map\r\n";
+const std::string kAnsiConverted =
+    "Begin Map\nBegin Actor Class=RainEmitter Name=Caf\xE9\nEnd Actor\nEnd Map\n";
+const std::string kBadNumberMap = "Begin Polygon Flags=8192\nBegin Polygon Flags=1-2\nx\n";
+const std::string kBadNumber = "\"1-2\" is not a whole number";
+
+// ASCII text as UTF-16 little-endian with a byte-order mark.
+std::string Utf16WithMark(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+void WriteThreeMaps(const ScratchDir& dir) {
+  dir.Write("a-ansi.t3d", kAnsiMap);
+  dir.Write("b-unicode.t3d", Utf16WithMark(kMap));
+  dir.Write("c.t3d", kBadNumberMap);
+}
+
+// `path` as Windows programs under Wine name it: on drive Z:, which is /.
+std::string OnDriveZ(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+// Dropped onto the program in Explorer, which passes their full paths, the
+// maps are each tried, read in the encoding they were saved in, and told of
+// at the end above the prompt; the failed one names its line. In a terminal
+// on other systems, which is no window of its own, the run is as from a
+// script: it ends at the first map, which is not UTF-8.
+TEST(Terminal, MapsDroppedInAnyEncodingAreEachTriedAndTold) {
+  ScratchDir dir;
+  WriteThreeMaps(dir);
+  std::vector<std::string> maps;
+  for (const char* name : {"a-ansi.t3d", "b-unicode.t3d", "c.t3d"}) {
+    maps.push_back(kWindows ? OnDriveZ(dir / name) : dir / name);
+  }
+  const testing::TerminalRun run = testing::RunInTerminal(testing::Binary(), maps, dir.path(), kPrompt);
+  if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
+  EXPECT_EQ(run.status, 1) << run.screen;
+  EXPECT_EQ(run.waited, kWindows);
+  if (!kWindows) {
+    EXPECT_NE(run.screen.find("Error: " + maps[0] + ":2: not valid UTF-8"), std::string::npos) << run.screen;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a-ansi.t3d", "b-unicode.t3d", "c.t3d"}));
+    return;
+  }
+  EXPECT_NE(run.screen.find("Info: Encoding windows-1252\n"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("Info: Encoding utf-16 little-endian with byte-order mark\n"), std::string::npos)
+      << run.screen;
+  EXPECT_NE(run.screen.find("Error: " + maps[2] + ":2: " + kBadNumber + "\n"), std::string::npos)
+      << run.screen;
+  const std::string tally = "\nWhat became of each map:\n  converted  " + maps[0] + " -> " +
+                            OnDriveZ(dir / "a-ansi-Unreal.t3d") + "\n  converted  " + maps[1] + " -> " +
+                            OnDriveZ(dir / "b-unicode-Unreal.t3d") + "\n  failed     " + maps[2] +
+                            ":2: " + kBadNumber + "\n2 of 3 maps converted, 1 failed.\n\n" + kPrompt;
+  EXPECT_NE(run.screen.find(tally), std::string::npos) << run.screen;
+  EXPECT_EQ(dir.Read("a-ansi-Unreal.t3d"), kAnsiConverted);
+  EXPECT_EQ(dir.Read("b-unicode-Unreal.t3d"), Utf16WithMark(kConverted));
+  EXPECT_FALSE(dir.Exists("c-Unreal.t3d"));
+}
+
+// The same maps from cmd, or from a script reading the output, with no
+// option: the run ends at the first map, which is not UTF-8, as it always
+// has; the others are not tried, and nothing is tallied or waited for.
+TEST(WindowsHabits, TheSameMapsFromCmdOrAScriptEndAtTheFirst) {
+  const std::vector<std::string> maps = {"a-ansi.t3d", "b-unicode.t3d", "c.t3d"};
+  const std::string error =
+      "Error: a-ansi.t3d:2: not valid UTF-8: byte 0xE9 is followed by 0x0D, which does not "
+      "continue a character. Maps saved by older editors are often in a Windows code page; "
+      "use --encoding=auto";
+  {
+    ScratchDir dir;
+    WriteThreeMaps(dir);
+    const auto result = testing::Run(testing::Binary(), maps, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Info: Processing file a-ansi.t3d\n");
+    EXPECT_TRUE(result.err.starts_with(error)) << result.err;
+    EXPECT_EQ(dir.Entries(), maps);
+  }
+  if (!kWindows) return;
+  ScratchDir dir;
+  WriteThreeMaps(dir);
+  std::vector<std::string> args = {"/c", OnDriveZ(testing::Binary())};
+  args.insert(args.end(), maps.begin(), maps.end());
+  const testing::TerminalRun run = testing::RunInTerminal("cmd", args, dir.path(), kPrompt);
+  if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
+  EXPECT_EQ(run.status, 1) << run.screen;
+  EXPECT_NE(run.screen.find("Info: Processing file a-ansi.t3d\n" + error + "\n"), std::string::npos)
+      << run.screen;
+  EXPECT_EQ(run.screen.find("What became"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find(kPrompt), std::string::npos) << run.screen;
+  EXPECT_FALSE(run.waited);
+  EXPECT_EQ(dir.Entries(), maps);
+}
+
+// The .bat file of the Windows README, as a designer copies it from there:
+// its lines between "@echo off" and "exit /b %failed%", with CR LF.
+std::string ReadmeBatchFile() {
+  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/packaging/windows/README.txt.in", std::ios::binary);
+  std::string batch;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    inside = inside || line == "  @echo off";
+    if (inside) batch += line.substr(2) + "\r\n";
+    if (line == "  exit /b %failed%") break;
+  }
+  return inside ? batch : "";
+}
+
+// The README's loop over the maps of a folder tree, run by cmd as a .bat
+// file: the t3dconv it calls is the one in the folder (cmd looks there
+// first). A map that fails anywhere, not only the last, leaves ERRORLEVEL
+// at 1, and the maps after it are still converted; the outputs the loop
+// meets, which are skipped, and the outputs of an earlier run, do not.
+TEST(WindowsHabits, TheReadmesBatchLoopKeepsAFailure) {
+  if (!kWindows) GTEST_SKIP() << "cmd runs .bat files";
+  const std::string batch = ReadmeBatchFile();
+  ASSERT_NE(batch.find("if errorlevel 1 if not errorlevel 2 set failed=1"), std::string::npos) << batch;
+  const struct {
+    const char* situation;
+    std::vector<std::pair<std::string, std::string>> maps;
+    int status;
+  } cases[] = {
+      {"every map converts", {{"maps/e1.t3d", kMap}, {"maps/sub/e2.t3d", kMap}}, 0},
+      {"a map fails before the last",
+       {{"maps/a.t3d", kBadNumberMap}, {"maps/b.t3d", kMap}, {"maps/sub/c.t3d", kMap}},
+       1},
+      {"the outputs of an earlier run are there",
+       {{"maps/e1.t3d", kMap}, {"maps/e1-Unreal.t3d", kConverted}},
+       0},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.Native("maps/sub")));
+    std::filesystem::copy_file(testing::Binary(), dir.Native("t3dconv.exe"));
+    dir.Write("loop.bat", batch);
+    for (const auto& [map, text] : c.maps) dir.Write(map, text);
+    const auto result = testing::Run("cmd", {"/c", "loop.bat"}, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.situation << ": " << result.out << result.err;
+    for (const auto& [map, text] : c.maps) {
+      if (text == kMap) {
+        EXPECT_EQ(dir.Read(map.substr(0, map.size() - 4) + "-Unreal.t3d"), kConverted) << map;
+      }
+    }
+  }
 }
 
 // Double-clicked, the program got no argument that anyone could have

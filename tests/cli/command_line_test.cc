@@ -143,7 +143,7 @@ TEST(ParseCommandLine, Table) {
   for (const ParseCase& c : cases) {
     std::string shown;
     for (const std::string& arg : c.args) shown += " [" + arg + "]";
-    CommandLine got = ParseCommandLine(c.args);
+    CommandLine got = ParseCommandLine(c.args, System::kPosix);
     EXPECT_EQ(got.action, c.action) << shown;
     if (c.action == Action::kError) {
       EXPECT_EQ(got.error, "t3dconv: " + c.error + " (try 't3dconv --help')") << shown;
@@ -163,7 +163,7 @@ TEST(ParseCommandLine, RenameFilesInOrder) {
   CommandLine want;
   want.rename_files = {"b.txt", "a.txt", "-k"};
   want.maps = {"e1"};
-  const CommandLine got = ParseCommandLine(args);
+  const CommandLine got = ParseCommandLine(args, System::kPosix);
   EXPECT_TRUE(got == want) << "got: " << Show(got);
 }
 
@@ -184,7 +184,7 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
       {{"-e", "utf-16", "-e", "latin9"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    CommandLine got = ParseCommandLine(c.args);
+    CommandLine got = ParseCommandLine(c.args, System::kPosix);
     const std::string shown = ::testing::PrintToString(c.args);
     if (!c.want) {
       EXPECT_EQ(
@@ -196,7 +196,46 @@ TEST(ParseCommandLine, EncodingByNameAndTheLastOneCounts) {
     }
     EXPECT_EQ(got.action, Action::kConvert) << shown;
     EXPECT_EQ(got.encoding, *c.want) << shown;
+    EXPECT_EQ(got.encoding_named, c.args.size() > 1) << shown;
   }
+}
+
+// Windows takes Notepad's names for its encodings too, in any case, as its
+// "Save as" dialog shows them; other systems, which have no Notepad, do
+// not. A wrong name or option points to "/?" there.
+TEST(ParseCommandLine, NotepadsEncodingNamesOnWindows) {
+  using t3dconv::Encoding;
+  const struct {
+    const char* name;
+    Encoding encoding;
+  } cases[] = {
+      {"ANSI", Encoding::kWindows1252},
+      {"ansi", Encoding::kWindows1252},
+      {"Unicode", Encoding::kUtf16LittleEndian},
+      {"UNICODE", Encoding::kUtf16LittleEndian},
+      {"Unicode big endian", Encoding::kUtf16BigEndian},
+      {"unicode BIG endian", Encoding::kUtf16BigEndian},
+      {"UTF-8 with BOM", Encoding::kUtf8},
+      {"utf-8 WITH bom", Encoding::kUtf8},
+      {"UTF-16 LE", Encoding::kUtf16LittleEndian},
+      {"UTF-16 BE", Encoding::kUtf16BigEndian},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> args = {"-e", c.name, "a"};
+    const CommandLine windows = ParseCommandLine(args, System::kWindows);
+    EXPECT_EQ(windows.action, Action::kConvert) << c.name << ": " << windows.error;
+    EXPECT_EQ(windows.encoding, c.encoding) << c.name;
+    EXPECT_EQ(ParseCommandLine(args, System::kPosix).action, Action::kError) << c.name;
+  }
+  EXPECT_EQ(
+      ParseCommandLine(std::vector<std::string>{"--encoding=Unicode little endian", "a"}, System::kWindows)
+          .error,
+      "t3dconv: unknown encoding 'Unicode little endian': utf-8, utf-16, utf-16le, utf-16be, windows-1252 or "
+      "auto, or as Notepad names them: ANSI, Unicode, Unicode big endian, UTF-8 with BOM (try 't3dconv /?')");
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-x", "a"}, System::kWindows).error,
+            "t3dconv: unknown option '-x' (try 't3dconv /?')");
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{}, System::kWindows).error,
+            "t3dconv: no map given (try 't3dconv /?')");
 }
 
 // Windows takes "/?" for --help, where it is not the value of an option
@@ -269,6 +308,8 @@ TEST(CommandLine, HelpSpeaksToEachSystem) {
   EXPECT_NE(windows.find("t3dconv -k -o out maps\\*.t3d\n"), std::string::npos);
   EXPECT_NE(windows.find("  /?  "), std::string::npos);
   EXPECT_NE(windows.find("drop maps onto t3dconv.exe"), std::string::npos);
+  EXPECT_NE(windows.find("Notepad"), std::string::npos);
+  EXPECT_EQ(posix.find("Notepad"), std::string::npos);
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }

@@ -27,7 +27,7 @@ namespace t3d::testing {
 
 struct TerminalRun {
   int status = -1;     // exit status, or -1 when it had to be killed
-  std::string screen;  // what it wrote to the terminal, carriage returns left out
+  std::string screen;  // what it wrote to the terminal, carriage returns and cursor hiding left out
   // Whether it was still running a while after `prompt` showed, before a
   // key was typed.
   bool waited = false;
@@ -142,6 +142,13 @@ inline TerminalRun RunInTerminal(const std::string& binary, const std::vector<st
   }
   ::close(terminal);
   run.status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Wine's console hides the cursor around each write it shows: those
+  // sequences say nothing of what the program wrote.
+  for (std::string_view cursor : {"\x1b[?25l", "\x1b[?25h"}) {
+    for (size_t at = shown.find(cursor); at != std::string::npos; at = shown.find(cursor, at)) {
+      shown.erase(at, cursor.size());
+    }
+  }
   for (char c : shown) {
     if (c != '\r') run.screen.push_back(c);
   }

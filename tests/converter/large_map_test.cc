@@ -130,7 +130,8 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
   struct Case {
     const char* name;
     std::string map;
-    bool linked;  // linked lines were handed on
+    bool linked;           // linked lines were handed on
+    bool stopped = false;  // and then taken back, as the links reach among them
   } cases[] = {
       {"a light above its lightning", Actor("Class=Light Name=Light0", {"Tag=Storm"}) + lamp + storm, true},
       {"a sound above its random lightning", storm + lamp + rumble, true},
@@ -142,6 +143,13 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
       {"a tag far below its opening line", Actor("Class=Light Name=Light0", long_block) + lamp + storm, true},
       {"lights in many batches", many_lights + lamp + storm, true},
       {"nothing links", many_lights + lamp + rumble, false},
+      // The statue's rename takes "Begin" with it: the tag below joins the
+      // sound above, whose lines were handed on.
+      {"an opening line that stops opening a block",
+       "\nBegin ActorDynamicAmbientSound Tag=Storm\n\nActor Class=MordethStatueBegin Actor Tag=Storm\nEnd "
+       "Actor\n"
+       "Actor Class=RandomLightning\nEvent=Storm\nEnd Actor\n",
+       false, true},
       {"a block left open above the lightning",
        Actor("Class=Light Name=Light0", {"Tag=Storm"}) + "Begin Actor Class=BoxyLamp Name=Open\n" + storm,
        false},
@@ -152,7 +160,7 @@ TEST(ConverterHandsOnLines, LinksMadeBeforeHandingOn) {
     ExpectSameOutcome(ConvertWith(map, Tuning().run_min_lines, 0, &counts),
                       ConvertWith(map, Tuning().run_min_lines, SIZE_MAX), test.name);
     EXPECT_EQ(counts.linked, test.linked ? 1u : 0u) << test.name;
-    EXPECT_EQ(counts.stopped_by_links, 0u) << test.name;
+    EXPECT_EQ(counts.stopped_by_links, test.stopped ? 1u : 0u) << test.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,19 @@ TEST(FormatShortFloat, AgreesWithPrintfOnAnyFloat) {
     char want[64];
     std::snprintf(want, sizeof want, "%g", static_cast<double>(value));
     ASSERT_EQ(FormatShortFloat(value), want) << std::hex << bits;
+  }
+}
+
+// Reading a written scale back without its text gives what ParseFloat
+// reads from the text.
+TEST(ShortFloatReadBack, AgreesWithParsingTheWrittenValue) {
+  std::mt19937 random(4);
+  for (int n = 0; n < 200000; ++n) {
+    const auto value = std::bit_cast<float>(static_cast<uint32_t>(random()) & 0x7FFFFFFF);
+    if (!std::isfinite(value)) continue;
+    const std::optional<float> parsed = ParseFloat(FormatShortFloat(value));
+    ASSERT_TRUE(parsed.has_value()) << value;
+    ASSERT_EQ(std::bit_cast<uint32_t>(ShortFloatReadBack(value)), std::bit_cast<uint32_t>(*parsed)) << value;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "test_support.h"
 
@@ -168,7 +169,7 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(*renames.Find("ModA"), "TargetA");
   EXPECT_EQ(*renames.Find("Mod_2"), "Target_2");
   EXPECT_EQ(*renames.Find("_c"), "D");
-  EXPECT_EQ(renames.Find("TargetA"), nullptr);
+  EXPECT_EQ(renames.Find("TargetA"), std::nullopt);
   // Classes the built-in conversion leaves alone may be renamed.
   EXPECT_EQ(renames.Add("d.txt", "Light=L\nPlayerStart=P\nCandle=C\nAngrealInvChampion=A\n"), "");
   // Packages, after the word "package" and a blank or tab; a class and a
@@ -183,7 +184,7 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(*renames.FindPackage("ModA"), "UnrealShare");
   EXPECT_EQ(*renames.Find("ModA"), "TargetA");
   EXPECT_EQ(*renames.Find("package"), "P");
-  EXPECT_EQ(renames.FindPackage("jamest"), nullptr);
+  EXPECT_EQ(renames.FindPackage("jamest"), std::nullopt);
 }
 
 // UTF-16 with a byte-order mark, as Notepad saves "Unicode", in either order.

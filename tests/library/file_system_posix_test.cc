@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -82,6 +83,23 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesTheRest) {
   ::alarm(0);
 }
 
+// Read in halves, as every file is once the size is lowered to nothing,
+// a file keeps every byte whatever its size, even or odd, empty or not.
+TEST(ReadWholeFile, ReadInHalvesKeepsEveryByte) {
+  ScratchDir dir;
+  PosixFileSystem in_halves(true, "/proc/self/fd", PosixFileSystem::kFlushStretch, 0);
+  for (size_t size : {0, 1, 2, 3, 4096, 65537}) {
+    std::string bytes;
+    for (size_t k = 0; k < size; ++k) bytes.push_back(static_cast<char>('a' + k % 23));
+    dir.Write("map.t3d", bytes);
+    const size_t before = ThreadsStarted();
+    FileContent content = in_halves.ReadFile(dir / "map.t3d");
+    EXPECT_GT(ThreadsStarted(), before) << size;
+    ASSERT_EQ(content.status, FileContent::Status::kRead) << content.reason;
+    EXPECT_TRUE(content.text.view() == bytes) << size;
+  }
+}
+
 // Runs `test` once with the unnamed temporary file and once with the named
 // one that file systems without O_TMPFILE get.
 template <typename Test>
@@ -104,6 +122,45 @@ TEST(AtomicFile, NewOutputGetsTheUmaskMode) {
   ASSERT_EQ(::stat((dir / "out.t3d").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.t3d"});
+}
+
+// A named temporary file is there for others to open while it is written.
+// Replacing a private output (0600, say), it must be private from its
+// creation, whatever the umask, and take the old output's bits only when
+// complete; a new output's file is made with the mode it will keep.
+TEST(AtomicFile, APrivateOutputsTemporaryFileIsPrivateFromTheStart) {
+  struct Case {
+    const char* name;
+    mode_t old_mode;  // 0: no old output
+    mode_t while_written, written;
+  } cases[] = {
+      {"private old output", 0600, 0600, 0600},
+      {"readable old output", 0644, 0600, 0644},
+      {"new output", 0, 0666, 0666},
+  };
+  struct RestoredUmask {
+    mode_t old;
+    ~RestoredUmask() { ::umask(old); }
+  } restored{::umask(0)};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.old_mode != 0) {
+      dir.Write("out.t3d", "old\n");
+      ASSERT_EQ(::chmod((dir / "out.t3d").c_str(), c.old_mode), 0);
+    }
+    PosixFileSystem named(false);
+    std::string reason;
+    auto file = named.CreateTemporaryFile(dir / "out.t3d", reason);
+    ASSERT_NE(file, nullptr) << reason;
+    const std::vector<std::string> entries = dir.Entries();
+    ASSERT_FALSE(entries.empty());
+    struct stat info;
+    ASSERT_EQ(::stat((dir / entries[0]).c_str(), &info), 0) << entries[0];
+    EXPECT_EQ(info.st_mode & 0777, c.while_written) << c.name << ": 0" << std::oct << (info.st_mode & 0777);
+    ASSERT_TRUE(file->Sync() && file->Replace()) << file->reason();
+    ASSERT_EQ(::stat((dir / "out.t3d").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.written) << c.name;
+  }
 }
 
 TEST(AtomicFile, FailedRenameLeavesNoTemporaryFile) {
@@ -265,6 +322,75 @@ TEST(AtomicFile, AnIgnoredSignalStaysIgnored) {
   ::kill(child, SIGTERM);
   EXPECT_EQ(EndingSignal(child), SIGTERM);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+// A temporary file named from the start, ".t3dconv-XXXXXXXXXX.partial".
+bool IsPartialName(const std::string& name) {
+  return name.size() == 27 && name.starts_with(".t3dconv-") && name.ends_with(".partial");
+}
+
+// A named temporary file says it is partial until it has replaced the
+// output. SIGKILL leaves it; the next output written into that folder
+// removes it, but not while its writer lives, whoever else writes there.
+TEST(AtomicFile, APartialFileLeftBySigkillGoesWithTheNextOutput) {
+  ScratchDir dir;
+  dir.Write("out.t3d", "old\n");
+  const pid_t child = StartStoppedWriter(dir / "out.t3d", SIGTERM, false, false);
+  ASSERT_GT(child, 0);
+  std::vector<std::string> entries = dir.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string partial = entries[0];
+  EXPECT_TRUE(IsPartialName(partial)) << partial;
+  EXPECT_EQ(dir.Read(partial), "new\n");
+  LineBuffer lines;
+  lines.Assign("other");
+  PosixFileSystem alongside(false);
+  ASSERT_EQ(WriteLinesAtomically(alongside, dir / "other.t3d", lines), "");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{partial, "other.t3d", "out.t3d"}))
+      << "while it is written";
+
+  ::kill(child, SIGKILL);
+  ASSERT_EQ(EndingSignal(child), SIGKILL);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{partial, "other.t3d", "out.t3d"})) << "after SIGKILL";
+  WithBothTemporaryFiles([&](FileSystem& next_run, const char* kind) {
+    lines.Assign("newer");
+    ASSERT_EQ(WriteLinesAtomically(next_run, dir / "out.t3d", lines), "") << kind;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"other.t3d", "out.t3d"})) << kind;
+    EXPECT_EQ(dir.Read("out.t3d"), "newer\n") << kind;
+    dir.Write(partial, "left by the run before\n");
+  });
+}
+
+// What the sweep of leftovers must leave alone: names it does not give,
+// and, under its names, anything but a regular file of the user's own (a
+// link, whose target may be anybody's, above all).
+TEST(AtomicFile, OnlyThisUsersLeftoverPartialFilesAreRemoved) {
+  ScratchDir dir;
+  dir.Write("target", "target\n");
+  ASSERT_EQ(::symlink("target", (dir / ".t3dconv-link000000.partial").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / ".t3dconv-folder0000.partial").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / ".t3dconv-fifo000000.partial").c_str(), 0644), 0);
+  std::vector<std::string> kept = {".t3dconv-fifo000000.partial", ".t3dconv-folder0000.partial",
+                                   ".t3dconv-link000000.partial"};
+  for (const char* name : {".t3dconv-complete00", ".t3dconv-UPPER00000.partial", ".t3dconv-short.partial",
+                           "x.t3dconv-prefixed00.partial", ".t3dconv-suffixed00.partial~"}) {
+    dir.Write(name, "not ours\n");
+    kept.push_back(name);
+  }
+  if (::geteuid() == 0) {
+    dir.Write(".t3dconv-theirs0000.partial", "another user's\n");
+    ASSERT_EQ(::chown((dir / ".t3dconv-theirs0000.partial").c_str(), 1234, 1234), 0);
+    kept.push_back(".t3dconv-theirs0000.partial");
+  }
+  dir.Write(".t3dconv-leftover00.partial", "ours\n");
+  LineBuffer lines;
+  lines.Assign("new");
+  PosixFileSystem next_run;
+  ASSERT_EQ(WriteLinesAtomically(next_run, dir / "out.t3d", lines), "");
+  kept.insert(kept.end(), {"out.t3d", "target"});
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir.Entries(), kept);
+  EXPECT_EQ(dir.Read("target"), "target\n");
 }
 
 // Without the folder of the process's descriptors (/proc in a chroot or a

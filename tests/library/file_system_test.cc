@@ -1,5 +1,6 @@
 // The file system interface, checked the same way against each system's
-// implementation: the same statuses and reasons, whole outputs or none.
+// implementation: the same statuses, reasons in the words of the system,
+// whole outputs or none.
 #include "library/file_system.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,15 @@ namespace fs = std::filesystem;
 using Scratch = testing::ScratchDir;
 
 constexpr std::string_view kUmlautName = "Karte-\xC3\x84.t3d";  // Karte-Ä.t3d
+
+// Reasons in the words of each system: Windows users read of folders.
+#ifdef _WIN32
+constexpr std::string_view kNoSuchFolder = "the folder does not exist";
+constexpr std::string_view kNotAFolder = "not a folder";
+#else
+constexpr std::string_view kNoSuchFolder = "No such file or directory";
+constexpr std::string_view kNotAFolder = "Not a directory";
+#endif
 
 FileSystem& files = SystemFileSystem();
 
@@ -112,7 +122,7 @@ TEST(TemporaryFile, NoTemporaryFileInAMissingDirectory) {
   Scratch dir;
   std::string reason;
   EXPECT_EQ(files.CreateTemporaryFile(dir / "nowhere/out.t3d", reason), nullptr);
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(reason, kNoSuchFolder);
 }
 
 // Paths are UTF-8 inside; the file on disk has the name the user typed.
@@ -127,13 +137,14 @@ TEST(FileSystem, NonAsciiNames) {
   EXPECT_EQ(content.text.view(), "Begin Map\n");
 }
 
-TEST(CheckDirectory, ReasonsAsOnEverySystem) {
+TEST(CheckDirectory, ReasonsInTheWordsOfTheSystem) {
   Scratch dir;
   dir.Write("file.t3d", "x");
   fs::create_directory(dir.Native("maps"));
   EXPECT_EQ(files.CheckDirectory(dir / "maps"), "");
-  EXPECT_EQ(files.CheckDirectory(dir / "missing"), "No such file or directory");
-  EXPECT_EQ(files.CheckDirectory(dir / "file.t3d"), "Not a directory");
+  EXPECT_EQ(files.CheckDirectory(dir / "missing"), kNoSuchFolder);
+  EXPECT_EQ(files.CheckDirectory(dir / "missing/deeper"), kNoSuchFolder);
+  EXPECT_EQ(files.CheckDirectory(dir / "file.t3d"), kNotAFolder);
 }
 
 // Identity follows the file, not the spelling of its path.

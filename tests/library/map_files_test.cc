@@ -42,11 +42,28 @@ TEST(OutputPathIn, KeepsTheFileNameOnly) {
     const char* input;
     const char* want;
   } cases[] = {
+  // Windows joins with a backslash, whichever separator ends the folder,
+  // and a bare drive takes the name as it is ("D:" is the folder in hand
+  // there, "D:\\" its root).
+#ifdef _WIN32
+      {"out", "maps/e1.t3d", "out\\e1-Unreal.t3d"},
+      {"out/", "e1.t3d", "out\\e1-Unreal.t3d"},
+      {"out\\", "maps\\e1.t3d", "out\\e1-Unreal.t3d"},
+      {"/", "/abs/e1", "\\e1-Unreal.t3d"},
+      {"out", "dir.v2\\e1", "out\\e1-Unreal.t3d"},
+      {"../out", "../maps/e1.bak.t3d", "../out\\e1.bak-Unreal.t3d"},
+      {"Z:\\proc", "e1.t3d", "Z:\\proc\\e1-Unreal.t3d"},
+      {"D:", "maps\\e1.t3d", "D:e1-Unreal.t3d"},
+      {"D:\\", "e1.t3d", "D:\\e1-Unreal.t3d"},
+      {"\\\\server\\share", "e1.t3d", "\\\\server\\share\\e1-Unreal.t3d"},
+#else
       {"out", "maps/e1.t3d", "out/e1-Unreal.t3d"},
       {"out/", "e1.t3d", "out/e1-Unreal.t3d"},
       {"/", "/abs/e1", "/e1-Unreal.t3d"},
       {"out", "dir.v2/e1", "out/e1-Unreal.t3d"},
       {"../out", "../maps/e1.bak.t3d", "../out/e1.bak-Unreal.t3d"},
+      {"D:", "e1.t3d", "D:/e1-Unreal.t3d"},
+#endif
   };
   for (const Case& c : cases) EXPECT_EQ(OutputPathIn(c.directory, c.input), c.want) << c.input;
 }

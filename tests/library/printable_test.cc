@@ -23,6 +23,8 @@ TEST(Printable, EscapesControlCharactersAndBadBytesOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(Printable(c.text), c.want) << c.want;
     EXPECT_EQ(Printable(Printable(c.text)), Printable(c.text)) << c.want;
+    EXPECT_EQ(IsPrintable(c.text), c.text == c.want) << c.want;
+    EXPECT_TRUE(IsPrintable(Printable(c.text))) << c.want;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <variant>
 
 #include "t3dconv/t3dconv.h"
@@ -519,32 +520,45 @@ TEST(SummaryJson, Total) {
 }
 
 // The total names what the converted maps need together, in words (after
-// TotalText) and in its JSON record; failed maps add nothing.
+// TotalText) and in its JSON record; failed maps add nothing. The same
+// whether the results are copied into it or moved.
 TEST(SummaryJson, TotalNeeds) {
   const auto converted = [](const std::string& map) {
     t3dconv::Result result;
     result.summary = t3dconv::ConvertMap(map, t3dconv::MapOptions{.summarize = true}).summary;
     return result;
   };
-  t3dconv::RunTotal total;
-  total.Add(
-      converted("    A=Sound'Ambient.Wind'\n    B=Class'UnrealI.Skaarj'\nBegin Polygon Texture=Wall\n"));
-  total.Add(
-      converted("    A=Sound'Ambient.Rain'\n    B=Texture'JamesT.Floor'\nBegin Polygon Texture=Wall\n"));
-  t3dconv::Result failed = converted("    A=Sound'Lost.Wind'\n");
-  failed.errorKind = t3dconv::ErrorKind::kInvalidNumber;
-  total.Add(failed);
-  EXPECT_EQ(t3dconv::NeedsText(total.needs),
-            (std::vector<std::string>{"  needs: 2 packages to port: Ambient (2 sounds), JamesT (1 texture)",
-                                      "  uses from Unreal: UnrealI (1 class)",
-                                      "  surfaces: 2 polygons use 1 texture"}));
-  Json needs = ParseJson(t3dconv::TotalJson(total))["total"]["needs"];
-  ASSERT_EQ(needs["packages"].size(), 3u);
-  EXPECT_EQ(needs["packages"][0]["package"].str(), "Ambient");
-  EXPECT_EQ(needs["packages"][0]["kinds"]["Sound"].num(), 2);
-  EXPECT_EQ(needs["packages"][1]["package"].str(), "JamesT");
-  EXPECT_EQ(needs["packages"][2]["package"].str(), "UnrealI");
-  EXPECT_EQ(needs["surface_textures"][0]["polygons"].num(), 2);
+  for (const bool moved : {true, false}) {
+    t3dconv::RunTotal total;
+    t3dconv::Result first =
+        converted("    A=Sound'Ambient.Wind'\n    B=Class'UnrealI.Skaarj'\nBegin Polygon Texture=Wall\n");
+    t3dconv::Result second =
+        converted("    A=Sound'Ambient.Rain'\n    B=Texture'JamesT.Floor'\nBegin Polygon Texture=Wall\n");
+    if (moved) {
+      total.Add(std::move(first));
+      total.Add(std::move(second));
+    } else {
+      total.Add(first);
+      total.Add(second);
+    }
+    t3dconv::Result failed = converted("    A=Sound'Lost.Wind'\n");
+    failed.errorKind = t3dconv::ErrorKind::kInvalidNumber;
+    total.Add(failed);
+    EXPECT_EQ(total.converted, 2u);
+    EXPECT_EQ(total.failed, 1u);
+    EXPECT_EQ(t3dconv::NeedsText(total.needs),
+              (std::vector<std::string>{"  needs: 2 packages to port: Ambient (2 sounds), JamesT (1 texture)",
+                                        "  uses from Unreal: UnrealI (1 class)",
+                                        "  surfaces: 2 polygons use 1 texture"}))
+        << moved;
+    Json needs = ParseJson(t3dconv::TotalJson(total))["total"]["needs"];
+    ASSERT_EQ(needs["packages"].size(), 3u);
+    EXPECT_EQ(needs["packages"][0]["package"].str(), "Ambient");
+    EXPECT_EQ(needs["packages"][0]["kinds"]["Sound"].num(), 2);
+    EXPECT_EQ(needs["packages"][1]["package"].str(), "JamesT");
+    EXPECT_EQ(needs["packages"][2]["package"].str(), "UnrealI");
+    EXPECT_EQ(needs["surface_textures"][0]["polygons"].num(), 2);
+  }
 }
 
 }  // namespace
