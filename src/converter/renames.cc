@@ -115,16 +115,23 @@ std::optional<RenamesError> RenameTable::Read(std::string_view file_name, std::s
                         std::string(file_name) + ":" + std::to_string(error->line) + ": " + error->reason};
   }
   if (empty()) {
-    // Nothing to keep but the names of the files read before.
+    // Nothing to keep but the names of the files read before: added in
+    // place, and taken back on an error or when memory runs out.
     const size_t files = files_.size();
-    std::optional<RenamesError> error = AddUtf8(file_name, utf8);
-    if (error) {
+    auto take_back = [&] {
       classes_ = {};
       packages_ = {};
       names_.clear();
       files_.resize(files);
+    };
+    try {
+      std::optional<RenamesError> error = AddUtf8(file_name, utf8);
+      if (error) take_back();
+      return error;
+    } catch (...) {
+      take_back();
+      throw;
     }
-    return error;
   }
   // Added to a copy, which takes the table's place only when every line
   // was added: the copy costs the renames given before, not this file's.

@@ -290,6 +290,28 @@ TEST(RenameTable, ErrorsNameTheFileAndLine) {
 }
 
 // Every class the rule table names after "Class=" is refused.
+// A file with a line at fault adds none of its renames, whether the table
+// was empty before it or not; the files before it still name where a
+// rename was first given.
+TEST(RenameTable, AFileAtFaultAddsNothing) {
+  RenameTable renames;
+  ASSERT_TRUE(renames.Read("bad.txt", "A=B\npackage P=Q\n9=C\n"));
+  EXPECT_TRUE(renames.empty());
+  EXPECT_FALSE(renames.Find("A"));
+  EXPECT_EQ(renames.Add("good.txt", "A=B\n"), "");
+  const std::optional<RenamesError> error = renames.Read("more.txt", "X=Y\npackage P=Q\nA=C\n");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 3u);
+  EXPECT_FALSE(error->bad_encoding);
+  EXPECT_EQ(error->message, "more.txt:3: 'A' is renamed twice (first at good.txt:1)");
+  EXPECT_EQ(renames.size(), 1u);
+  EXPECT_FALSE(renames.Find("X"));
+  EXPECT_FALSE(renames.FindPackage("P"));
+  EXPECT_EQ(renames.Find("A"), "B");
+  EXPECT_EQ(renames.Add("last.txt", "X=Y\n"), "");
+  EXPECT_EQ(renames.Find("X"), "Y");
+}
+
 TEST(RenameTable, EveryRuleClassIsBuiltIn) {
   constexpr std::string_view kOpening = "Actor Class=";
   for (const Rule& rule : Rules()) {

@@ -127,10 +127,10 @@ describe('a map too large for the module\'s memory', { skip: !makeMap && 'T3DCON
   test('fails as out of memory, and the module converts the next map', async () => {
     const require = createRequire(import.meta.url);
     const small = await require(process.env.T3DCONV_ENGINE_SMALL)();
-    const map = join(work, 'realistic-24.t3d');
-    execFileSync(makeMap, ['realistic', '24', '1', map]);
+    const map = join(work, 'realistic-48.t3d');
+    execFileSync(makeMap, ['realistic', '48', '1', map]);
     const bytes = readFileSync(map);
-    const failed = convertBytes(small, 'realistic-24.t3d', bytes, { encoding: 'utf-8', renames: null });
+    const failed = convertBytes(small, 'realistic-48.t3d', bytes, { encoding: 'utf-8', renames: null });
     assert.ok(failed === null || failed.summary.reason === 'out of memory', JSON.stringify(failed?.summary));
     const sample = join(root, 'examples/sample.t3d');
     const converted = convertBytes(small, 'sample.t3d', readFileSync(sample), { encoding: 'utf-8', renames: null });
