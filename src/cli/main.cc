@@ -148,7 +148,8 @@ void Summarize(const t3d::CommandLine& command, t3d::Console stream, const std::
     SendLine(stream, t3dconv::SummaryJson(map, result, command.dry_run));
     return;
   }
-  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run)) SendLine(stream, std::move(line));
+  for (std::string& line : t3dconv::SummaryText(map, result, command.dry_run))
+    SendLine(stream, std::move(line));
 }
 
 // The total names what the maps need together, so that a designer
@@ -197,7 +198,10 @@ int ConvertMaps(const t3d::CommandLine& command, const t3dconv::FileOptions& opt
       break;
     }
   }
-  if (options.summarize && command.maps.size() > 1) SendTotal(command, streams.summaries, total);
+  // A script reads the JSON total whatever the number of maps; in words,
+  // the total of one map would only repeat its summary.
+  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  if (options.summarize && (json || command.maps.size() > 1)) SendTotal(command, streams.summaries, total);
   if (tally) {
     Send(streams.messages, "\n");
     for (const std::string& line : tally->Lines()) SendLine(streams.messages, line);

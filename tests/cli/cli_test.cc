@@ -167,6 +167,11 @@ const std::string kMapJson =
     "\"links\": {\"lights\": 0, \"sounds\": 0}, " +
     kNoNeedsJson + "}\n";
 
+// The JSON total of a run of one map that converted kMap.
+const std::string kOneMapTotalJson =
+    "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 0, \"not_tried\": 0, \"actors\": 1, " +
+    kNoNeedsJson + "}}\n";
+
 // -s, --summary=json and -n, --dry-run: what each map's conversion did, and
 // conversion without writing.
 std::vector<CliCase> SummaryCases() {
@@ -200,7 +205,7 @@ std::vector<CliCase> SummaryCases() {
        with_e1,
        {"-q", "--summary=json", "e1.t3d"},
        0,
-       kMapJson,
+       kMapJson + kOneMapTotalJson,
        "",
        {"e1-Unreal.t3d", "e1.t3d"}},
       // Standard output holds the JSON Lines alone, for a JSON reader; the
@@ -209,7 +214,7 @@ std::vector<CliCase> SummaryCases() {
        with_e1,
        {"--summary=json", "e1.t3d"},
        0,
-       kMapJson,
+       kMapJson + kOneMapTotalJson,
        Converts("e1.t3d"),
        {"e1-Unreal.t3d", "e1.t3d"}},
       // Several maps: each map's summary after its closing line (for the
@@ -331,7 +336,7 @@ std::vector<CliCase> SummaryCases() {
                      "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
                      "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
                      "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}, " +
-                     kNoNeedsJson + "}\n",
+                     kNoNeedsJson + "}\n" + kOneMapTotalJson,
                  {}},
                 kMap),
       {"SummaryFormUnknown",
@@ -585,7 +590,7 @@ std::vector<CliCase> OptionCases() {
        0,
        "{\"map\": \"e1.t3d\", \"output\": \"" +
            (kBinarySystem == System::kWindows ? std::string("out\\\\") : std::string("out/")) +
-           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")),
+           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")) + kOneMapTotalJson,
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
       {"DashNamedMapAfterDotSlash",
