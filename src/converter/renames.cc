@@ -250,13 +250,25 @@ std::optional<std::string> RenameLine(std::string_view line, const RenameTable& 
 std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames) {
   std::optional<std::string> renamed;
   size_t copied = 0;  // line[0, copied) is in `renamed` already
-  ForEachReference(line, [&](const ObjectReference& reference) {
+  const auto rename = [&](const ObjectReference& reference) {
     const std::optional<std::string_view> target = renames.FindPackage(reference.package);
     if (!target) return;
     if (!renamed) renamed.emplace().reserve(line.size() + target->size());
     renamed->append(line.substr(copied, reference.package_at - copied)).append(*target);
     copied = reference.package_at + reference.package.size();
+  };
+  // A polygon's texture holds no apostrophe, so it stands before or after
+  // each quoted reference, never inside one: the two are renamed in the
+  // order of the line.
+  std::optional<ObjectReference> texture = PolygonTextureReference(line);
+  ForEachReference(line, [&](const ObjectReference& reference) {
+    if (texture && texture->package_at < reference.package_at) {
+      rename(*texture);
+      texture.reset();
+    }
+    rename(reference);
   });
+  if (texture) rename(*texture);
   if (renamed) renamed->append(line.substr(copied));
   return renamed;
 }

@@ -128,10 +128,11 @@ std::vector<size_t> FindRenameCandidates(std::string_view text);
 // "=WORD'" is. Each word is looked up once, so renames do not chain.
 std::optional<std::string> RenameLine(std::string_view line, const RenameTable& renames);
 
-// `line` with the package of every object reference (see references.h)
-// that the user renames replaced by its new name, kind, group and object
-// name kept; nullopt when no reference names such a package. Each package
-// is looked up once, so package renames do not chain either.
+// `line` with the package of every object reference (see references.h),
+// and of a polygon's texture that names its package, that the user renames
+// replaced by its new name, kind, group and object name kept; nullopt when
+// no reference names such a package. Each package is looked up once, so
+// package renames do not chain either.
 std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames);
 
 }  // namespace t3d
