@@ -245,6 +245,9 @@ struct MapSummary {
   std::vector<ClassCount> unchanged;
   size_t linkedLights = 0;  // lights that became DistanceLightning
   size_t linkedSounds = 0;  // ambient sounds given re-check times
+  // Actors of the classes the built-in conversion handles, converted or
+  // not: none in a map of another game than the one it converts from.
+  size_t sourceGameActors = 0;
   // What the converted map needs from outside it.
   MapNeeds needs = {};
 
