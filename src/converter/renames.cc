@@ -43,6 +43,19 @@ std::string CheckName(std::string_view role, std::string_view noun, std::string_
   return {};
 }
 
+// `content` without the note in parentheses that may end it, after a
+// blank or tab: "MyCrate=WoodenBox   (12 actors in e1.t3d)", as a renames
+// template writes its lines. Names hold no "(", so the first one after a
+// blank starts the note, whatever the note holds.
+std::string_view WithoutNote(std::string_view content) {
+  for (size_t at = content.find('('); at != std::string_view::npos; at = content.find('(', at + 1)) {
+    if (at > 0 && kBlanks.find(content[at - 1]) != std::string_view::npos && content.ends_with(')')) {
+      return Trim(content.substr(0, at));
+    }
+  }
+  return content;
+}
+
 // The word that opens a package rename, "package Old=New".
 constexpr std::string_view kPackageKeyword = "package";
 
@@ -128,7 +141,7 @@ std::string RenameTable::AddUtf8(std::string_view file_name, std::string_view te
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++line_number;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string_view content = Trim(line);
+    std::string_view content = WithoutNote(Trim(line));
     if (content.empty() || content.starts_with('#')) continue;
     const std::string reason = IsPackageRename(content)
                                    ? AddPackage(content.substr(kPackageKeyword.size()), file, line_number)

@@ -4,7 +4,9 @@
 //
 // A renames file holds one rename per line: "Source=Target" renames a
 // class, "package Old=New" a package, with blanks around either name
-// ignored. Blank lines and lines starting with "#" are comments, and CR LF
+// ignored, and so is a note in parentheses at the end of the line, after a
+// blank: "MyCrate=WoodenBox  (12 actors in e1.t3d)". Blank lines and lines
+// starting with "#" are comments, and CR LF
 // line ends are accepted. The file is UTF-8, or UTF-16 with a byte-order
 // mark as Notepad saves "Unicode". All names are words: letters, digits and
 // "_", not starting with a digit. A Source or Old may be given once in all

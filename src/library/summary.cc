@@ -213,6 +213,17 @@ void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
   json += "], \"untextured_polygons\": " + Count(needs.untexturedPolygons) + "}";
 }
 
+// Appends the list of `counts` as JSON: [{"class": ..., "actors": N}, ...].
+void AppendClassCountsJson(std::string& json, const std::vector<ClassCount>& counts) {
+  json += '[';
+  for (size_t i = 0; i < counts.size(); ++i) {
+    json += i == 0 ? "{\"class\": " : ", {\"class\": ";
+    AppendJsonString(json, counts[i].name);
+    json += ", \"actors\": " + Count(counts[i].actors) + "}";
+  }
+  json += ']';
+}
+
 // The note of a map holding no actor of a class the built-in conversion
 // handles.
 constexpr std::string_view kNoSourceGameActors =
@@ -313,13 +324,9 @@ std::string SummaryJson(const std::string& mapPath, const FileResult& result, bo
     AppendJsonString(json, change.to);
     json += ", \"actors\": " + Count(change.actors) + "}";
   }
-  json += "], \"unchanged\": [";
-  for (size_t i = 0; i < summary.unchanged.size(); ++i) {
-    json += i == 0 ? "{\"class\": " : ", {\"class\": ";
-    AppendJsonString(json, summary.unchanged[i].name);
-    json += ", \"actors\": " + Count(summary.unchanged[i].actors) + "}";
-  }
-  json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
+  json += "], \"unchanged\": ";
+  AppendClassCountsJson(json, summary.unchanged);
+  json += ", \"links\": {\"lights\": " + Count(summary.linkedLights) +
           ", \"sounds\": " + Count(summary.linkedSounds) +
           "}, \"source_game_actors\": " + Count(summary.sourceGameActors) + ", ";
   AppendNeedsJson(json, summary.needs);
@@ -346,11 +353,35 @@ void CountMap(RunTotal& total, const FileResult& result) {
   }
 }
 
+// The classes of `total` and `more` together, each once with its actors
+// added up: most actors first, then by name, as a map's are.
+std::vector<ClassCount> MergedUnchanged(std::vector<ClassCount> total, const std::vector<ClassCount>& more) {
+  total.insert(total.end(), more.begin(), more.end());
+  std::sort(total.begin(), total.end(),
+            [](const ClassCount& a, const ClassCount& b) { return a.name < b.name; });
+  size_t kept = 0;
+  for (ClassCount& count : total) {
+    if (kept > 0 && total[kept - 1].name == count.name) {
+      total[kept - 1].actors += count.actors;
+    } else {
+      // Not onto itself: a string moved onto itself may be left empty.
+      if (&total[kept] != &count) total[kept] = std::move(count);
+      ++kept;
+    }
+  }
+  total.resize(kept);
+  std::sort(total.begin(), total.end(), [](const ClassCount& a, const ClassCount& b) {
+    return a.actors != b.actors ? a.actors > b.actors : a.name < b.name;
+  });
+  return total;
+}
+
 }  // namespace
 
 void RunTotal::Add(const FileResult& result) {
   CountMap(*this, result);
   if (result.outcome != FileOutcome::kConverted) return;
+  unchanged = MergedUnchanged(std::move(unchanged), result.summary.unchanged);
   // The first map's needs as they are: the only ones of a run of one.
   if (needs.empty()) {
     needs = result.summary.needs;
@@ -362,6 +393,7 @@ void RunTotal::Add(const FileResult& result) {
 void RunTotal::Add(FileResult&& result) {
   CountMap(*this, result);
   if (result.outcome != FileOutcome::kConverted) return;
+  unchanged = MergedUnchanged(std::move(unchanged), result.summary.unchanged);
   if (needs.empty()) {
     needs = std::move(result.summary.needs);
   } else {
@@ -380,7 +412,9 @@ std::string TotalJson(const RunTotal& total) {
   std::string json = "{\"total\": {\"converted\": " + Count(total.converted) +
                      ", \"skipped\": " + Count(total.skipped) + ", \"failed\": " + Count(total.failed) +
                      ", \"not_tried\": " + Count(total.notTried) +
-                     ", \"actors\": " + Count(total.actorsConverted) + ", ";
+                     ", \"actors\": " + Count(total.actorsConverted) + ", \"unchanged\": ";
+  AppendClassCountsJson(json, total.unchanged);
+  json += ", ";
   AppendNeedsJson(json, total.needs);
   json += "}}";
   return json;

@@ -169,7 +169,8 @@ const std::string kMapJson =
 
 // The JSON total of a run of one map that converted kMap.
 const std::string kOneMapTotalJson =
-    "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 0, \"not_tried\": 0, \"actors\": 1, " +
+    "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 0, \"not_tried\": 0, \"actors\": 1, "
+    "\"unchanged\": [], " +
     kNoNeedsJson + "}}\n";
 
 // -s, --summary=json and -n, --dry-run: what each map's conversion did, and
@@ -242,7 +243,7 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
-           "1, " +
+           "1, \"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
@@ -258,7 +259,8 @@ std::vector<CliCase> SummaryCases() {
        "\"reason\": \"Is a directory\"}\n"
        "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
        "\"written\": false, \"reason\": \"already a converted map\"}\n"
-       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, " +
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, "
+       "\"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
        {"e1-Unreal.t3d", "x.t3d"}},
@@ -282,7 +284,7 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
-           "1, " +
+           "1, \"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
@@ -1289,14 +1291,14 @@ TEST(Cli, MessagesToAFullStandardError) {
   auto result =
       testing::Run(testing::Binary(), {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.out,
-      "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-      "\"written\": false, \"reason\": \"" +
-          kNoSuchFile +
-          "\"}\n"
-          "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
-          kNoNeedsJson + "}}\n");
+  EXPECT_EQ(result.out,
+            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
+            "\"written\": false, \"reason\": \"" +
+                kNoSuchFile +
+                "\"}\n"
+                "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": "
+                "0, \"unchanged\": [], " +
+                kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }
 

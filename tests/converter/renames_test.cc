@@ -195,6 +195,25 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(renames.FindPackage("jamest"), std::nullopt);
 }
 
+// A note in parentheses may end a line after a blank, as in a renames
+// template; the note may hold anything, parentheses too.
+TEST(RenameTable, IgnoresANoteAtTheEndOfALine) {
+  RenameTable renames;
+  ASSERT_EQ(renames.Add("t.txt",
+                        "MyCrate=WoodenBox        (12 actors in e1.t3d, e (3).t3d)\r\n"
+                        "package XIIIAmos=XIIIPort\t(2 references in e1.t3d)\n"
+                        "# Other=        (1 actor in e2.t3d)\n"),
+            "");
+  EXPECT_EQ(*renames.Find("MyCrate"), "WoodenBox");
+  EXPECT_EQ(*renames.FindPackage("XIIIAmos"), "XIIIPort");
+  EXPECT_EQ(renames.size(), 2u);
+  // A line taken out of its comment but not filled in still names nothing.
+  EXPECT_EQ(renames.Add("u.txt", "MyBox=        (1 actor in e1.t3d)\n"),
+            "u.txt:1: the target class is missing");
+  EXPECT_EQ(renames.Add("v.txt", "MyBox=Box(1)\n"),
+            "v.txt:1: 'Box(1)' is not a class name (letters, digits and _, not starting with a digit)");
+}
+
 // UTF-16 with a byte-order mark, as Notepad saves "Unicode", in either order.
 TEST(RenameTable, ReadsUtf16WithItsMark) {
   const std::string text = "# mod\r\nModZone=ZoneInfo\r\n";

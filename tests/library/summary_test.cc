@@ -574,6 +574,30 @@ TEST(SummaryJson, Total) {
   EXPECT_EQ(ParseJson(t3dconv::TotalJson(total))["total"]["not_tried"].num(), 4);
 }
 
+// The classes the maps left unchanged, each once with its actors added up
+// over the maps, most first, then by name; a failed map adds none.
+TEST(SummaryJson, TotalUnchanged) {
+  t3dconv::RunTotal total;
+  t3dconv::FileResult first;
+  first.outcome = t3dconv::FileOutcome::kConverted;
+  first.summary.unchanged = {{"MyCrate", 5}, {"Brush", 2}, {"Zed", 1}};
+  t3dconv::FileResult second = first;
+  second.summary.unchanged = {{"Brush", 4}, {"MyCrate", 1}, {"Alpha", 1}};
+  t3dconv::FileResult failed = first;
+  failed.outcome = t3dconv::FileOutcome::kFailed;
+  total.Add(first);
+  total.Add(std::move(second));
+  total.Add(failed);
+  Json json = ParseJson(t3dconv::TotalJson(total));
+  const std::vector<std::pair<std::string, double>> want = {
+      {"Brush", 6}, {"MyCrate", 6}, {"Alpha", 1}, {"Zed", 1}};
+  ASSERT_EQ(json["total"]["unchanged"].size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(json["total"]["unchanged"][i]["class"].str(), want[i].first) << i;
+    EXPECT_EQ(json["total"]["unchanged"][i]["actors"].num(), want[i].second) << i;
+  }
+}
+
 // The total names what the converted maps need together, in words (after
 // TotalText) and in its JSON record; failed maps add nothing. The same
 // whether the results are copied into it or moved.
