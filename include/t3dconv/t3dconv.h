@@ -245,6 +245,9 @@ struct MapSummary {
   std::vector<ClassCount> unchanged;
   size_t linkedLights = 0;  // lights that became DistanceLightning
   size_t linkedSounds = 0;  // ambient sounds given re-check times
+  // Actors of the classes the built-in conversion handles, converted or
+  // not: none in a map of another game than the one it converts from.
+  size_t sourceGameActors = 0;
   // What the converted map needs from outside it.
   MapNeeds needs = {};
 
@@ -440,6 +443,9 @@ struct RunTotal {
   size_t failed = 0;
   size_t notTried = 0;  // maps left alone after a fatal error ended the run
   size_t actorsConverted = 0;
+  // The classes the converted maps left unchanged, their actors added up:
+  // most actors first, then by name.
+  std::vector<ClassCount> unchanged = {};
   // What the converted maps need together: MapNeeds::Add of each.
   MapNeeds needs = {};
 
@@ -454,7 +460,8 @@ struct RunTotal {
 // command prints NeedsText(total.needs) after it.
 std::string TotalText(const RunTotal& total);
 // {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17,
-//  "needs": {...}}}, "needs" as in SummaryJson.
+//  "unchanged": [...], "needs": {...}}}, "unchanged" and "needs" as in
+// SummaryJson.
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv
