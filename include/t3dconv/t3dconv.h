@@ -336,6 +336,9 @@ struct MapSummary {
   std::vector<ClassCount> unchanged;
   size_t linkedLights = 0;  // lights that became DistanceLightning
   size_t linkedSounds = 0;  // ambient sounds given re-check times
+  // Actors of the classes the built-in conversion handles, converted or
+  // not: none in a map of another game than the one it converts from.
+  size_t sourceGameActors = 0;
   // What the converted map needs from outside it.
   MapNeeds needs = {};
 
@@ -485,26 +488,28 @@ std::string OutputPathFor(std::string_view inputPath, const FileOptions& options
 //     linked: 5 lights -> DistanceLightning, 5 sounds given re-check times
 //     unchanged classes: 809 Brush, 39 Light, 4 PlayerStart
 //     lines: 10692 read, 82 rewritten, 15 added
-//     needs: 2 packages to port: JamesT (40 textures, 2 sounds), WoTSounds (3 sounds)
-//     uses from Unreal: UnrealI (12 classes), UnrealShare (11 classes)
+//     needs: 2 packages to port: JamesT (Texture: 40, Sound: 2), WoTSounds (Sound: 3)
+//     uses from Unreal: UnrealI (Class: 12), UnrealShare (Class: 11)
 //     surfaces: 812 polygons use 37 textures, 4 polygons have no texture
 // (the last three are NeedsText(summary.needs), each only when there is
 // something to say). A skipped or failed map gets one line:
 // "Summary: maps/e1.t3d skipped: No such file or directory" (the reason is
 // Result::error; the t3dconv command, whose message just before tells it,
-// leaves it out), "Summary: maps/e1.t3d failed at line 12". `dryRun` notes
-// that the output was not written. Control characters in paths and class names are written
-// out visibly ("\x1b", "\r", "\u009b"), so the lines are safe to print.
+// leaves it out), "Summary: maps/e1.t3d failed at line 12: \"1-2\" is not
+// a whole number". `dryRun` notes that the output was not written. Control
+// characters in paths and class names are written out visibly ("\x1b",
+// "\r", "\u009b"), so the lines are safe to print.
 std::vector<std::string> SummaryText(const std::string& mapPath, const Result& result, bool dryRun = false);
 
 // The lines of the summary in words that tell what `needs` holds, each only
 // when there is something to say (none for a map that needs nothing):
-//   needs: 1 package to port: JamesT (40 textures, 2 sounds)
-//   uses from Unreal: UnrealI (12 classes), UnrealShare (1 class)
+//   needs: 1 package to port: JamesT (Texture: 40, Sound: 2)
+//   uses from Unreal: UnrealI (Class: 12), UnrealShare (Class: 1)
 //   surfaces: 812 polygons use 37 textures, 1 polygon has no texture
 // Packages come in the order of `packages`, their kinds in that of `kinds`,
-// each as its count and the kind in lower case, in the plural unless the
-// count is 1 ("1 class", "2 meshes", "3 skies"). Lines of SummaryText for a
+// each as the map writes it and its count ("Class: 1", "StaticMesh: 2"); a
+// list too long for one readable line takes a line for each item, indented
+// under its head. Lines of SummaryText for a
 // map; after TotalText, those of RunTotal::needs name what the maps of a run
 // need together.
 std::vector<std::string> NeedsText(const MapNeeds& needs);
@@ -534,6 +539,9 @@ struct RunTotal {
   size_t failed = 0;
   size_t notTried = 0;  // maps left alone after a fatal error ended the run
   size_t actorsConverted = 0;
+  // The classes the converted maps left unchanged, their actors added up:
+  // most actors first, then by name.
+  std::vector<ClassCount> unchanged = {};
   // What the converted maps need together: MapNeeds::Add of each.
   MapNeeds needs = {};
 
@@ -548,7 +556,8 @@ struct RunTotal {
 // command prints NeedsText(total.needs) after it.
 std::string TotalText(const RunTotal& total);
 // {"total": {"converted": 3, "skipped": 1, "failed": 0, "not_tried": 0, "actors": 17,
-//  "needs": {...}}}, "needs" as in SummaryJson.
+//  "unchanged": [...], "needs": {...}}}, "unchanged" and "needs" as in
+// SummaryJson.
 std::string TotalJson(const RunTotal& total);
 
 }  // namespace t3dconv

@@ -276,7 +276,7 @@ T3DCONV_C_API const char* t3dconv_result_encoding_name(const t3dconv_result* res
    the needs. */
 T3DCONV_C_API const char* t3dconv_result_summary_json(const t3dconv_result* result);
 /* The needs in words, as the summary of `t3dconv --summary` ends: lines
-   "  needs: 1 package to port: JamesT (40 textures, 2 sounds)", "  uses
+   "  needs: 1 package to port: JamesT (Texture: 40, Sound: 2)", "  uses
    from Unreal: ...", "  surfaces: ...", each ending in a line feed, each
    only when there is something to say. */
 T3DCONV_C_API const char* t3dconv_result_needs_text(const t3dconv_result* result);

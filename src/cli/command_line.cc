@@ -23,6 +23,8 @@ constexpr OptionSpec kOptionTable[] = {
     {OptionId::kForce, 'f', "force", "", false, "convert *-Unreal.t3d maps too (skipped otherwise)"},
     {OptionId::kSummary, 's', "summary", "json", true, "print what each conversion did (=json: JSON Lines)"},
     {OptionId::kDryRun, 'n', "dry-run", "", false, "convert in memory only: write no file"},
+    {OptionId::kRenamesTemplate, '\0', "renames-template", "", false,
+     "write no map: print a renames file to fill in"},
     {OptionId::kEncoding, 'e', "encoding", "NAME", false,
      "utf-8 (default), utf-16[le|be], windows-1252, auto"},
     {OptionId::kHelp, 'h', "help", "", false, "print this help and exit"},
@@ -226,6 +228,9 @@ class Parser {
         return false;
       case OptionId::kDryRun:
         command_.dry_run = true;
+        return false;
+      case OptionId::kRenamesTemplate:
+        command_.renames_template = true;
         return false;
       case OptionId::kEncoding:
         // The last one counts: an unknown name is an error only when no

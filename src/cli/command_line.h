@@ -29,6 +29,7 @@ enum class OptionId {
   kForce,
   kSummary,
   kDryRun,
+  kRenamesTemplate,
   kEncoding,
   kHelp,
   kVersion
@@ -78,6 +79,9 @@ struct CommandLine {
   bool encoding_named = false;                            // whether -e gave it
   // --rename-file, in the order given.
   std::vector<std::string> rename_files;
+  // --renames-template: convert nothing, and write on standard output a
+  // renames file of the classes and packages of the maps.
+  bool renames_template = false;
   // The map paths in the order given; "-" stands for standard input.
   std::vector<std::string> maps;
 

@@ -34,6 +34,7 @@
 #include "cli/map_tally.h"
 #include "cli/output_checks.h"
 #include "cli/own_console.h"
+#include "cli/renames_template.h"
 #include "cli/wildcards.h"
 #include "library/file_system.h"
 #include "library/printable.h"
@@ -208,11 +209,44 @@ int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options, t
       break;
     }
   }
-  if (options.summarize && command.maps.size() > 1) SendTotal(command, streams.summaries, total);
+  // A script reads the JSON total whatever the number of maps; in words,
+  // the total of one map would only repeat its summary.
+  const bool json = command.summary == t3d::CommandLine::Summary::kJson;
+  if (options.summarize && (json || command.maps.size() > 1)) SendTotal(command, streams.summaries, total);
   if (tally) {
     Send(streams.messages, "\n");
     for (const std::string& line : tally->Lines()) SendLine(streams.messages, line);
   }
+  if (failed) return StatusAfterWrites(kMapFailed);
+  return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
+}
+
+// --renames-template: every map converted in memory and its summary noted,
+// then the renames file written to standard output, which a designer
+// redirects into a file. The maps' errors and skips go to standard error;
+// their Info: lines, the same for every map, are left out.
+int WriteRenamesTemplate(const t3d::CommandLine& command, t3dconv::FileOptions options) {
+  options.dryRun = true;
+  options.summarize = true;
+  options.messages = [](std::string_view line) {
+    if (!line.starts_with("Info: ")) SendLine(t3d::Console::kError, line);
+  };
+  t3d::RenamesTemplate renames_template;
+  bool failed = false;
+  bool skipped = false;
+  for (const std::string& map : command.maps) {
+    t3dconv::Result result =
+        map == "-" ? t3dconv::ConvertStandardStreams(map, options) : t3dconv::ConvertFile(map, options);
+    t3d::AddEncodingAdvice(result, command.encoding);
+    if (result.outcome() == t3dconv::Outcome::kConverted) renames_template.Add(map, result.summary);
+    if (result.outcome() == t3dconv::Outcome::kSkipped) skipped = true;
+    if (result.outcome() == t3dconv::Outcome::kFailed) {
+      ReportFailure(map, result);
+      failed = true;
+    }
+    if ((failed && !command.keep_going) || !console_error.empty()) break;
+  }
+  Send(t3d::Console::kOut, renames_template.Text());
   if (failed) return StatusAfterWrites(kMapFailed);
   return StatusAfterWrites(skipped ? kUsageOrSkipped : kAllConverted);
 }
@@ -255,6 +289,8 @@ int Run(const t3d::CommandLine& command, t3d::MapTally* tally) {
   }
   t3dconv::FileOptions options = MakeFileOptions(command);
   if (!ReadRenameFiles(command, options.renames)) return kUsageOrSkipped;
+  // Nothing is written but the template, so no output can clash.
+  if (command.renames_template) return WriteRenamesTemplate(command, std::move(options));
   const std::vector<std::string> problems = t3d::CheckOutputs(command.maps, options);
   for (const std::string& problem : problems) SendLine(t3d::Console::kError, problem);
   if (!problems.empty()) return kUsageOrSkipped;

@@ -138,18 +138,22 @@ std::optional<std::string_view> PolygonTextureOf(std::string_view line) {
   return texture;
 }
 
+void NeedsCounter::AddReference(const ObjectReference& reference) {
+  if (IsMapPackage(reference.package)) return;
+  ++references_[{reference.package, reference.kind}];
+  if (reference.group.empty()) objects_[{reference.package, reference.name}];
+}
+
 void NeedsCounter::AddLine(std::string_view line) {
-  ForEachReference(line, [&](const ObjectReference& reference) {
-    if (IsMapPackage(reference.package)) return;
-    ++references_[{reference.package, reference.kind}];
-    if (reference.group.empty()) objects_[{reference.package, reference.name}];
-  });
+  ForEachReference(line, [&](const ObjectReference& reference) { AddReference(reference); });
   if (Contains(line, "Begin Actor")) {
     if (std::optional<std::string_view> name = ActorNameOf(line)) actor_names_[*name];
   }
   if (Contains(line, "Begin Polygon")) {
     if (std::optional<std::string_view> texture = PolygonTextureOf(line)) {
       ++textures_[*texture];
+      // A texture that names its package needs that package as well.
+      if (std::optional<ObjectReference> reference = PolygonTextureReference(line)) AddReference(*reference);
     } else {
       ++untextured_polygons_;
     }

@@ -14,7 +14,10 @@
 //   - every "Begin Polygon" line counts its "Texture=NAME" (a name alone:
 //     the editor looks it up among the packages it has loaded), or counts
 //     as a polygon without a texture when it has none or "None", T3D's word
-//     for no object.
+//     for no object; a texture that names its package,
+//     "Texture=PACKAGE.NAME" or "Texture=PACKAGE.GROUP.NAME" (see
+//     PolygonTextureReference), counts as a surface texture by its whole
+//     value and as a reference of kind "Texture" to its package too.
 // Packages are split between Unreal's own, which its editor always has, and
 // the others, which the designer ports or replaces.
 #pragma once
@@ -27,6 +30,7 @@
 
 #include "converter/flat_map.h"
 #include "converter/name_order.h"
+#include "converter/references.h"
 #include "t3dconv/t3dconv.h"
 
 namespace t3d {
@@ -71,6 +75,8 @@ class NeedsCounter {
   t3dconv::MapNeeds Result() &&;
 
  private:
+  // Counts `reference` for its package and kind, but in the map's own.
+  void AddReference(const ObjectReference& reference);
   // The packages that hold an object named like an actor of the map.
   FlatMap<std::string_view, NoValue> OwnPackages() const;
   // The needs of the packages but the map's own, `own`; then the textures.

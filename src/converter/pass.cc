@@ -291,10 +291,11 @@ void Converter::RenameClassesAsRead(const RenameTable& renames) {
 void Converter::RenamePackagesEverywhere(const RenameTable& renames) {
   // Every line, rewritten and inserted ones too: the packages the built-in
   // conversion names are the user's to rename as well. A reference holds
-  // an apostrophe, which most lines do not.
+  // an apostrophe, which most lines do not; a polygon's texture may name
+  // its package without one.
   for (size_t pos = 0; pos < lines.size(); ++pos) {
     const std::string_view line = lines[pos];
-    if (line.find('\'') == std::string_view::npos) continue;
+    if (line.find('\'') == std::string_view::npos && !Contains(line, "Begin Polygon")) continue;
     if (std::optional<std::string> renamed = RenamePackages(line, renames)) buffer_.Set(pos, *renamed);
   }
 }

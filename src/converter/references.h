@@ -34,6 +34,16 @@ struct ObjectReference {
 // or after `from`; nothing when there is none.
 std::optional<ObjectReference> NextReference(std::string_view line, size_t from = 0);
 
+// The texture of a polygon, on its "Begin Polygon" line, is written
+// "Texture=NAME" by editors that look the name up among the packages they
+// have loaded, and "Texture=PACKAGE.NAME" or "Texture=PACKAGE.GROUP.NAME"
+// by those that name its package, as the references above do but without
+// KIND and apostrophes: "Begin Polygon Texture=XIIIAmos.AMbrique Flags=32".
+// The reference of such a texture: its kind "Texture", `end` just after
+// the value. Nothing when the line opens no polygon, or its texture is a
+// name alone or anything but such parts up to the next blank or tab.
+std::optional<ObjectReference> PolygonTextureReference(std::string_view line);
+
 // Calls `fn(reference)` for every object reference of `line`, left to right.
 template <typename Fn>
 void ForEachReference(std::string_view line, Fn fn) {

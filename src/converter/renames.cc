@@ -43,6 +43,19 @@ std::string CheckName(std::string_view role, std::string_view noun, std::string_
   return {};
 }
 
+// `content` without the note in parentheses that may end it, after a
+// blank or tab: "MyCrate=WoodenBox   (12 actors in e1.t3d)", as a renames
+// template writes its lines. Names hold no "(", so the first one after a
+// blank starts the note, whatever the note holds.
+std::string_view WithoutNote(std::string_view content) {
+  for (size_t at = content.find('('); at != std::string_view::npos; at = content.find('(', at + 1)) {
+    if (at > 0 && kBlanks.find(content[at - 1]) != std::string_view::npos && content.ends_with(')')) {
+      return Trim(content.substr(0, at));
+    }
+  }
+  return content;
+}
+
 // The word that opens a package rename, "package Old=New".
 constexpr std::string_view kPackageKeyword = "package";
 
@@ -159,7 +172,7 @@ std::optional<RenamesError> RenameTable::AddUtf8(std::string_view file_name, std
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++line_number;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string_view content = Trim(line);
+    std::string_view content = WithoutNote(Trim(line));
     if (content.empty() || content.starts_with('#')) continue;
     const std::string reason = IsPackageRename(content)
                                    ? AddPackage(content.substr(kPackageKeyword.size()), file, line_number)
@@ -281,13 +294,25 @@ std::optional<std::string> RenameLine(std::string_view line, const RenameTable& 
 std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames) {
   std::optional<std::string> renamed;
   size_t copied = 0;  // line[0, copied) is in `renamed` already
-  ForEachReference(line, [&](const ObjectReference& reference) {
+  const auto rename = [&](const ObjectReference& reference) {
     const std::optional<std::string_view> target = renames.FindPackage(reference.package);
     if (!target) return;
     if (!renamed) renamed.emplace().reserve(line.size() + target->size());
     renamed->append(line.substr(copied, reference.package_at - copied)).append(*target);
     copied = reference.package_at + reference.package.size();
+  };
+  // A polygon's texture holds no apostrophe, so it stands before or after
+  // each quoted reference, never inside one: the two are renamed in the
+  // order of the line.
+  std::optional<ObjectReference> texture = PolygonTextureReference(line);
+  ForEachReference(line, [&](const ObjectReference& reference) {
+    if (texture && texture->package_at < reference.package_at) {
+      rename(*texture);
+      texture.reset();
+    }
+    rename(reference);
   });
+  if (texture) rename(*texture);
   if (renamed) renamed->append(line.substr(copied));
   return renamed;
 }

@@ -4,7 +4,9 @@
 //
 // A renames file holds one rename per line: "Source=Target" renames a
 // class, "package Old=New" a package, with blanks around either name
-// ignored. Blank lines and lines starting with "#" are comments, and CR LF
+// ignored, and so is a note in parentheses at the end of the line, after a
+// blank: "MyCrate=WoodenBox  (12 actors in e1.t3d)". Blank lines and lines
+// starting with "#" are comments, and CR LF
 // line ends are accepted. The file is UTF-8, or UTF-16 with a byte-order
 // mark as Notepad saves "Unicode". All names are words: letters, digits and
 // "_", not starting with a digit. A Source or Old may be given once in all
@@ -137,10 +139,11 @@ std::vector<size_t> FindRenameCandidates(std::string_view text);
 // "=WORD'" is. Each word is looked up once, so renames do not chain.
 std::optional<std::string> RenameLine(std::string_view line, const RenameTable& renames);
 
-// `line` with the package of every object reference (see references.h)
-// that the user renames replaced by its new name, kind, group and object
-// name kept; nullopt when no reference names such a package. Each package
-// is looked up once, so package renames do not chain either.
+// `line` with the package of every object reference (see references.h),
+// and of a polygon's texture that names its package, that the user renames
+// replaced by its new name, kind, group and object name kept; nullopt when
+// no reference names such a package. Each package is looked up once, so
+// package renames do not chain either.
 std::optional<std::string> RenamePackages(std::string_view line, const RenameTable& renames);
 
 }  // namespace t3d

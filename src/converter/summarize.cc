@@ -19,6 +19,7 @@
 #include "converter/name_order.h"
 #include "converter/needs.h"
 #include "converter/patterns.h"
+#include "converter/renames.h"
 #include "converter/rule_scan.h"
 #include "converter/rule_table.h"
 
@@ -133,6 +134,20 @@ std::vector<t3dconv::ClassCount> UnchangedInOrder(FlatMap<std::string_view, size
   return classes;
 }
 
+// The actors of `changes` and `unchanged` whose classes the built-in
+// conversion handles, looked up once for each distinct class.
+size_t SourceGameActors(const FlatMap<NamePair, Change>& changes,
+                        const FlatMap<std::string_view, size_t>& unchanged) {
+  size_t actors = 0;
+  for (const auto& entry : changes.entries()) {
+    if (!BuiltInClassTaking(entry.key.first).empty()) actors += entry.value.actors;
+  }
+  for (const auto& entry : unchanged.entries()) {
+    if (!BuiltInClassTaking(entry.key).empty()) actors += entry.value;
+  }
+  return actors;
+}
+
 }  // namespace
 
 t3dconv::MapSummary Converter::Summarize() const {
@@ -165,6 +180,7 @@ t3dconv::MapSummary Converter::Summarize() const {
     Change& change = changes[{*from, to}];
     if (change.actors++ == 0) change.rank = TableRank(*from, input);
   });
+  summary.sourceGameActors = SourceGameActors(changes, unchanged);
   summary.converted = ConvertedInOrder(std::move(changes));
   summary.unchanged = UnchangedInOrder(std::move(unchanged));
   summary.needs = std::move(needs).Result();

@@ -22,26 +22,49 @@ std::string CountOf(size_t n, const std::string& one, const std::string& many) {
   return Count(n) + " " + (n == 1 ? one : many);
 }
 
-// "5 Lightning -> DynamicAmbientSound, 1 WOTZoneInfo -> ZoneInfo", or
-// "none".
-std::string ChangeList(const std::vector<ClassChange>& changes) {
-  if (changes.empty()) return "none";
-  std::string text;
-  for (const ClassChange& change : changes) {
-    if (!text.empty()) text += ", ";
-    text += Count(change.actors) + " " + change.from + " -> " + change.to;
+// The width a summary's line keeps to: a list that would run past it is
+// written one item on a line.
+constexpr size_t kReadableWidth = 100;
+
+// The lines of a list: `head` (such as "  converted:") and the items
+// joined by ", " on one line when it fits in kReadableWidth, or else
+// `head` alone and each item on a line of its own, indented below it;
+// `head` and `empty` when there are no items.
+void AppendList(std::vector<std::string>& lines, std::string head, std::vector<std::string> items,
+                std::string_view empty = "none") {
+  if (items.empty()) {
+    lines.push_back(head.append(" ").append(empty));
+    return;
   }
-  return text;
+  size_t joined = head.size();
+  for (const std::string& item : items) joined += 2 + item.size();
+  if (joined <= kReadableWidth) {
+    std::string line = std::move(head);
+    line.reserve(joined);
+    for (size_t i = 0; i < items.size(); ++i) line.append(i == 0 ? " " : ", ").append(items[i]);
+    lines.push_back(std::move(line));
+    return;
+  }
+  lines.push_back(std::move(head));
+  for (std::string& item : items) lines.push_back("    " + std::move(item));
 }
 
-std::string CountList(const std::vector<ClassCount>& counts) {
-  if (counts.empty()) return "none";
-  std::string text;
-  for (const ClassCount& count : counts) {
-    if (!text.empty()) text += ", ";
-    text += Count(count.actors) + " " + count.name;
+// "5 Lightning -> DynamicAmbientSound", "1 WOTZoneInfo -> ZoneInfo".
+std::vector<std::string> ChangeItems(const std::vector<ClassChange>& changes) {
+  std::vector<std::string> items;
+  items.reserve(changes.size());
+  for (const ClassChange& change : changes) {
+    items.push_back(Count(change.actors) + " " + change.from + " -> " + change.to);
   }
-  return text;
+  return items;
+}
+
+// "2 Brush", "1 PlayerStart".
+std::vector<std::string> CountItems(const std::vector<ClassCount>& counts) {
+  std::vector<std::string> items;
+  items.reserve(counts.size());
+  for (const ClassCount& count : counts) items.push_back(Count(count.actors) + " " + count.name);
+  return items;
 }
 
 // The escape JSON has for the character at `text[i]`, or nothing when it
@@ -109,56 +132,23 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Kinds whose plural is not made by the rules of AppendKindInWords.
-constexpr std::pair<std::string_view, std::string_view> kIrregularPlurals[] = {
-    {"music", "music"},
-};
-
-// Appends `count` objects of `kind` in words: the kind in lower case, in
-// the plural unless the count is 1, by the rules of English for the plural
-// of a noun: "1 class", "2 classes", "3 meshes", "2 skies", "4 textures".
-void AppendKindInWords(std::string& text, size_t count, std::string_view kind) {
-  std::string word;
-  for (char c : kind) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  if (count != 1 && !word.empty()) {
-    const auto irregular = std::find_if(std::begin(kIrregularPlurals), std::end(kIrregularPlurals),
-                                        [&](const auto& plural) { return plural.first == word; });
-    const auto is_vowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
-    if (irregular != std::end(kIrregularPlurals)) {
-      word = irregular->second;
-    } else if (word.ends_with('s') || word.ends_with('x') || word.ends_with('z') || word.ends_with("ch") ||
-               word.ends_with("sh")) {
-      word += "es";
-    } else if (word.size() >= 2 && word.back() == 'y' && !is_vowel(word[word.size() - 2])) {
-      word.back() = 'i';
-      word += "es";
-    } else {
-      word += "s";
-    }
-  }
-  text += Count(count);
-  text += ' ';
-  text += word;
-}
-
-// Appends "UnrealI (12 classes), UPak (4 classes, 1 sound)": the packages
-// of `needs` that are Unreal's own (`unreal`) or not. A map may name a
-// million packages: each is appended where it goes, with no text of its
-// own.
-void AppendPackageList(std::string& text, const MapNeeds& needs, bool unreal) {
-  bool first = true;
+// "UnrealI (Class: 12)", "UPak (Class: 4, Sound: 1)": the packages of
+// `needs` that are Unreal's own (`unreal`) or not, each kind as the map
+// writes it, so that a designer finds it by its name.
+std::vector<std::string> PackageItems(const MapNeeds& needs, bool unreal) {
+  std::vector<std::string> items;
   for (const PackageNeed& package : needs.packages) {
     if (package.unreal != unreal) continue;
-    if (!first) text += ", ";
-    first = false;
-    text += package.package;
-    text += " (";
+    std::string item = package.package;
+    item += " (";
     for (size_t i = 0; i < package.kinds.size(); ++i) {
-      if (i > 0) text += ", ";
-      AppendKindInWords(text, package.kinds[i].references, package.kinds[i].kind);
+      if (i > 0) item += ", ";
+      item.append(package.kinds[i].kind).append(": ").append(Count(package.kinds[i].references));
     }
-    text += ')';
+    item += ')';
+    items.push_back(std::move(item));
   }
+  return items;
 }
 
 // "812 polygons use 37 textures, 1 polygon has no texture", either part
@@ -223,6 +213,22 @@ void AppendNeedsJson(std::string& json, const MapNeeds& needs) {
   json += "], \"untextured_polygons\": " + Count(needs.untexturedPolygons) + "}";
 }
 
+// Appends the list of `counts` as JSON: [{"class": ..., "actors": N}, ...].
+void AppendClassCountsJson(std::string& json, const std::vector<ClassCount>& counts) {
+  json += '[';
+  for (size_t i = 0; i < counts.size(); ++i) {
+    json += i == 0 ? "{\"class\": " : ", {\"class\": ";
+    AppendJsonString(json, counts[i].name);
+    json += ", \"actors\": " + Count(counts[i].actors) + "}";
+  }
+  json += ']';
+}
+
+// The note of a map holding no actor of a class the built-in conversion
+// handles.
+constexpr std::string_view kNoSourceGameActors =
+    "  note: no actor of the source game's classes was found; is this a map of another game?";
+
 // The lines of the text summary, which quote paths and class names, ready
 // for a terminal.
 std::vector<std::string> PrintableLines(std::vector<std::string> lines) {
@@ -242,13 +248,10 @@ std::vector<std::string> NeedsText(const MapNeeds& needs) {
   std::vector<std::string> lines;
   const size_t to_port = needs.PackagesToPort();
   if (to_port > 0) {
-    lines.push_back("  needs: " + CountOf(to_port, "package", "packages") + " to port: ");
-    AppendPackageList(lines.back(), needs, false);
+    AppendList(lines, "  needs: " + CountOf(to_port, "package", "packages") + " to port:",
+               PackageItems(needs, false));
   }
-  if (to_port < needs.packages.size()) {
-    lines.push_back("  uses from Unreal: ");
-    AppendPackageList(lines.back(), needs, true);
-  }
+  if (to_port < needs.packages.size()) AppendList(lines, "  uses from Unreal:", PackageItems(needs, true));
   if (const std::string surfaces = SurfacesInWords(needs); !surfaces.empty()) {
     lines.push_back("  surfaces: " + surfaces);
   }
@@ -261,26 +264,29 @@ std::vector<std::string> SummaryText(const std::string& mapPath, const Result& r
       return PrintableLines({"Summary: " + mapPath + " skipped: " + result.error});
     case Outcome::kFailed:
       return PrintableLines({"Summary: " + mapPath + " failed" +
-                             (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string())});
+                             (result.errorLine > 0 ? " at line " + Count(result.errorLine) : std::string()) +
+                             (result.error.empty() ? std::string() : ": " + result.error)});
     case Outcome::kConverted:
       break;
   }
   const MapSummary& summary = result.summary;
-  std::vector<std::string> lines = {
-      "Summary: " + mapPath + " -> " + result.outputPath + (dryRun ? " (dry run, not written)" : ""),
-      "  converted: " + ChangeList(summary.converted),
-  };
+  std::vector<std::string> lines = {"Summary: " + mapPath + " -> " + result.outputPath +
+                                    (dryRun ? " (dry run, not written)" : "")};
+  AppendList(lines, "  converted:", ChangeItems(summary.converted));
   // Most maps link nothing, and a line of zeros would say nothing.
   if (summary.linkedLights > 0 || summary.linkedSounds > 0) {
     lines.push_back("  linked: " + CountOf(summary.linkedLights, "light", "lights") +
                     " -> DistanceLightning, " + CountOf(summary.linkedSounds, "sound", "sounds") +
                     " given re-check times");
   }
-  lines.push_back("  unchanged classes: " + CountList(summary.unchanged));
+  AppendList(lines, "  unchanged classes:", CountItems(summary.unchanged));
   lines.push_back("  lines: " + Count(summary.linesRead) + " read, " + Count(summary.linesRewritten) +
                   " rewritten, " + Count(summary.linesAdded) + " added");
   lines = PrintableLines(std::move(lines));
   for (std::string& line : NeedsText(summary.needs)) lines.push_back(std::move(line));
+  // A map of another game's editor converts without an error, and only
+  // this tells the designer why nothing in it changed.
+  if (summary.sourceGameActors == 0) lines.push_back(std::string(kNoSourceGameActors));
   return lines;
 }
 
@@ -318,14 +324,11 @@ std::string SummaryJson(const std::string& mapPath, const Result& result, bool d
     AppendJsonString(json, change.to);
     json += ", \"actors\": " + Count(change.actors) + "}";
   }
-  json += "], \"unchanged\": [";
-  for (size_t i = 0; i < summary.unchanged.size(); ++i) {
-    json += i == 0 ? "{\"class\": " : ", {\"class\": ";
-    AppendJsonString(json, summary.unchanged[i].name);
-    json += ", \"actors\": " + Count(summary.unchanged[i].actors) + "}";
-  }
-  json += "], \"links\": {\"lights\": " + Count(summary.linkedLights) +
-          ", \"sounds\": " + Count(summary.linkedSounds) + "}, ";
+  json += "], \"unchanged\": ";
+  AppendClassCountsJson(json, summary.unchanged);
+  json += ", \"links\": {\"lights\": " + Count(summary.linkedLights) +
+          ", \"sounds\": " + Count(summary.linkedSounds) +
+          "}, \"source_game_actors\": " + Count(summary.sourceGameActors) + ", ";
   AppendNeedsJson(json, summary.needs);
   json += "}";
   return json;
@@ -350,11 +353,35 @@ void CountMap(RunTotal& total, const Result& result) {
   }
 }
 
+// The classes of `total` and `more` together, each once with its actors
+// added up: most actors first, then by name, as a map's are.
+std::vector<ClassCount> MergedUnchanged(std::vector<ClassCount> total, const std::vector<ClassCount>& more) {
+  total.insert(total.end(), more.begin(), more.end());
+  std::sort(total.begin(), total.end(),
+            [](const ClassCount& a, const ClassCount& b) { return a.name < b.name; });
+  size_t kept = 0;
+  for (ClassCount& count : total) {
+    if (kept > 0 && total[kept - 1].name == count.name) {
+      total[kept - 1].actors += count.actors;
+    } else {
+      // Not onto itself: a string moved onto itself may be left empty.
+      if (&total[kept] != &count) total[kept] = std::move(count);
+      ++kept;
+    }
+  }
+  total.resize(kept);
+  std::sort(total.begin(), total.end(), [](const ClassCount& a, const ClassCount& b) {
+    return a.actors != b.actors ? a.actors > b.actors : a.name < b.name;
+  });
+  return total;
+}
+
 }  // namespace
 
 void RunTotal::Add(const Result& result) {
   CountMap(*this, result);
   if (result.outcome() != Outcome::kConverted) return;
+  unchanged = MergedUnchanged(std::move(unchanged), result.summary.unchanged);
   // The first map's needs as they are: the only ones of a run of one.
   if (needs.empty()) {
     needs = result.summary.needs;
@@ -366,6 +393,7 @@ void RunTotal::Add(const Result& result) {
 void RunTotal::Add(Result&& result) {
   CountMap(*this, result);
   if (result.outcome() != Outcome::kConverted) return;
+  unchanged = MergedUnchanged(std::move(unchanged), result.summary.unchanged);
   if (needs.empty()) {
     needs = std::move(result.summary.needs);
   } else {
@@ -384,7 +412,9 @@ std::string TotalJson(const RunTotal& total) {
   std::string json = "{\"total\": {\"converted\": " + Count(total.converted) +
                      ", \"skipped\": " + Count(total.skipped) + ", \"failed\": " + Count(total.failed) +
                      ", \"not_tried\": " + Count(total.notTried) +
-                     ", \"actors\": " + Count(total.actorsConverted) + ", ";
+                     ", \"actors\": " + Count(total.actorsConverted) + ", \"unchanged\": ";
+  AppendClassCountsJson(json, total.unchanged);
+  json += ", ";
   AppendNeedsJson(json, total.needs);
   json += "}}";
   return json;

@@ -164,8 +164,14 @@ const std::string kMapJson =
     "{\"map\": \"e1.t3d\", \"output\": \"e1-Unreal.t3d\", \"outcome\": \"converted\", \"written\": true, "
     "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
     "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], \"unchanged\": [], "
-    "\"links\": {\"lights\": 0, \"sounds\": 0}, " +
+    "\"links\": {\"lights\": 0, \"sounds\": 0}, \"source_game_actors\": 1, " +
     kNoNeedsJson + "}\n";
+
+// The JSON total of a run of one map that converted kMap.
+const std::string kOneMapTotalJson =
+    "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 0, \"not_tried\": 0, \"actors\": 1, "
+    "\"unchanged\": [], " +
+    kNoNeedsJson + "}}\n";
 
 // -s, --summary=json and -n, --dry-run: what each map's conversion did, and
 // conversion without writing.
@@ -200,7 +206,7 @@ std::vector<CliCase> SummaryCases() {
        with_e1,
        {"-q", "--summary=json", "e1.t3d"},
        0,
-       kMapJson,
+       kMapJson + kOneMapTotalJson,
        "",
        {"e1-Unreal.t3d", "e1.t3d"}},
       // Standard output holds the JSON Lines alone, for a JSON reader; the
@@ -209,7 +215,7 @@ std::vector<CliCase> SummaryCases() {
        with_e1,
        {"--summary=json", "e1.t3d"},
        0,
-       kMapJson,
+       kMapJson + kOneMapTotalJson,
        Converts("e1.t3d"),
        {"e1-Unreal.t3d", "e1.t3d"}},
       // Several maps: each map's summary after its closing line (for the
@@ -220,7 +226,7 @@ std::vector<CliCase> SummaryCases() {
        1,
        Converts("e1.t3d") + MapSummary("e1.t3d", "e1-Unreal.t3d") + Processing("missing.t3d") +
            Skipped("missing.t3d") + "Summary: missing.t3d skipped\n" + Processing("bad.t3d") +
-           "Summary: bad.t3d failed at line 2\n" +
+           "Summary: bad.t3d failed at line 2: \"1-2\" is not a whole number\n" +
            "Total: 1 map converted, 1 skipped, 1 failed; 1 actor converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
@@ -237,7 +243,7 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 1, \"failed\": 1, \"not_tried\": 0, \"actors\": "
-           "1, " +
+           "1, \"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        Skipped("missing.t3d") + BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
@@ -253,7 +259,8 @@ std::vector<CliCase> SummaryCases() {
        "\"reason\": \"Is a directory\"}\n"
        "{\"map\": \"e1-Unreal.t3d\", \"output\": \"e1-Unreal-Unreal.t3d\", \"outcome\": \"skipped\", "
        "\"written\": false, \"reason\": \"already a converted map\"}\n"
-       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, " +
+       "{\"total\": {\"converted\": 0, \"skipped\": 2, \"failed\": 0, \"not_tried\": 0, \"actors\": 0, "
+       "\"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        Skipped("x.t3d") + AlreadyConverted("e1-Unreal.t3d"),
        {"e1-Unreal.t3d", "x.t3d"}},
@@ -263,7 +270,8 @@ std::vector<CliCase> SummaryCases() {
        with_three,
        {"-q", "-s", "bad.t3d", "e1.t3d"},
        1,
-       "Summary: bad.t3d failed at line 2\nTotal: 0 maps converted, 0 skipped, 1 failed, 1 not tried; 0 "
+       "Summary: bad.t3d failed at line 2: \"1-2\" is not a whole number\nTotal: 0 maps converted, 0 "
+       "skipped, 1 failed, 1 not tried; 0 "
        "actors converted\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1.t3d"}},
@@ -276,7 +284,7 @@ std::vector<CliCase> SummaryCases() {
            "false, \"reason\": \"\\\"1-2\\\" is not a whole number\", "
            "\"error\": \"\\\"1-2\\\" is not a whole number\", \"line\": 2}\n"
            "{\"total\": {\"converted\": 1, \"skipped\": 0, \"failed\": 1, \"not_tried\": 2, \"actors\": "
-           "1, " +
+           "1, \"unchanged\": [], " +
            kNoNeedsJson + "}}\n",
        BadMapError("bad.t3d"),
        {"bad.t3d", "e1-Unreal.t3d", "e1.t3d"}},
@@ -321,19 +329,20 @@ std::vector<CliCase> SummaryCases() {
                  Processing("-") + kMapProgress + kWritten + MapSummary("-", "-"),
                  {}},
                 kMap),
-      WithInput({"DryRunOfStandardInputWritesNothing",
-                 [](const ScratchDir&) {},
-                 {"-n", "--summary=json", "-"},
-                 0,
-                 "",
-                 Processing("-") + kMapProgress + kDryRunDone +
-                     "{\"map\": \"-\", \"output\": \"-\", \"outcome\": \"converted\", \"written\": false, "
-                     "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
-                     "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
-                     "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}, " +
-                     kNoNeedsJson + "}\n",
-                 {}},
-                kMap),
+      WithInput(
+          {"DryRunOfStandardInputWritesNothing",
+           [](const ScratchDir&) {},
+           {"-n", "--summary=json", "-"},
+           0,
+           "",
+           Processing("-") + kMapProgress + kDryRunDone +
+               "{\"map\": \"-\", \"output\": \"-\", \"outcome\": \"converted\", \"written\": false, "
+               "\"lines\": {\"read\": 4, \"rewritten\": 1, \"added\": 0}, "
+               "\"converted\": [{\"from\": \"RainCyd\", \"to\": \"RainEmitter\", \"actors\": 1}], "
+               "\"unchanged\": [], \"links\": {\"lights\": 0, \"sounds\": 0}, \"source_game_actors\": 1, " +
+               kNoNeedsJson + "}\n" + kOneMapTotalJson,
+           {}},
+          kMap),
       {"SummaryFormUnknown",
        with_e1,
        {"--summary=xml", "e1.t3d"},
@@ -585,7 +594,7 @@ std::vector<CliCase> OptionCases() {
        0,
        "{\"map\": \"e1.t3d\", \"output\": \"" +
            (kBinarySystem == System::kWindows ? std::string("out\\\\") : std::string("out/")) +
-           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")),
+           kMapJson.substr(kMapJson.find("e1-Unreal.t3d")) + kOneMapTotalJson,
        "",
        {"e1.t3d", "out", "out/e1-Unreal.t3d"}},
       {"DashNamedMapAfterDotSlash",
@@ -1028,13 +1037,14 @@ std::vector<CliCase> RenameCases() {
        "t3dconv: w.txt:1: not valid UTF-8: byte 0xE9 is followed by 0x0A, which does not continue a "
        "character\n",
        {"e1.t3d", "w.txt"}},
-      // Package renames apply to the written map, and its needs name the
-      // new package; the total names what the maps need together.
+      // Package renames apply to the written map, to a polygon's texture
+      // that names its package too, and its needs name the new package; the
+      // total names what the maps need together.
       {"PackageRenamesShowInTheNeeds",
        [](const ScratchDir& d) {
          d.Write("e1.t3d",
                  "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'JamesT.Wind'\n"
-                 "    Begin Polygon Texture=Wall\nEnd Actor\n");
+                 "    Begin Polygon Texture=Wall\n    Begin Polygon Texture=JamesT.Walls.Stone\nEnd Actor\n");
          d.Write("e2.t3d", "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n");
          d.Write("r.txt", "package JamesT=CastleTex\n");
        },
@@ -1043,22 +1053,23 @@ std::vector<CliCase> RenameCases() {
        "Summary: e1.t3d -> e1-Unreal.t3d\n"
        "  converted: none\n"
        "  unchanged classes: 1 Trigger\n"
-       "  lines: 4 read, 1 rewritten, 0 added\n"
-       "  needs: 1 package to port: CastleTex (1 sound)\n"
-       "  surfaces: 1 polygon uses 1 texture\n"
+       "  lines: 5 read, 2 rewritten, 0 added\n"
+       "  needs: 1 package to port: CastleTex (Sound: 1, Texture: 1)\n"
+       "  surfaces: 2 polygons use 2 textures\n"
+       "  note: no actor of the source game's classes was found; is this a map of another game?\n"
        "Summary: e2.t3d -> e2-Unreal.t3d\n"
        "  converted: 1 Lightning -> UIThunder\n"
        "  unchanged classes: none\n"
        "  lines: 2 read, 1 rewritten, 2 added\n"
-       "  needs: 1 package to port: Environment (1 sound)\n"
+       "  needs: 1 package to port: Environment (Sound: 1)\n"
        "Total: 2 maps converted, 0 skipped, 0 failed; 1 actor converted\n"
-       "  needs: 2 packages to port: CastleTex (1 sound), Environment (1 sound)\n"
-       "  surfaces: 1 polygon uses 1 texture\n",
+       "  needs: 2 packages to port: CastleTex (Sound: 1, Texture: 1), Environment (Sound: 1)\n"
+       "  surfaces: 2 polygons use 2 textures\n",
        "",
        {"e1-Unreal.t3d", "e1.t3d", "e2-Unreal.t3d", "e2.t3d", "r.txt"},
        {{"e1-Unreal.t3d",
          "Begin Actor Class=Trigger Name=Trigger0\n    A=Sound'CastleTex.Wind'\n"
-         "    Begin Polygon Texture=Wall\nEnd Actor\n"}}},
+         "    Begin Polygon Texture=Wall\n    Begin Polygon Texture=CastleTex.Walls.Stone\nEnd Actor\n"}}},
       {"PackageRenameError",
        [](const ScratchDir& d) {
          d.Write("e1.t3d", kModMap);
@@ -1280,14 +1291,14 @@ TEST(Cli, MessagesToAFullStandardError) {
   auto result =
       testing::Run(testing::Binary(), {"-q", "--summary=json", "missing.t3d", "e1.t3d"}, dir.path(), options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.out,
-      "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
-      "\"written\": false, \"reason\": \"" +
-          kNoSuchFile +
-          "\"}\n"
-          "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": 0, " +
-          kNoNeedsJson + "}}\n");
+  EXPECT_EQ(result.out,
+            "{\"map\": \"missing.t3d\", \"output\": \"missing-Unreal.t3d\", \"outcome\": \"skipped\", "
+            "\"written\": false, \"reason\": \"" +
+                kNoSuchFile +
+                "\"}\n"
+                "{\"total\": {\"converted\": 0, \"skipped\": 1, \"failed\": 0, \"not_tried\": 1, \"actors\": "
+                "0, \"unchanged\": [], " +
+                kNoNeedsJson + "}}\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e1.t3d"});
 }
 

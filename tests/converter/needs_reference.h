@@ -3,7 +3,8 @@
 // against: the unit tests on whole maps, and fuzz_convert on any text.
 //
 // It reads the text its own way: references from each "=", names and
-// textures from the blank-separated words of a line, names in plain maps
+// textures (and the packages textures name) from the blank-separated words
+// of a line, names in plain maps
 // and sets. Nothing here shares code with the converter.
 #pragma once
 
@@ -102,6 +103,26 @@ inline bool ValueOf(std::string_view line, std::string_view key, std::string& va
   return false;
 }
 
+// "PACKAGE.NAME" or "PACKAGE.GROUP.NAME", the value of a polygon's
+// "Texture=" that names its package, as a reference of kind "Texture".
+inline bool ReadTexturePath(const std::string& value, Reference& reference) {
+  reference.kind = "Texture";
+  reference.parts.clear();
+  std::string part;
+  for (size_t at = 0; at <= value.size(); ++at) {
+    if (at == value.size() || value[at] == '.') {
+      if (part.empty()) return false;
+      reference.parts.push_back(part);
+      part.clear();
+    } else if (IsWordChar(value[at])) {
+      part.push_back(value[at]);
+    } else {
+      return false;
+    }
+  }
+  return (reference.parts.size() == 2 || reference.parts.size() == 3) && !StartsWithDigit(reference.parts[0]);
+}
+
 }  // namespace plain
 
 // Counts the needs of the converted map `text` (lines ending in "\n").
@@ -133,6 +154,8 @@ inline PlainNeeds CountNeedsPlainly(std::string_view text) {
     if (l.find("Begin Polygon") != std::string::npos) {
       if (plain::ValueOf(l, "Texture=", value) && !value.empty() && value != "None") {
         ++needs.textures[value];
+        plain::Reference reference;
+        if (plain::ReadTexturePath(value, reference)) references.push_back(reference);
       } else {
         ++needs.untextured;
       }

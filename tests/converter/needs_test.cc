@@ -109,6 +109,48 @@ TEST(Needs, OfAMapWithEveryShape) {
   EXPECT_EQ(needs.TexturedPolygons(), 3u);
 }
 
+// Polygons whose textures name their package, and some that look as if
+// they did, in a map whose own package is "Castle".
+const std::string kPackagedTextures = Map({
+    "Begin Map",
+    "Begin Actor Class=LevelInfo Name=LevelInfo0",
+    "    Level=LevelInfo'Castle.LevelInfo0'",
+    "End Actor",
+    "Begin Actor Class=Brush Name=Brush0",
+    "          Begin Polygon Texture=XIIIAmos.AMbrique Flags=32 Link=0",
+    "          Begin Polygon Item=Wall\tTexture=XIIIAmos.Murs.AMpierre",
+    "          Begin Polygon Texture=JamesT.Floor1",
+    "          Begin Polygon Texture=MyLevel.Wall Flags=0",
+    "          Begin Polygon Texture=Castle.Wall",
+    "          Begin Polygon Texture=A.B.C.D",
+    "          Begin Polygon Texture=1Pkg.Wall",
+    "          Begin Polygon Texture=Pkg.Wall.",
+    "          Begin Polygon Texture=Pkg..Wall",
+    "          Begin Polygon Texture=Pkg-1.Wall",
+    "          Begin Polygon BumpTexture=Bump.Stone Texture=Stone",
+    "          Begin Polygon Texture=None",
+    "          Texture=Loose.Wall",
+    "End Actor",
+    "End Map",
+});
+
+// A texture of two or three parts counts its package with kind "Texture",
+// renamed as any reference is, and stays a surface texture; anything else
+// on a polygon is a surface texture only, as is a name alone.
+TEST(Needs, PolygonTexturesThatNameTheirPackage) {
+  std::string output;
+  const t3dconv::MapNeeds needs = NeedsOf(kPackagedTextures, "package JamesT=CastleTex\n", &output);
+  EXPECT_NE(output.find("Begin Polygon Texture=CastleTex.Floor1\n"), std::string::npos);
+  std::vector<std::string> packages;
+  for (const t3dconv::PackageNeed& package : needs.packages) {
+    packages.push_back(package.package + " " + std::to_string(package.references));
+    for (const t3dconv::KindCount& kind : package.kinds) packages.back() += " " + kind.kind;
+  }
+  EXPECT_EQ(packages, (std::vector<std::string>{"CastleTex 1 Texture", "XIIIAmos 2 Texture"}));
+  EXPECT_EQ(needs.TexturedPolygons(), 11u);
+  EXPECT_EQ(needs.untexturedPolygons, 1u);
+}
+
 std::string ReadSource(const std::string& name) {
   std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
   std::stringstream text;
@@ -119,11 +161,14 @@ std::string ReadSource(const std::string& name) {
 // The summary's needs are those a plain count from the output finds, on the
 // maps of the tests and the example, with and without package renames.
 TEST(Needs, AgreeWithAPlainCountOfTheOutput) {
-  const std::string maps[] = {
-      kCastle, ReadSource("examples/sample.t3d"), ReadSource("tests/golden/decorations.t3d"),
-      ReadSource("tests/golden/lightning.t3d"), ReadSource("tests/golden/spawn_pools.t3d")};
+  const std::string maps[] = {kCastle,
+                              kPackagedTextures,
+                              ReadSource("examples/sample.t3d"),
+                              ReadSource("tests/golden/decorations.t3d"),
+                              ReadSource("tests/golden/lightning.t3d"),
+                              ReadSource("tests/golden/spawn_pools.t3d")};
   for (const std::string& renames :
-       {std::string(), std::string("package UnrealI=Castle\npackage Ambient=A\n")}) {
+       {std::string(), std::string("package UnrealI=Castle\npackage Ambient=A\npackage XIIIAmos=X\n")}) {
     for (const std::string& map : maps) {
       ASSERT_FALSE(map.empty());
       std::string output;

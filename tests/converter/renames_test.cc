@@ -105,6 +105,14 @@ TEST(ApplyRenames, PackagesOnEveryLine) {
        {"Begin Actor Class=UIThunder Name=Lightning0", "    TransientSoundRadius=5000.000000",
         "    Sounds(0)=Sound'Env.Thunder10'", "End Actor", "    Zone=ZoneInfo'ModPack.WOTZoneInfo0'",
         "    Zone=ZoneInfo'ModPack.ModZone0'"}},
+      {"a polygon's texture that names its package, in the order of the line's references",
+       "package JamesT=CastleTex\npackage Mod=ModPack",
+       {"Begin Polygon A=K'Mod.X' Texture=JamesT.Walls.Stone B=K'Mod.Y'", "Begin Polygon Texture=JamesT.Wall",
+        "Begin Polygon Texture=JamesT Flags=3", "Begin Polygon Texture=JamesT.A.B.C",
+        "Begin Polygon BumpTexture=JamesT.Bump"},
+       {"Begin Polygon A=K'ModPack.X' Texture=CastleTex.Walls.Stone B=K'ModPack.Y'",
+        "Begin Polygon Texture=CastleTex.Wall", "Begin Polygon Texture=JamesT Flags=3",
+        "Begin Polygon Texture=JamesT.A.B.C", "Begin Polygon BumpTexture=JamesT.Bump"}},
       {"package renames do not chain, and leave MyLevel alone",
        "package A=B\npackage B=C",
        {"    X=K'A.N',Y=K'B.N',Z=K'MyLevel.A'"},
@@ -185,6 +193,25 @@ TEST(RenameTable, ReadsNamesCommentsAndLineEnds) {
   EXPECT_EQ(*renames.Find("ModA"), "TargetA");
   EXPECT_EQ(*renames.Find("package"), "P");
   EXPECT_EQ(renames.FindPackage("jamest"), std::nullopt);
+}
+
+// A note in parentheses may end a line after a blank, as in a renames
+// template; the note may hold anything, parentheses too.
+TEST(RenameTable, IgnoresANoteAtTheEndOfALine) {
+  RenameTable renames;
+  ASSERT_EQ(renames.Add("t.txt",
+                        "MyCrate=WoodenBox        (12 actors in e1.t3d, e (3).t3d)\r\n"
+                        "package XIIIAmos=XIIIPort\t(2 references in e1.t3d)\n"
+                        "# Other=        (1 actor in e2.t3d)\n"),
+            "");
+  EXPECT_EQ(*renames.Find("MyCrate"), "WoodenBox");
+  EXPECT_EQ(*renames.FindPackage("XIIIAmos"), "XIIIPort");
+  EXPECT_EQ(renames.size(), 2u);
+  // A line taken out of its comment but not filled in still names nothing.
+  EXPECT_EQ(renames.Add("u.txt", "MyBox=        (1 actor in e1.t3d)\n"),
+            "u.txt:1: the target class is missing");
+  EXPECT_EQ(renames.Add("v.txt", "MyBox=Box(1)\n"),
+            "v.txt:1: 'Box(1)' is not a class name (letters, digits and _, not starting with a digit)");
 }
 
 // UTF-16 with a byte-order mark, as Notepad saves "Unicode", in either order.

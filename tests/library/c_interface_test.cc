@@ -169,7 +169,7 @@ TEST(CInterface, SummaryAndNeeds) {
   EXPECT_EQ(t3dconv_result_texture_polygons(result.get(), 0), 2u);
   EXPECT_EQ(t3dconv_result_untextured_polygons(result.get()), 1u);
   EXPECT_STREQ(t3dconv_result_needs_text(result.get()),
-               "  needs: 1 package to port: Ambient (1 sound)\n  uses from Unreal: UnrealI (1 class)\n"
+               "  needs: 1 package to port: Ambient (Sound: 1)\n  uses from Unreal: UnrealI (Class: 1)\n"
                "  surfaces: 2 polygons use 1 texture, 1 polygon has no texture\n");
 }
 

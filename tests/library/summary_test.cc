@@ -41,7 +41,8 @@ std::vector<SummaryCase> SummaryCases() {
        "Begin Map\nBegin Actor Class=Brush Name=Brush0\nEnd Actor\nBegin Actor Class=Brush Name=Brush1\n"
        "End Actor\nBegin Actor Class=PlayerStart Name=PlayerStart0\nEnd Actor\nEnd Map\n",
        {"  converted: none", "  unchanged classes: 2 Brush, 1 PlayerStart",
-        "  lines: 8 read, 0 rewritten, 0 added"}},
+        "  lines: 8 read, 0 rewritten, 0 added",
+        "  note: no actor of the source game's classes was found; is this a map of another game?"}},
       // Renames, in the order of the class table whatever the map's order;
       // a reference renamed on a line of its own is rewritten but no actor.
       {"Renames",
@@ -56,7 +57,7 @@ std::vector<SummaryCase> SummaryCases() {
       {"HandlerInsertingLines",
        "Begin Actor Class=Lightning Name=Lightning0\nEnd Actor\n",
        {"  converted: 1 Lightning -> UIThunder", "  unchanged classes: none",
-        "  lines: 2 read, 1 rewritten, 2 added", "  needs: 1 package to port: Environment (1 sound)"}},
+        "  lines: 2 read, 1 rewritten, 2 added", "  needs: 1 package to port: Environment (Sound: 1)"}},
       // The light tagged like the lightning becomes DistanceLightning, which
       // no row of the table does, so it comes last; the sound gets times.
       // (An actor on the map's first line is never found by the links.)
@@ -68,7 +69,7 @@ std::vector<SummaryCase> SummaryCases() {
        {"  converted: 1 Lightning -> DynamicAmbientSound, 1 Light -> DistanceLightning",
         "  linked: 1 light -> DistanceLightning, 1 sound given re-check times",
         "  unchanged classes: 1 Light, 1 RandomLightning", "  lines: 15 read, 2 rewritten, 4 added",
-        "  needs: 1 package to port: Environment (1 sound)"}},
+        "  needs: 1 package to port: Environment (Sound: 1)"}},
       // Two random lightnings with one event link the one sound twice (it
       // gets two pairs of times): it is one sound linked.
       {"SoundLinkedByTwoEvents",
@@ -78,7 +79,7 @@ std::vector<SummaryCase> SummaryCases() {
        {"  converted: 1 Lightning -> DynamicAmbientSound",
         "  linked: 0 lights -> DistanceLightning, 1 sound given re-check times",
         "  unchanged classes: 2 RandomLightning", "  lines: 12 read, 1 rewritten, 6 added",
-        "  needs: 1 package to port: Environment (1 sound)"}},
+        "  needs: 1 package to port: Environment (Sound: 1)"}},
       // A placed item is renamed through the item table; the champion has
       // no row and keeps its class.
       {"ItemRenames",
@@ -91,10 +92,12 @@ std::vector<SummaryCase> SummaryCases() {
       {"WhatCountsAsAnActor",
        "Begin Actor Name=NoClass\nEnd Actor\nBegin Actor Class=Brush\tName=Brush0 Class=Other\nEnd Actor\n"
        "    Begin Actor Class=Brush\n    Class=RainCyd\n",
-       {"  converted: none", "  unchanged classes: 2 Brush", "  lines: 6 read, 0 rewritten, 0 added"}},
+       {"  converted: none", "  unchanged classes: 2 Brush", "  lines: 6 read, 0 rewritten, 0 added",
+        "  note: no actor of the source game's classes was found; is this a map of another game?"}},
       {"EmptyMap",
        "",
-       {"  converted: none", "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added"}},
+       {"  converted: none", "  unchanged classes: none", "  lines: 0 read, 0 rewritten, 0 added",
+        "  note: no actor of the source game's classes was found; is this a map of another game?"}},
   };
 }
 
@@ -169,7 +172,7 @@ TEST(Summary, CountsInWords) {
 }
 
 // The needs in words: a line each only when it has something to say,
-// packages in the order given, kinds in lower case and plural unless one.
+// packages in the order given, kinds as the map writes them.
 TEST(Summary, NeedsInWords) {
   using Needs = t3dconv::MapNeeds;
   const t3dconv::PackageNeed ambient{"Ambient", false, 1, {{"Sound", 1}}};
@@ -183,19 +186,19 @@ TEST(Summary, NeedsInWords) {
       {"nothing", {}, {}},
       {"one package to port, one of Unreal's",
        {{ambient, unreal_i}, {}, 0},
-       {"  needs: 1 package to port: Ambient (1 sound)", "  uses from Unreal: UnrealI (12 classes)"}},
+       {"  needs: 1 package to port: Ambient (Sound: 1)", "  uses from Unreal: UnrealI (Class: 12)"}},
       {"several kinds",
        {{ambient, foo}, {}, 0},
-       {"  needs: 2 packages to port: Ambient (1 sound), Foo (2 textures, 1 sound)"}},
-      {"Unreal's only", {{unreal_i}, {}, 0}, {"  uses from Unreal: UnrealI (12 classes)"}},
-      {"plurals of other kinds",
+       {"  needs: 2 packages to port: Ambient (Sound: 1), Foo (Texture: 2, Sound: 1)"}},
+      {"Unreal's only", {{unreal_i}, {}, 0}, {"  uses from Unreal: UnrealI (Class: 12)"}},
+      {"kinds as the map writes them",
        {{{"P",
           false,
           12,
           {{"Mesh", 2}, {"Sky", 2}, {"Music", 2}, {"Box", 2}, {"Day", 2}, {"Class", 1}, {"LevelInfo", 1}}}},
         {},
         0},
-       {"  needs: 1 package to port: P (2 meshes, 2 skies, 2 music, 2 boxes, 2 days, 1 class, 1 levelinfo)"}},
+       {"  needs: 1 package to port: P (Mesh: 2, Sky: 2, Music: 2, Box: 2, Day: 2, Class: 1, LevelInfo: 1)"}},
       {"surfaces", {{}, {{"Wall", 2}, {"Floor", 1}}, 0}, {"  surfaces: 3 polygons use 2 textures"}},
       {"one surface", {{}, {{"Wall", 1}}, 0}, {"  surfaces: 1 polygon uses 1 texture"}},
       {"surfaces without a texture too",
@@ -204,6 +207,26 @@ TEST(Summary, NeedsInWords) {
       {"surfaces without a texture only", {{}, {}, 2}, {"  surfaces: 2 polygons have no texture"}},
   };
   for (const auto& c : cases) EXPECT_EQ(t3dconv::NeedsText(c.needs), c.lines) << c.name;
+}
+
+// A list too long for one readable line takes a line for each item,
+// indented under its head; a short one stays on its line.
+TEST(Summary, LongListsTakeALineEach) {
+  t3dconv::Result result;
+  result.outputPath = "m-Unreal.t3d";
+  result.summary.sourceGameActors = 1;
+  result.summary.converted = {{"RainCyd", "RainEmitter", 2}};
+  for (int i = 0; i < 12; ++i) {
+    result.summary.unchanged.push_back({"MyCrate" + std::to_string(i), 1});
+    result.summary.needs.packages.push_back({"Pack" + std::to_string(i), false, 1, {{"StaticMesh", 1}}});
+  }
+  std::vector<std::string> want = {"Summary: m.t3d -> m-Unreal.t3d", "  converted: 2 RainCyd -> RainEmitter",
+                                   "  unchanged classes:"};
+  for (int i = 0; i < 12; ++i) want.push_back("    1 MyCrate" + std::to_string(i));
+  want.push_back("  lines: 0 read, 0 rewritten, 0 added");
+  want.push_back("  needs: 12 packages to port:");
+  for (int i = 0; i < 12; ++i) want.push_back("    Pack" + std::to_string(i) + " (StaticMesh: 1)");
+  EXPECT_EQ(t3dconv::SummaryText("m.t3d", result), want);
 }
 
 // Without being asked for, no summary is made.
@@ -377,6 +400,33 @@ class JsonReader {
 
 Json ParseJson(const std::string& text) { return JsonReader(text).ReadAll(); }
 
+// The note of a map in which no actor is of a class the built-in
+// conversion handles, most likely a map of another game; the count in JSON.
+TEST(Summary, ActorsOfTheSourceGame) {
+  const struct {
+    const char* name;
+    std::string map;
+    double actors;
+  } cases[] = {
+      {"another game's classes",
+       "Begin Actor Class=Brush Name=B\nEnd Actor\nBegin Actor Class=Light Name=L\n", 0},
+      {"no actor", "Begin Map\nEnd Map\n", 0},
+      {"one converted", "Begin Actor Class=Brush Name=B\nEnd Actor\nBegin Actor Class=RainCyd Name=R\n", 1},
+      {"an item of the table", "Begin Actor Class=AngrealInvSeeker Name=A\nEnd Actor\n", 1},
+  };
+  const std::string note =
+      "  note: no actor of the source game's classes was found; is this a map of another game?";
+  for (const auto& c : cases) {
+    t3dconv::Result converted = t3dconv::ConvertMap(c.map, t3dconv::MapOptions{.summarize = true});
+    t3dconv::Result result;
+    result.summary = converted.summary;
+    const std::vector<std::string> text = t3dconv::SummaryText("m.t3d", result);
+    EXPECT_EQ(text.back() == note, c.actors == 0) << c.name;
+    EXPECT_EQ(ParseJson(t3dconv::SummaryJson("m.t3d", result))["source_game_actors"].num(), c.actors)
+        << c.name;
+  }
+}
+
 TEST(SummaryJson, ConvertedMapFieldByField) {
   // Class names with a quote, a backslash, a control character and a
   // character beyond ASCII, as a map may hold them.
@@ -415,6 +465,8 @@ TEST(SummaryJson, ConvertedMapFieldByField) {
   EXPECT_EQ(json["unchanged"][0]["actors"].num(), 1);
   EXPECT_EQ(json["links"]["lights"].num(), 1);
   EXPECT_EQ(json["links"]["sounds"].num(), 0);
+  // The lightning and the two rains; a light is any Unreal map's.
+  EXPECT_EQ(json["source_game_actors"].num(), 3);
   // The lightning's sound, inserted by the conversion.
   ASSERT_EQ(json["needs"]["packages"].size(), 1u);
   EXPECT_EQ(json["needs"]["packages"][0]["package"].str(), "Environment");
@@ -469,10 +521,11 @@ TEST(SummaryJson, SkippedAndFailedMaps) {
   EXPECT_EQ(json["line"].num(), 2);
   EXPECT_FALSE(json.Has("lines"));
   EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed),
-            std::vector<std::string>{"Summary: bad.t3d failed at line 2"});
+            std::vector<std::string>{"Summary: bad.t3d failed at line 2: \"1-2\" is not a whole number"});
   failed.errorLine = 0;
   EXPECT_EQ(ParseJson(t3dconv::SummaryJson("bad.t3d", failed))["line"].num(), 0);
-  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed), std::vector<std::string>{"Summary: bad.t3d failed"});
+  EXPECT_EQ(t3dconv::SummaryText("bad.t3d", failed),
+            std::vector<std::string>{"Summary: bad.t3d failed: \"1-2\" is not a whole number"});
 
   t3dconv::Result skipped;
   skipped.errorKind = t3dconv::ErrorKind::kSkippedNotAFile;
@@ -519,6 +572,29 @@ TEST(SummaryJson, Total) {
   EXPECT_EQ(ParseJson(t3dconv::TotalJson(total))["total"]["not_tried"].num(), 4);
 }
 
+// The classes the maps left unchanged, each once with its actors added up
+// over the maps, most first, then by name; a failed map adds none.
+TEST(SummaryJson, TotalUnchanged) {
+  t3dconv::RunTotal total;
+  t3dconv::Result first;
+  first.summary.unchanged = {{"MyCrate", 5}, {"Brush", 2}, {"Zed", 1}};
+  t3dconv::Result second = first;
+  second.summary.unchanged = {{"Brush", 4}, {"MyCrate", 1}, {"Alpha", 1}};
+  t3dconv::Result failed = first;
+  failed.errorKind = t3dconv::ErrorKind::kInvalidNumber;
+  total.Add(first);
+  total.Add(std::move(second));
+  total.Add(failed);
+  Json json = ParseJson(t3dconv::TotalJson(total));
+  const std::vector<std::pair<std::string, double>> want = {
+      {"Brush", 6}, {"MyCrate", 6}, {"Alpha", 1}, {"Zed", 1}};
+  ASSERT_EQ(json["total"]["unchanged"].size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(json["total"]["unchanged"][i]["class"].str(), want[i].first) << i;
+    EXPECT_EQ(json["total"]["unchanged"][i]["actors"].num(), want[i].second) << i;
+  }
+}
+
 // The total names what the converted maps need together, in words (after
 // TotalText) and in its JSON record; failed maps add nothing. The same
 // whether the results are copied into it or moved.
@@ -547,9 +623,9 @@ TEST(SummaryJson, TotalNeeds) {
     EXPECT_EQ(total.converted, 2u);
     EXPECT_EQ(total.failed, 1u);
     EXPECT_EQ(t3dconv::NeedsText(total.needs),
-              (std::vector<std::string>{"  needs: 2 packages to port: Ambient (2 sounds), JamesT (1 texture)",
-                                        "  uses from Unreal: UnrealI (1 class)",
-                                        "  surfaces: 2 polygons use 1 texture"}))
+              (std::vector<std::string>{
+                  "  needs: 2 packages to port: Ambient (Sound: 2), JamesT (Texture: 1)",
+                  "  uses from Unreal: UnrealI (Class: 1)", "  surfaces: 2 polygons use 1 texture"}))
         << moved;
     Json needs = ParseJson(t3dconv::TotalJson(total))["total"]["needs"];
     ASSERT_EQ(needs["packages"].size(), 3u);
