@@ -3,6 +3,9 @@
 # with Windows paths.
 #   cmake -DTEXT=t3dconv.txt -P check-windows-manual.cmake
 file(READ ${TEXT} text)
+# The text is filled and adjusted: words are looked for across line ends
+# and the blanks that adjusting puts between them.
+string(REGEX REPLACE "[ \r\n]+" " " text "${text}")
 set(linux_only umask set-user-ID set-group-ID "symbolic link" "hard link" "owner and group" "pipe into"
   "maps/" "mkdir" "xargs" "iconv" " jq " "/dev/" "try 't3dconv --help'" "Permission denied"
   "No space left on device")

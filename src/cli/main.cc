@@ -35,6 +35,7 @@
 #include "cli/output_checks.h"
 #include "cli/own_console.h"
 #include "cli/renames_template.h"
+#include "cli/terminal_progress.h"
 #include "cli/wildcards.h"
 #include "library/file_system.h"
 #include "library/printable.h"
@@ -171,13 +172,29 @@ void SendTotal(const t3d::CommandLine& command, t3d::Console stream, const t3dco
   for (std::string& line : t3dconv::NeedsText(total.needs)) SendLine(stream, std::move(line));
 }
 
+// What replaces a map's line of progress at a terminal: where it was
+// written, or nothing when an error line tells what became of it.
+std::string ResultLine(const std::string& map, const t3dconv::Result& result, bool dry_run) {
+  if (result.outcome() != t3dconv::Outcome::kConverted) return {};
+  return t3d::Printable(map + " -> " + result.outputPath + (dry_run ? " (dry run, not written)" : ""));
+}
+
+// The line of progress of each map, when the messages go to a terminal
+// that a person reads and the Info: lines are wanted.
+std::optional<t3d::TerminalProgress> ProgressFor(const t3d::CommandLine& command, const RunStreams& streams) {
+  if (command.quiet || streams.messages != t3d::Console::kOut || !t3d::StandardOutputIsTerminal()) return {};
+  return t3d::TerminalProgress([](std::string_view text) { Send(t3d::Console::kOut, text); });
+}
+
 // Converts the maps in order and prints their messages and summaries, and
 // notes in `tally`, when given, what became of each; returns the exit
 // status.
 int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options, t3d::MapTally* tally) {
   const RunStreams streams = StreamsFor(command);
+  std::optional<t3d::TerminalProgress> progress = ProgressFor(command, streams);
   options.messages = [&](std::string_view line) {
     if (command.quiet && line.starts_with("Info: ")) return;
+    if (progress) return progress->Message(line);
     SendLine(streams.messages, line);
   };
   bool failed = false;
@@ -191,6 +208,7 @@ int ConvertMaps(const t3d::CommandLine& command, t3dconv::FileOptions options, t
     // The command's own way to another encoding, which the library leaves
     // to its callers.
     t3d::AddEncodingAdvice(result, command.encoding);
+    if (progress) progress->Finish(ResultLine(map, result, command.dry_run));
     if (tally) tally->Add(map, result, command.dry_run);
     if (result.outcome() == t3dconv::Outcome::kSkipped) skipped = true;
     if (result.outcome() == t3dconv::Outcome::kFailed) {

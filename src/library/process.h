@@ -68,6 +68,10 @@ struct ConsoleState {
 };
 ConsoleState InspectConsole();
 
+// Whether standard output is a terminal (on Windows, a console), where a
+// person reads it, rather than a file or a pipe.
+bool StandardOutputIsTerminal();
+
 // Shows `prompt` on standard output and waits until a key is pressed on
 // the console (modifier keys alone do not count); keys pressed before the
 // prompt showed are dropped. Does nothing without a console.

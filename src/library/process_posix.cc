@@ -79,6 +79,8 @@ ConsoleWrite SendToConsole(Console stream, std::string_view text) {
 // window that stays open when the program ends: nothing to wait for.
 ConsoleState InspectConsole() { return {}; }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 void WaitForKeyPress(std::string_view /*prompt*/) {}
 
 }  // namespace t3d

@@ -133,6 +133,8 @@ ConsoleState InspectConsole() {
   return state;
 }
 
+bool StandardOutputIsTerminal() { return IsConsole(StandardHandle(STD_OUTPUT_HANDLE)); }
+
 void WaitForKeyPress(std::string_view prompt) {
   // The console's own input, even when standard input is something else.
   HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -168,8 +168,10 @@ TEST(Terminal, MapsDroppedOntoTheProgram) {
   const testing::TerminalRun run = testing::RunInTerminal(testing::Binary(), {map}, dir.path(), kPrompt);
   if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   EXPECT_EQ(run.status, 0) << run.screen;
-  EXPECT_NE(run.screen.find("Info: Processing file " + map + "\n"), std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("Info: Output file written"), std::string::npos) << run.screen;
+  // At a terminal, the map's line of progress, replaced by its result.
+  EXPECT_NE(run.screen.find(map + ": processing 50%"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find(map + " -> Zitadelle \xC3\x84-Unreal.t3d\n"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("Info: Processing"), std::string::npos) << run.screen;
   EXPECT_EQ(dir.Read("Zitadelle \xC3\x84-Unreal.t3d"), kConverted);
   EXPECT_EQ(run.screen.find(kPrompt) != std::string::npos, kWindows) << run.screen;
   EXPECT_EQ(run.waited, kWindows);
@@ -267,8 +269,10 @@ TEST(WindowsHabits, TheSameMapsFromCmdOrAScriptEndAtTheFirst) {
   const testing::TerminalRun run = testing::RunInTerminal("cmd", args, dir.path(), kPrompt);
   if (!run.opened) GTEST_SKIP() << "no pseudo-terminal to run in";
   EXPECT_EQ(run.status, 1) << run.screen;
-  EXPECT_NE(run.screen.find("Info: Processing file a-ansi.t3d\n" + error + "\n"), std::string::npos)
-      << run.screen;
+  // At the console, the map's line of progress, cleared for the error.
+  EXPECT_TRUE(run.screen.starts_with("a-ansi.t3d")) << run.screen;
+  EXPECT_NE(run.screen.find(error + "\n"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("Info: Processing"), std::string::npos) << run.screen;
   EXPECT_EQ(run.screen.find("What became"), std::string::npos) << run.screen;
   EXPECT_EQ(run.screen.find(kPrompt), std::string::npos) << run.screen;
   EXPECT_FALSE(run.waited);

@@ -53,10 +53,13 @@ inline std::vector<std::string> TerminalEnvironment() {
 // Runs `binary args...` in `dir` (through Emulator(), if there is one) on a
 // new terminal, and reads what it shows. Once `prompt` shows, waits a
 // moment, notes whether the program is still running, and types a key.
-// A run that has not ended after `limit` is killed.
+// A run that has not ended after `limit` is killed. With `stdout_file`,
+// standard output goes to that file (in `dir`) instead, as a shell's
+// redirection at a terminal makes it.
 inline TerminalRun RunInTerminal(const std::string& binary, const std::vector<std::string>& args,
                                  const std::string& dir, std::string_view prompt,
-                                 std::chrono::seconds limit = std::chrono::seconds(120)) {
+                                 std::chrono::seconds limit = std::chrono::seconds(120),
+                                 const std::string& stdout_file = "") {
   TerminalRun run;
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0 || !::ptsname(terminal) ||
@@ -74,7 +77,12 @@ inline TerminalRun RunInTerminal(const std::string& binary, const std::vector<st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal), O_RDWR, 0);
-  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  if (stdout_file.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  } else {
+    const std::string path = dir + "/" + stdout_file;
+    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_adddup2(&actions, 0, 2);
   posix_spawnattr_t attributes;
   InitWithDefaultSignals(attributes, {SIGPIPE, SIGINT, SIGHUP});
