@@ -33,8 +33,8 @@ export class ConverterClient {
     return this.request({ type: 'renames', name, text }).then((answer) => answer.error);
   }
 
-  total(records) {
-    return this.request({ type: 'total', records }).then((answer) => answer.total);
+  total(records, names) {
+    return this.request({ type: 'total', records, names }).then((answer) => answer.total);
   }
 
   version() {

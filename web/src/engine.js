@@ -126,16 +126,37 @@ export const kSkippedRecord = encoder.encode('1:');
 // The total of the maps whose records are given: {total: the library's
 // TotalJson's "total", unchanged: [{class, actors}]}.
 export function totalOf(engine, records) {
-  const joined = new Uint8Array(records.reduce((size, record) => size + record.length, 0));
-  let at = 0;
-  for (const record of records) {
-    joined.set(record, at);
-    at += record.length;
-  }
-  return withTexts(engine, [joined], ([[recordsAt, size]]) => {
+  return withTexts(engine, [joined(records)], ([[recordsAt, size]]) => {
     const [total, unchanged] = JSON.parse(readCString(engine, engine._t3dconv_web_total_json(recordsAt, size)));
     return { total: total.total, unchanged };
   });
+}
+
+// The starter renames file of the maps named `names` whose records are
+// given, in the same order: the bytes of the command line's
+// --renames-template for those maps (a Uint8Array).
+export function renamesTemplateOf(engine, names, records) {
+  // Each name as a record's text, "SIZE:BYTES": a path may hold any
+  // character, a ":" or a line end too.
+  const named = names.map((name) => {
+    const bytes = encoder.encode(name);
+    return joined([encoder.encode(`${bytes.length}:`), bytes]);
+  });
+  return withTexts(engine, [joined(records), joined(named)], ([[recordsAt, size], [namesAt, namesSize]]) => {
+    const at = engine._t3dconv_web_renames_template(recordsAt, size, namesAt, namesSize);
+    return engine.HEAPU8.slice(at, at + engine._t3dconv_web_last_size());
+  });
+}
+
+// The byte arrays `parts` one after the other, in one array.
+function joined(parts) {
+  const all = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
 }
 
 export function outputPathFor(engine, name) {

@@ -92,8 +92,8 @@ async function convertOne(map) {
 }
 
 async function showTotal() {
-  const records = maps.map((map) => map.record).filter(Boolean);
-  const total = await client.total(records);
+  const done = maps.filter((map) => map.record);
+  const total = await client.total(done.map((map) => map.record), done.map((map) => map.path));
   $('total').hidden = false;
   // A worker that broke down on the total gives none: the last one stays.
   if (total) $('total-body').replaceChildren(totalView(total));

@@ -1,6 +1,7 @@
 // The campaign total: how the maps on the page went, what they need
-// together and which classes they left unchanged, made by the library from
-// the records of every map (engine.js, totalOf).
+// together and which classes they left unchanged, and the starter renames
+// file of the converted maps, made by the library from the records of
+// every map (engine.js, totalOf and renamesTemplateOf).
 
 import { el } from './dom.js';
 import { needsView } from './needs_view.js';
@@ -18,15 +19,28 @@ export function totalText(total) {
   return `${text}; ${plural(total.actors, 'actor', 'actors')} converted`;
 }
 
-// A starter renames file for the classes left unchanged: to be offered here
-// once the library makes one (as the command line will); until then none.
-export function starterRenames() {
-  return null;
+// The link of the last total's starter renames file, whose object URL goes
+// when the next total replaces it.
+let starterUrl = null;
+
+// The download of the starter renames file, `renames` (the bytes of the
+// command line's --renames-template for the converted maps: every class
+// left unchanged and package needed, a commented line to fill in), when
+// at least one map converted; else none, as there is nothing to rename.
+export function starterRenames(total, renames) {
+  if (starterUrl) URL.revokeObjectURL(starterUrl);
+  starterUrl = null;
+  if (!renames || total.converted === 0) return null;
+  starterUrl = URL.createObjectURL(new Blob([renames], { type: 'text/plain' }));
+  return el('p', { class: 'starter-renames' }, [
+    el('a', { href: starterUrl, download: 'renames.txt', text: 'Download starter renames file' }),
+  ]);
 }
 
-// The total as an element: `total` and `unchanged` as totalOf gives them.
-export function totalView({ total, unchanged }) {
-  const starter = starterRenames(unchanged);
+// The total as an element: `total`, `unchanged` and `renames` as the
+// worker gives them (totalOf and renamesTemplateOf).
+export function totalView({ total, unchanged, renames }) {
+  const starter = starterRenames(total, renames);
   return el('div', { class: 'total-body' }, [
     el('p', { class: 'total-line', text: totalText(total) }),
     el('div', { class: 'columns' }, [

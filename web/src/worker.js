@@ -9,11 +9,12 @@
 //   convert {file, name, encoding, renames: {name, text} or null}
 //     -> progress {percent}, message {text}..., then done {...} or refused {reason}
 //   renames {name, text} -> renames {error}
-//   total {records} -> total {total}
+//   total {records, names} -> total {total: totalOf's, with renames: the
+//     starter renames file's bytes}
 // createT3dconvEngine comes from t3dconv-engine.js, which the build puts
 // before this script.
 
-import { allocateInput, checkRenames, convertAt, freeInput, libraryVersion, totalOf } from './engine.js';
+import { allocateInput, checkRenames, convertAt, freeInput, libraryVersion, renamesTemplateOf, totalOf } from './engine.js';
 import { binaryReason, outOfMemoryMessage, refusalBySize } from './input_check.js';
 import { scanInputActors, scanPlan } from './plan_scan.js';
 import { crc32 } from './zip.js';
@@ -100,6 +101,12 @@ function convert(engine, { id, file, name, encoding, renames }) {
   }
 }
 
+// The campaign total of the maps on the page, with their starter renames file.
+function total(engine, { id, records, names }) {
+  const renames = renamesTemplateOf(engine, names, records);
+  postMessage({ type: 'total', id, total: { ...totalOf(engine, records), renames } }, [renames.buffer]);
+}
+
 function handle(engine, request) {
   switch (request.type) {
     case 'convert':
@@ -107,7 +114,7 @@ function handle(engine, request) {
     case 'renames':
       return postMessage({ type: 'renames', id: request.id, error: checkRenames(engine, request.name, request.text) });
     case 'total':
-      return postMessage({ type: 'total', id: request.id, total: totalOf(engine, request.records) });
+      return total(engine, request);
     case 'version':
       return postMessage({ type: 'version', id: request.id, version: libraryVersion(engine) });
     default:

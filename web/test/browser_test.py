@@ -253,6 +253,22 @@ class Page(unittest.TestCase):
                 self.card(name).find_element(By.CLASS_NAME, "download").click()
                 self.assertEqual(self.wait_download(Path(summary["output"]).name), summary["bytes"])
 
+    def test_the_starter_renames_file_is_the_command_lines(self):
+        # The command line names the maps as given: here by their file
+        # names, from a folder of their copies, in the page's order (a
+        # pick's files sorted by name).
+        folder = self.work / "template"
+        folder.mkdir()
+        for map in MAPS + [FAILING]:
+            shutil.copy(map, folder)
+        expected = subprocess.run([str(self.binary), "-k", "--encoding=auto", "--renames-template"]
+                                  + sorted(m.name for m in MAPS + [FAILING]), cwd=folder, capture_output=True).stdout
+        link = self.driver.find_element(By.CSS_SELECTOR, "#total .starter-renames a")
+        self.assertEqual(link.text, "Download starter renames file")
+        self.assertEqual(link.get_attribute("download"), "renames.txt")
+        link.click()
+        self.assertEqual(self.wait_download("renames.txt"), expected)
+
     def test_the_zip_holds_the_command_lines_bytes(self):
         self.driver.find_element(By.ID, "download-all").click()
         self.wait_download("t3dconv-Unreal-maps.zip")
@@ -315,6 +331,8 @@ class Alone(unittest.TestCase):
             if time.time() > deadline:
                 self.assertEqual(self.driver.find_element(By.CLASS_NAME, "total-line").text, said[7:])
             time.sleep(0.1)
+        # No map converted: the total offers no starter renames file.
+        self.assertEqual(self.driver.find_elements(By.CLASS_NAME, "starter-renames"), [])
 
     def test_a_folder_gives_its_maps_and_nothing_else(self):
         server, url = serve(Path(sys.argv[1]).resolve())

@@ -196,4 +196,15 @@ std::vector<RecordedResult> ResultsOf(std::string_view records) {
   return results;
 }
 
+std::vector<std::string> NamesOf(std::string_view names) {
+  std::vector<std::string> read;
+  RecordReader in(names);
+  while (!in.AtEnd()) {
+    std::string name = in.Text();
+    if (in.Failed()) break;
+    read.push_back(std::move(name));
+  }
+  return read;
+}
+
 }  // namespace t3dconv_web

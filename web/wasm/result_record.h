@@ -34,4 +34,9 @@ std::string RecordOf(const t3dconv::Result& result);
 // back whole (never one that RecordOf wrote) ends the list there.
 std::vector<RecordedResult> ResultsOf(std::string_view records);
 
+// The names joined in `names`, each as a record writes a text ("5:e1.t3d"):
+// a map's path may hold any byte. A name that does not read back whole
+// ends the list there.
+std::vector<std::string> NamesOf(std::string_view names);
+
 }  // namespace t3dconv_web

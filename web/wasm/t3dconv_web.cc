@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/renames_template.h"
 #include "result_record.h"
 #include "t3dconv/t3dconv.h"
 
@@ -197,6 +198,29 @@ EMSCRIPTEN_KEEPALIVE const char* t3dconv_web_total_json(const char* records, siz
   }
   return Give("[" + t3dconv::TotalJson(total) + ", " + UnchangedJson(results) + "]");
 }
+
+// The starter renames file of the maps whose records are joined in
+// `records`, named in `names` (NamesOf, in the same order): the command
+// line's --renames-template of the same maps, made of those converted. Its
+// size is t3dconv_web_last_size(): a package's name is the map's bytes, as
+// the command line writes them, which need not be UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* t3dconv_web_renames_template(const char* records, size_t size,
+                                                              const char* names, size_t names_size) {
+  const std::vector<t3dconv_web::RecordedResult> results =
+      t3dconv_web::ResultsOf(std::string_view(records, size));
+  const std::vector<std::string> map_names = t3dconv_web::NamesOf(std::string_view(names, names_size));
+  t3d::RenamesTemplate renames_template;
+  for (size_t i = 0; i < results.size() && i < map_names.size(); ++i) {
+    const t3dconv_web::RecordedResult& recorded = results[i];
+    if (recorded.tried && recorded.result.outcome() == t3dconv::Outcome::kConverted) {
+      renames_template.Add(map_names[i], recorded.result.summary);
+    }
+  }
+  return Give(renames_template.Text());
+}
+
+// The size of the text the last call above gave.
+EMSCRIPTEN_KEEPALIVE size_t t3dconv_web_last_size() { return LastText().size(); }
 
 // What a name's output is called: "maps/e1.t3d" -> "maps/e1-Unreal.t3d".
 EMSCRIPTEN_KEEPALIVE const char* t3dconv_web_output_path(const char* name) {

@@ -12,7 +12,7 @@ import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { checkRenames, convertBytes, totalOf } from '../../src/engine.js';
+import { checkRenames, convertBytes, renamesTemplateOf, totalOf } from '../../src/engine.js';
 
 const root = fileURLToPath(new URL('../../../', import.meta.url));
 const binary = process.env.T3DCONV_BINARY;
@@ -79,6 +79,17 @@ describe('the WebAssembly build converts as the program does', () => {
       { encoding: 'utf8' });
     const lines = run.stdout.trim().split('\n').map((line) => JSON.parse(line));
     assert.deepEqual({ total: totalOf(engine, records).total }, lines.at(-1));
+  });
+
+  test('its starter renames file is the program\'s, byte for byte', () => {
+    // The failed map between them is left out of both.
+    const chosen = ['examples/sample.t3d', 'web/test/fixtures/broken-flags.t3d', 'web/test/fixtures/burg-1252.t3d']
+      .map((path) => join(root, path));
+    const records = chosen.map((map) => web(map, 'auto').record);
+    const run = spawnSync(binary, ['-k', '--encoding=auto', '--renames-template', ...chosen]);
+    const got = renamesTemplateOf(engine, chosen, records);
+    assert.ok(run.stdout.includes('burg-1252.t3d') && !run.stdout.includes('broken-flags'));
+    assert.ok(Buffer.from(got).equals(run.stdout), `the bytes differ:\n${Buffer.from(got)}`);
   });
 
   // The module reads and writes decimal numbers with strtod and "%g" where
