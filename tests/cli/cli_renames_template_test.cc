@@ -7,22 +7,14 @@
 #include <sstream>
 
 #include "cli/run_binary.h"
+#include "source_file.h"
 
 namespace t3d {
 namespace {
 
 using testing::ScratchDir;
 
-#ifndef T3DCONV_SOURCE_DIR
-#error "T3DCONV_SOURCE_DIR names the sources, where the example map is"
-#endif
-
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadSource;
 
 // Two maps of a mod: crates of its own, in both, and its textures, named
 // by a polygon and by a reference.

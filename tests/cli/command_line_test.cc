@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "source_file.h"
+
 namespace t3d {
 namespace {
 
@@ -314,12 +316,7 @@ TEST(CommandLine, HelpSpeaksToEachSystem) {
 
 TEST(CommandLine, VersionIsTheProjectVersion) { EXPECT_EQ(VersionText(), "t3dconv " T3DCONV_VERSION "\n"); }
 
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadSource;
 
 // Whether `text` names `option` ("-o", "--output-dir") on its own, not as
 // part of a longer one ("-o" in "--output-dir"). `dash` is how the text

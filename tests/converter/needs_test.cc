@@ -9,6 +9,7 @@
 #include "converter/needs_reference.h"
 #include "converter/references.h"
 #include "converter/renames.h"
+#include "source_file.h"
 #include "test_support.h"
 
 namespace t3d {
@@ -151,12 +152,7 @@ TEST(Needs, PolygonTexturesThatNameTheirPackage) {
   EXPECT_EQ(needs.untexturedPolygons, 1u);
 }
 
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadSource;
 
 // The summary's needs are those a plain count from the output finds, on the
 // maps of the tests and the example, with and without package renames.

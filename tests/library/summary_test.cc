@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "source_file.h"
 #include "t3dconv/t3dconv.h"
 
 namespace {
@@ -108,12 +109,7 @@ TEST_P(Summary, Text) { EXPECT_EQ(SummaryOf(GetParam().map), GetParam().summary)
 INSTANTIATE_TEST_SUITE_P(Maps, Summary, ::testing::ValuesIn(SummaryCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(T3DCONV_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using t3d::testing::ReadSource;
 
 // The README shows the summary of the example map; it must be the one the
 // converter gives.
